@@ -1,0 +1,87 @@
+// Text, number, rectangle and file helpers.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "foundation/Color.h"
+
+// Result of a file or settings operation.
+struct OpResult
+{
+    bool success = true;
+    std::string errorText;
+
+    static OpResult Ok() { return {}; }
+    static OpResult Fail(std::string text) { return {false, std::move(text)}; }
+    explicit operator bool() const { return success; }
+};
+
+// A read-only stream buffer over bytes in memory; the bytes are not copied,
+// so they must outlive every stream built on it.
+struct membuf : std::streambuf
+{
+    membuf(const char* begin, const char* end);
+    membuf(const uint8_t* begin, const uint8_t* end)
+        : membuf(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end)) {}
+};
+
+// Light grey of the data texts.
+extern const RGBAColor DefaultTextColor;
+
+// An integer rectangle: left, top, width, height.
+struct IntRect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Texts (byte strings, POSIX character classes).
+void Trim(std::string& text, const std::string& characters);
+void TrimRight(std::string& text, const std::string& characters);
+std::string PadLeft(const std::string& text, size_t width, char fill);
+std::string PadRight(const std::string& text, size_t width, char fill);
+void ToUpper(std::string& text);
+void ToLower(std::string& text);
+void ToUpperWide(std::wstring& text);
+void ToLowerWide(std::wstring& text);
+bool EndsWith(const std::string& text, const std::string& suffix);
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
+void StripNewlines(std::string& text);
+char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size);
+void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out);
+std::vector<std::string> Split(const std::string& text, char delimiter);
+void SplitByString(const std::string& text, const std::string& separator, std::vector<std::string>& out);
+std::vector<std::string> WordWrap(const std::string& text, size_t width, bool trimBoth);
+void NormalizeLatLon(std::string& first, std::string& second);
+
+// Validated number parsing: true only when the whole text matches and fits.
+bool StringToInt(const std::string& text, int32_t& out);
+bool StringToUInt(const std::string& text, uint32_t& out);
+bool StringToUInt16(const std::string& text, uint16_t& out);
+bool StringToUInt8(const std::string& text, uint8_t& out);
+bool StringToFloat(const std::string& text, float& out);
+bool StringToDouble(const std::string& text, double& out);
+
+bool IsIntegral(double value);
+bool PointInRect(const glm::ivec2& point, const IntRect& rect);
+glm::ivec2 RectDistance(const glm::ivec2& point, const IntRect& rect);
+
+// Fixed integer hash behind key filling; result 0 to 2^31 - 1.
+int32_t IntegerNoise(int32_t value);
+
+// Files.
+bool FileExists(const std::string& path);
+OpResult OpenFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode);
+OpResult GetFileSize(const std::string& path, uint64_t& size);
+OpResult ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
+                   const std::vector<uint8_t>* header = nullptr);
