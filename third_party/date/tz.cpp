@@ -85,6 +85,10 @@
 
 #include "date/tz_private.h"
 
+// Zephra change: the source-text hook (see README and zephra_tz_source.h).
+#include "zephra_tz_source.h"
+#include <mutex>
+
 #ifdef __APPLE__
 #  include "date/ios.h"
 #else
@@ -3437,17 +3441,68 @@ get_version(const std::string& path)
     throw std::runtime_error("Unable to get Timezone database version from " + path);
 }
 
+// Zephra change: begin ----------------------------------------------------
+// The database is built from the one tz source text "northamerica", read
+// through the stream provider that the program installs; its version text is
+// "2017a". No install folder, version file, other region file, leap-second
+// file or download is used: the original code for them is compiled out below.
+namespace zephra
+{
+
+static std::mutex&
+provider_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+static source_provider&
+provider()
+{
+    static source_provider p;
+    return p;
+}
+
+void
+set_source_provider(source_provider p)
+{
+    std::lock_guard<std::mutex> lock(provider_mutex());
+    provider() = std::move(p);
+}
+
+static std::shared_ptr<std::istream>
+open_source(const std::string& name)
+{
+    source_provider p;
+    {
+        std::lock_guard<std::mutex> lock(provider_mutex());
+        p = provider();
+    }
+    if (!p)
+        throw std::runtime_error("Timezone database: no source provider for \"" + name + "\"");
+    std::shared_ptr<std::istream> in = p(name);
+    if (!in)
+        throw std::runtime_error("Timezone database: no source text \"" + name + "\"");
+    return in;
+}
+
+}  // namespace zephra
+// Zephra change: end ------------------------------------------------------
+
 static
 std::unique_ptr<tzdb>
 init_tzdb()
 {
     using namespace date;
+#if 0  // Zephra change: no install folder
     const std::string install = get_install();
     const std::string path = install + folder_delimiter;
+#endif  // Zephra change
     std::string line;
     bool continue_zone = false;
     std::unique_ptr<tzdb> db(new tzdb);
 
+#if 0  // Zephra change: fixed version, one source (the original follows)
 #if AUTO_DOWNLOAD
     if (!file_exists(install))
     {
@@ -3502,10 +3557,19 @@ init_tzdb()
         "africa", "antarctica", "asia", "australasia", "backward", "etcetera", "europe",
         "pacificnew", "northamerica", "southamerica", "systemv", "leapseconds"
     };
+#else  // Zephra change
+    db->version = "2017a";
+    CONSTDATA char*const files[] = {"northamerica"};
+#endif  // Zephra change
 
     for (const auto& filename : files)
     {
+#if 0  // Zephra change: the text comes from the provider
         std::ifstream infile(path + filename);
+#else  // Zephra change
+        const std::shared_ptr<std::istream> source = zephra::open_source(filename);
+        std::istream& infile = *source;
+#endif  // Zephra change
         while (infile)
         {
             std::getline(infile, line);

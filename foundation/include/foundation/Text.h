@@ -6,6 +6,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -23,8 +24,9 @@ struct OpResult
     explicit operator bool() const { return success; }
 };
 
-// A read-only stream buffer over bytes in memory; the bytes are not copied,
-// so they must outlive every stream built on it.
+// A read-only stream buffer over bytes in memory: its get area covers the
+// block, reading past the end gives end-of-file, it neither seeks nor grows.
+// The bytes are not copied, so they must outlive every stream built on it.
 struct membuf : std::streambuf
 {
     membuf(const char* begin, const char* end);
@@ -54,16 +56,26 @@ void ToLower(std::string& text);
 void ToUpperWide(std::wstring& text);
 void ToLowerWide(std::wstring& text);
 bool EndsWith(const std::string& text, const std::string& suffix);
+// Replaces every occurrence of find (literal, left to right, no overlap) by
+// replacement, inserted unchanged. An empty find changes nothing.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 void StripNewlines(std::string& text);
+// Copies at most size - 1 characters and always terminates; returns buffer.
 char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size);
 void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out);
 std::vector<std::string> Split(const std::string& text, char delimiter);
+// Pieces between occurrences of the separator, the rest last (possibly empty).
+// An empty separator appends the whole text once.
 void SplitByString(const std::string& text, const std::string& separator, std::vector<std::string>& out);
+// Lines of at most width characters, broken at spaces, over-long words cut
+// hard; each line trimmed of spaces and tabs at the right end, or at both ends
+// with trimBoth. Width 0 means no limit: the whole text trimmed as one line.
 std::vector<std::string> WordWrap(const std::string& text, size_t width, bool trimBoth);
 void NormalizeLatLon(std::string& first, std::string& second);
 
-// Validated number parsing: true only when the whole text matches and fits.
+// Validated number parsing: true only when the whole text is a plain decimal
+// number (optional "-" for the signed ones, no "+", no spaces) that fits the
+// output type; otherwise false and the output is not to be relied on.
 bool StringToInt(const std::string& text, int32_t& out);
 bool StringToUInt(const std::string& text, uint32_t& out);
 bool StringToUInt16(const std::string& text, uint16_t& out);
@@ -78,10 +90,14 @@ glm::ivec2 RectDistance(const glm::ivec2& point, const IntRect& rect);
 // Fixed integer hash behind key filling; result 0 to 2^31 - 1.
 int32_t IntegerNoise(int32_t value);
 
-// Files.
+// Files. Failures come back as OpResult with the system's reason.
 bool FileExists(const std::string& path);
 OpResult OpenFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode);
 OpResult GetFileSize(const std::string& path, uint64_t& size);
 OpResult ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Writes header (when given) then payload. A regular file (or a new one) is
+// replaced atomically through a temporary file in the same directory, so a
+// failed save leaves the old content intact; other entries (devices, pipes)
+// are written in place. Every write and the close are checked.
 OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
                    const std::vector<uint8_t>* header = nullptr);

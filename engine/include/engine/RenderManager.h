@@ -1,0 +1,57 @@
+// Owner of everything the engine draws with: window, shader program, camera,
+// one framebuffer object for drawing into textures, and the sprite batch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <glm/vec4.hpp>
+
+#include "foundation/Color.h"
+#include "engine/GLTexture.h"
+#include "engine/Shaders.h"
+#include "engine/SpriteBatch.h"
+#include "engine/Window.h"
+
+namespace Quorin
+{
+
+// A pass draws to the window (Begin ... End) or into a texture
+// (BeginFrameBuffer ... EndFrameBuffer); between them callers draw into
+// *m_currentBatch. Passes never nest.
+class RenderManager
+{
+public:
+    RenderManager() = default;
+    ~RenderManager();
+    RenderManager(const RenderManager&) = delete;
+    RenderManager& operator=(const RenderManager&) = delete;
+
+    // clearColor: lowest byte red, then green, blue, alpha.
+    void Init(const std::string& title, int width, int height, const std::string& vertexSource,
+              const std::string& fragmentSource, uint32_t clearColor);
+    void InitShaders(const std::string& vertexSource, const std::string& fragmentSource);
+    void SwitchToMainContext();
+    void ClearScreen();
+    // viewport is (x, y, width, height) or null for the whole window; batch
+    // null means m_currentBatch.
+    void Begin(const glm::vec4* viewport = nullptr, SpriteBatch* batch = nullptr);
+    void End();
+    // rect is (x, y, width, height); every caller passes the target's size.
+    void BeginFrameBuffer(const glm::vec4& rect, GLTexture& target, SpriteBatch* batch = nullptr,
+                          const RGBAColor& clear = RGBAColor(0, 0, 0, 0));
+    void EndFrameBuffer(SpriteBatch* batch = nullptr);
+
+    int m_width = 640;
+    int m_height = 480;
+    Window m_window;
+    GLSLProgram m_shaders;
+    OrthoCamera m_camera;
+    RGBAColor m_clearColor{0, 0, 0, 0};
+    uint32_t m_frameBuffer = 0;
+    uint32_t* m_activeFrameBuffer = nullptr;
+    SpriteBatch m_spriteBatch;
+    SpriteBatch* m_currentBatch = &m_spriteBatch;
+};
+
+} // namespace Quorin

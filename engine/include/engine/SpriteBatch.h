@@ -1,0 +1,156 @@
+// Collects textured quads ("glyphs") of one drawing pass and draws them with
+// one indexed draw call per run of glyphs that share a texture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "foundation/Color.h"
+#include "engine/GLTexture.h"
+
+namespace Quorin
+{
+
+#pragma pack(push, 1)
+// The vertex buffer's record: position in target pixels from the bottom left,
+// colour, texture coordinates (v = 1 is the top row of a picture).
+struct Vertex
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    RGBAColor color;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+#pragma pack(pop)
+static_assert(sizeof(Vertex) == 20, "Vertex must be 20 bytes");
+
+// One quad; vertices top-left, bottom-left, top-right, bottom-right.
+struct Glyph
+{
+    uint32_t texture = 0;
+    float depth = 0.0f;
+    Vertex topLeft;
+    Vertex bottomLeft;
+    Vertex topRight;
+    Vertex bottomRight;
+};
+
+// One draw call.
+struct RenderBatch
+{
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t texture = 0;
+};
+
+enum class SpriteSortMode : int
+{
+    None = 0,
+    DepthAscending = 1,
+    DepthDescending = 2,
+    Texture = 3,
+};
+
+enum class SpriteBatchState : int
+{
+    Done = 0,
+    Begin = 1,
+    End = 2,
+};
+
+// Most glyphs of one pass (4 vertices each, numbered by 16-bit indices).
+constexpr size_t MaxGlyphsPerBatch = 16382;
+
+// Pure part of SpriteBatch::End: writes the vertices and indices of the
+// first n glyphs of order into vertices/indices (which must hold 4n and 6n
+// entries) and the draw calls into batches (reusing its entries, appending
+// when needed). Returns the number of batches in use.
+size_t BuildRenderBatches(const std::vector<Glyph*>& order, size_t n, std::vector<Vertex>& vertices,
+                          std::vector<uint16_t>& indices, std::vector<RenderBatch>& batches);
+
+class SpriteBatch
+{
+public:
+    SpriteBatch() = default;
+    ~SpriteBatch();
+    SpriteBatch(const SpriteBatch&) = delete;
+    SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+    // Target size, storage for capacity glyphs, the white texture and the
+    // vertex array (GL context needed).
+    void Init(int width, int height, int capacity);
+
+    void Begin(SpriteSortMode sortMode = SpriteSortMode::None);
+    // dest and uv are (x, y, width, height); dest in target pixels with the
+    // origin at the bottom left. texture 0 is the white texture.
+    void Draw(const glm::vec4& dest, const glm::vec4& uv, uint32_t texture, const RGBAColor& color,
+              float depth, float scale);
+    void End();
+    void RenderBatches();
+
+    // Screen-coordinate drawing (origin at the top left of the target, y down).
+    void DrawTexture(const GLTexture& texture, const RGBAColor& color, const glm::vec2& position,
+                     float depth, float scale);
+    void DrawTexture(const std::shared_ptr<GLTexture>& texture, const RGBAColor& color,
+                     const glm::vec2& position, float depth, float scale);
+    // source is (x, y, width, height) in picture pixels from the top left.
+    void DrawTextureRegion(const glm::vec4& source, const GLTexture& texture, const RGBAColor& color,
+                           const glm::vec2& position, float depth, float scale);
+    void DrawTextureRegion(const glm::vec4& source, const std::shared_ptr<GLTexture>& texture,
+                           const RGBAColor& color, const glm::vec2& position, float depth,
+                           float scale);
+    void DrawTextureAtOrigin(const GLTexture& texture);
+    void DrawTextureAtOrigin(const std::shared_ptr<GLTexture>& texture);
+    void DrawTextureStretched(uint32_t texture, const RGBAColor& color, const glm::vec2& position,
+                              const glm::vec2& size, float depth, float scale);
+    void DrawRect(const glm::vec4& rect, const RGBAColor& color, float depth);
+
+    void SetTargetSize(int width, int height)
+    {
+        m_targetWidth = width;
+        m_targetHeight = height;
+    }
+    int GetTargetWidth() const { return m_targetWidth; }
+    int GetTargetHeight() const { return m_targetHeight; }
+
+    SpriteBatchState GetState() const { return m_state; }
+    size_t GetGlyphCount() const { return m_glyphCount; }
+    size_t GetCapacity() const { return m_glyphStore.size(); }
+    size_t GetBatchCount() const { return m_batchCount; }
+    const std::vector<RenderBatch>& GetBatches() const { return m_batches; }
+    const std::vector<Vertex>& GetVertexData() const { return m_vertexData; }
+    const std::vector<uint16_t>& GetIndexData() const { return m_indexData; }
+    // The i-th glyph in drawing order.
+    const Glyph& GetGlyph(size_t i) const { return *m_glyphOrder[i]; }
+    uint32_t GetWhiteTextureId() const { return m_whiteTexture.m_id; }
+
+private:
+    void Resize(size_t capacity);
+    void CreateVertexArray();
+    void UploadBuffers();
+
+    uint32_t m_vertexBuffer = 0;
+    uint32_t m_vao = 0;
+    uint32_t m_indexBuffer = 0;
+    GLTexture m_whiteTexture;
+    SpriteSortMode m_sortMode = SpriteSortMode::None;
+    std::vector<Glyph> m_glyphStore;
+    std::vector<Glyph*> m_glyphOrder;
+    std::vector<RenderBatch> m_batches;
+    std::vector<Vertex> m_vertexData;
+    std::vector<uint16_t> m_indexData;
+    int m_targetWidth = 640;
+    int m_targetHeight = 480;
+    size_t m_glyphCount = 0;
+    size_t m_batchCount = 0;
+    int m_indicesPerGlyph = 6;
+    SpriteBatchState m_state = SpriteBatchState::Done;
+};
+
+} // namespace Quorin

@@ -1,0 +1,317 @@
+#include "engine/SoundEngine.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "EngineLog.h"
+
+using Quorin::Audio::Channel;
+using Quorin::Audio::ChannelEvent;
+using Quorin::Audio::Clip;
+using Quorin::Audio::ClipInfo;
+using Quorin::Audio::Result;
+
+namespace
+{
+
+// The engine through which every sound checks its results and plays: the
+// first engine that created a sound, until that engine is destroyed.
+SoundEngine* SoundsEngine = nullptr;
+
+constexpr int EngineChannels = 8;
+
+// Sounds cannot outlive their engine: a late call becomes an exception
+// instead of a call into a closed sound system.
+void RequireEngine()
+{
+    if (SoundsEngine == nullptr)
+        throw Quorin::SoundEngineException(SoundEngine::GetErrorText(Quorin::Audio::ErrNotInitialized));
+}
+
+// Checks a sound's result through the engine of the sounds.
+void CheckSoundResult(Result result)
+{
+    RequireEngine();
+    SoundsEngine->CheckResult(result, true);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// SoundEngine
+
+SoundEngine::SoundEngine(Quorin::Audio::OutputMode output) : m_output(output)
+{
+}
+
+SoundEngine::~SoundEngine()
+{
+    Quorin::EngineLog("SoundEngine dtor called");
+    if (m_system != nullptr)
+        m_system->Close();
+    if (SoundsEngine == this)
+        SoundsEngine = nullptr;
+}
+
+void SoundEngine::Init()
+{
+    if (m_system == nullptr)
+        m_system = std::make_unique<Quorin::Audio::System>();
+    CheckResult(m_system->Init(EngineChannels, m_output), true);
+    unsigned version = 0;
+    CheckResult(m_system->GetVersion(version), true);
+    Quorin::EngineLog("FMOD version %u", version);
+}
+
+void SoundEngine::Update()
+{
+    CheckResult(m_system != nullptr ? m_system->Update() : Quorin::Audio::ErrNotInitialized, true);
+}
+
+std::unique_ptr<Sound> SoundEngine::CreateSound(const std::string& path)
+{
+    if (SoundsEngine == nullptr)
+        SoundsEngine = this;
+    Clip* clip = nullptr;
+    const Result result = m_system != nullptr
+                              ? m_system->CreateClip(path.c_str(), Quorin::Audio::ModeStream, nullptr, clip)
+                              : Quorin::Audio::ErrNotInitialized;
+    CheckNewClip(result, clip);
+    return std::unique_ptr<Sound>(new Sound(clip));
+}
+
+std::unique_ptr<Sound> SoundEngine::CreateSoundFromMemory(const AudioAsset& asset)
+{
+    if (SoundsEngine == nullptr)
+        SoundsEngine = this;
+    Result result = Quorin::Audio::ErrNotInitialized;
+    Clip* clip = nullptr;
+    if (m_system != nullptr)
+    {
+        // The count must lie within the bytes it describes.
+        if (asset.bytes == nullptr || asset.size > asset.bytes->size())
+        {
+            result = Quorin::Audio::ErrInvalidParam;
+        }
+        else
+        {
+            ClipInfo info;
+            info.length = static_cast<size_t>(asset.size);
+            result = m_system->CreateClip(reinterpret_cast<const char*>(asset.bytes->data()),
+                                          Quorin::Audio::ModeStream | Quorin::Audio::ModeOpenMemory,
+                                          &info, clip);
+        }
+    }
+    CheckNewClip(result, clip);
+    return std::unique_ptr<Sound>(new Sound(clip, asset.bytes));
+}
+
+void SoundEngine::CheckNewClip(int result, Clip* clip)
+{
+    try
+    {
+        CheckResult(result, true);
+    }
+    catch (...)
+    {
+        // A pending failure thrown over a clip that did open: no sound will
+        // own it, so it goes now.
+        if (clip != nullptr)
+            clip->Release();
+        throw;
+    }
+}
+
+void SoundEngine::CheckResult(int result, bool throwOnError)
+{
+    if (!throwOnError)
+    {
+        m_pendingResult = result;
+        return;
+    }
+    if (m_pendingResult != 0)
+    {
+        // Reported once: the calls after this one answer for themselves.
+        const int pending = m_pendingResult;
+        m_pendingResult = 0;
+        if (Quorin::Audio::IsFileError(pending))
+            throw Quorin::SoundFileException(GetErrorText(pending));
+        throw std::runtime_error("FMOD Critical error with previous operation: " + std::to_string(pending));
+    }
+    if (result != 0)
+    {
+        if (Quorin::Audio::IsFileError(result))
+            throw Quorin::SoundFileException(GetErrorText(result));
+        throw Quorin::SoundEngineException(GetErrorText(result));
+    }
+}
+
+std::string SoundEngine::GetErrorText(int result)
+{
+    return std::string("FMOD error: ") + Quorin::Audio::ResultText(result);
+}
+
+// ---------------------------------------------------------------------------
+// Sound
+
+Sound::Sound(Clip* sound, SharedBytes data) : m_sound(sound), m_data(std::move(data))
+{
+}
+
+Sound::~Sound()
+{
+    Quorin::EngineLog("Sound dtor called");
+    // Releasing the clip also stops its channel and cancels an end event
+    // still on its way to ChannelCallback, which would otherwise reach this
+    // sound after it is gone.
+    if (SoundsEngine != nullptr && m_sound != nullptr)
+        SoundsEngine->CheckResult(m_sound->Release(), false);
+}
+
+void Sound::Play()
+{
+    Quorin::EngineLog("Playing...");
+    if (IsPaused())
+    {
+        CheckSoundResult(m_channel.SetPosition(0));
+        Quorin::EngineLog("Unpausing...");
+        CheckSoundResult(m_channel.SetPaused(false));
+        return;
+    }
+    if (IsPlaying())
+        return;
+
+    // Started paused in both cases and let go only when position, end
+    // callback and volume are in place, so the output never plays the first
+    // moments at the wrong volume.
+    RequireEngine();
+    Channel channel;
+    const Result started = SoundsEngine->GetSystem()->PlayClip(m_sound, true, channel);
+    try
+    {
+        CheckSoundResult(started);
+    }
+    catch (...)
+    {
+        // A pending failure thrown over a channel that did start: it is
+        // stopped rather than left paused without an owner.
+        if (channel)
+            channel.Stop();
+        throw;
+    }
+    m_channel = channel;
+    if (m_startPosition != 0)
+    {
+        Quorin::EngineLog("Playing from %u...", m_startPosition);
+        SetPosition(m_startPosition);
+    }
+    CheckSoundResult(m_channel.SetUserData(this));
+    CheckSoundResult(m_channel.SetCallback(&Sound::ChannelCallback));
+    SetVolume(m_volume);
+    CheckSoundResult(m_channel.SetPaused(false));
+}
+
+void Sound::Stop()
+{
+    if (m_channel)
+    {
+        RequireEngine();
+        CheckSoundResult(m_channel.Stop());
+    }
+    m_startPosition = 0;
+}
+
+bool Sound::IsPlaying()
+{
+    if (!m_channel)
+        return false;
+    RequireEngine();
+    bool playing = false;
+    CheckSoundResult(m_channel.IsPlaying(playing));
+    return playing;
+}
+
+bool Sound::IsPaused()
+{
+    if (!m_channel)
+        return false;
+    RequireEngine();
+    bool paused = false;
+    CheckSoundResult(m_channel.GetPaused(paused));
+    return paused;
+}
+
+void Sound::SetPaused(bool paused)
+{
+    if (m_channel)
+    {
+        RequireEngine();
+        CheckSoundResult(m_channel.SetPaused(paused));
+    }
+}
+
+unsigned Sound::GetPosition()
+{
+    if (!m_channel)
+        return 0;
+    RequireEngine();
+    unsigned position = 0;
+    CheckSoundResult(m_channel.GetPosition(position));
+    return position;
+}
+
+unsigned Sound::GetLength()
+{
+    RequireEngine();
+    unsigned length = 0;
+    CheckSoundResult(m_sound->GetLength(length));
+    return length;
+}
+
+void Sound::SetPosition(unsigned position)
+{
+    Quorin::EngineLog("Set position to %u", position);
+    const unsigned length = GetLength();
+    if (position >= length)
+    {
+        throw Quorin::SoundEngineException("Sound::SetPosition: Cannot set position of '" +
+                                           std::to_string(position) + "' on a sound of length " +
+                                           std::to_string(length));
+    }
+    if (m_channel)
+    {
+        RequireEngine();
+        CheckSoundResult(m_channel.SetPosition(position));
+    }
+    else
+        m_startPosition = position;
+}
+
+void Sound::SetVolume(float volume)
+{
+    m_volume = volume;
+    if (m_channel)
+    {
+        RequireEngine();
+        CheckSoundResult(m_channel.SetVolume(volume));
+    }
+}
+
+Result Sound::ChannelCallback(Channel channel, ChannelEvent event)
+{
+    if (event != ChannelEvent::End)
+        return Quorin::Audio::ResultOk;
+    void* userData = nullptr;
+    if (channel.GetUserData(userData) != Quorin::Audio::ResultOk || userData == nullptr)
+        return Quorin::Audio::ResultOk;
+    Sound* sound = static_cast<Sound*>(userData);
+    // Only the sound's current channel returns it to rest: after a stop and
+    // a new play within one tick, the old channel's end must leave the new
+    // channel alone.
+    if (sound->m_channel == channel)
+    {
+        sound->m_channel = Channel();
+        sound->m_startPosition = 0;
+    }
+    return Quorin::Audio::ResultOk;
+}

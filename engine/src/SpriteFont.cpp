@@ -1,0 +1,483 @@
+#include "engine/SpriteFont.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "EngineLog.h"
+#include "engine/GLTexture.h"
+#include "engine/QuorinException.h"
+#include "engine/RenderManager.h"
+#include "engine/SpriteBatch.h"
+#include "foundation/Text.h"
+
+namespace Quorin
+{
+
+const RGBAColor SpriteFont::OutlineColor(20, 20, 20, 255);
+
+namespace
+{
+
+const RGBAColor White(255, 255, 255, 255);
+
+// Offsets at which each variant draws its source, in drawing order.
+const glm::vec2 OutlineOffsets[] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                    {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+const glm::vec2 ShadowOffsets[] = {{2, 2}, {3, 3}};
+const glm::vec2 TitleShadowOffsets[] = {{2, 2}, {0, 0}};
+
+int32_t CharacterCode(char character)
+{
+    return static_cast<int32_t>(static_cast<int8_t>(character));
+}
+
+// Whole number nearest to the value, halves away from zero.
+float RoundHalfAway(float value)
+{
+    return std::round(value);
+}
+
+// Clears the target and draws the whole source into it once per offset.
+template <size_t N>
+void RenderVariant(RenderManager& renderer, GLTexture& target, const GLTexture& source,
+                   const glm::vec2 (&offsets)[N])
+{
+    const glm::vec4 rect(0.0f, 0.0f, static_cast<float>(target.m_width),
+                         static_cast<float>(target.m_height));
+    renderer.BeginFrameBuffer(rect, target, nullptr, RGBAColor(0, 0, 0, 0));
+    SpriteBatch& batch = *renderer.m_currentBatch;
+    const glm::vec4 whole(0.0f, 0.0f, static_cast<float>(source.m_width),
+                          static_cast<float>(source.m_height));
+    for (const glm::vec2& offset : offsets)
+        batch.DrawTextureRegion(whole, source, White, offset, 0.0f, 1.0f);
+    renderer.EndFrameBuffer(nullptr);
+}
+
+// Characters already warned about, per font name: a text drawn every frame
+// warns once, not sixty times a second.
+std::mutex& WarnedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::pair<std::string, int32_t>>& Warned()
+{
+    static std::set<std::pair<std::string, int32_t>> warned;
+    return warned;
+}
+
+// One piece of a text to wrap: its text, the separator that followed it in
+// the text, and for a word that may break inside, the first part (with its
+// hyphen) and the rest.
+struct Fragment
+{
+    std::string text;
+    std::string head;
+    std::string tail;
+    std::string suffix;
+};
+
+std::vector<Fragment> MakeFragments(const std::string& text)
+{
+    std::vector<Fragment> fragments;
+    std::vector<std::string> words;
+    SplitInto(text, ' ', words);
+    for (size_t w = 0; w < words.size(); ++w)
+    {
+        std::vector<std::string> pieces;
+        SplitByString(words[w], "...", pieces);
+        for (size_t p = 0; p < pieces.size(); ++p)
+        {
+            std::vector<std::string> parts;
+            SplitInto(pieces[p], '-', parts);
+            // A word that ends in "..." leaves an empty last piece; it still
+            // carries the blank before the next word, which would otherwise
+            // be lost ("RAIN... HEAVY" must not become "RAIN...HEAVY").
+            if (parts.empty() && p > 0 && p + 1 == pieces.size() && w + 1 < words.size())
+                parts.push_back(std::string());
+            for (size_t k = 0; k < parts.size(); ++k)
+            {
+                Fragment fragment;
+                fragment.text = parts[k];
+                if (k + 1 < parts.size())
+                    fragment.suffix = "-";
+                else if (p + 1 < pieces.size())
+                    fragment.suffix = "...";
+                else if (w + 1 < words.size())
+                    fragment.suffix = " ";
+                if (parts[k] == "THUNDERSTORMS" || parts[k] == "THUNDERSTORMS.")
+                {
+                    fragment.head = "THUNDER-";
+                    fragment.tail = parts[k].substr(7);
+                }
+                fragments.push_back(std::move(fragment));
+            }
+        }
+    }
+    return fragments;
+}
+
+} // namespace
+
+SpriteFont::SpriteFont(const SpriteFont& other)
+    : m_glyphs(other.m_glyphs),
+      m_name(other.m_name),
+      m_pictureBytes(other.m_pictureBytes),
+      m_pictureSize(other.m_pictureSize),
+      m_glyphTableBytes(other.m_glyphTableBytes),
+      m_glyphTableSize(other.m_glyphTableSize)
+{
+}
+
+SpriteFont& SpriteFont::operator=(const SpriteFont& other)
+{
+    if (this == &other)
+        return *this;
+    m_glyphs = other.m_glyphs;
+    m_name = other.m_name;
+    m_pictureBytes = other.m_pictureBytes;
+    m_pictureSize = other.m_pictureSize;
+    m_glyphTableBytes = other.m_glyphTableBytes;
+    m_glyphTableSize = other.m_glyphTableSize;
+    ReleaseTextures();
+    m_lineHeight = 0;
+    return *this;
+}
+
+void SpriteFont::TakeAsset(const FontAsset& asset)
+{
+    m_name = asset.name;
+    m_pictureBytes = asset.picture;
+    m_pictureSize = asset.pictureSize;
+    m_glyphTableBytes = asset.glyphTable;
+    m_glyphTableSize = asset.glyphTableSize;
+}
+
+void SpriteFont::LoadGlyphs(const FontAsset& asset)
+{
+    TakeAsset(asset);
+    ParseGlyphTable();
+}
+
+void SpriteFont::Init(const FontAsset& asset, RenderManager& renderer)
+{
+    if (m_shadowTexture)
+        return;
+
+    TakeAsset(asset);
+
+    // Never trust a count beyond the bytes that are really there.
+    const uint8_t* picture = m_pictureBytes ? m_pictureBytes->data() : nullptr;
+    const size_t pictureCount =
+        m_pictureBytes ? static_cast<size_t>(std::min<uint64_t>(m_pictureSize, m_pictureBytes->size()))
+                       : 0;
+    m_texture.reset();
+    OpResult result = TextureCache::GetTexture(m_name, m_texture, picture, pictureCount,
+                                               glm::vec2(0.0f), glm::vec2(0.0f));
+    if (!result.success)
+        FatalError("Could not load spritefont " + m_name + ": " + result.errorText);
+
+    EngineLog("SpriteFont::Init: %s, frame %u", m_name.c_str(),
+              static_cast<unsigned>(renderer.m_window.m_frameCount));
+
+    const int width = m_texture->m_width;
+    const int height = m_texture->m_height;
+    const std::string base = "fonts/" + m_name;
+
+    std::shared_ptr<GLTexture> outline;
+    if (!TextureCache::GetDynamicTexture(base + "_Outline", outline, width, height))
+        RenderVariant(renderer, *outline, *m_texture, OutlineOffsets);
+    m_outlineTexture = outline;
+
+    std::shared_ptr<GLTexture> shadow;
+    if (!TextureCache::GetDynamicTexture(base + "_Shadow", shadow, width, height))
+        RenderVariant(renderer, *shadow, *m_texture, ShadowOffsets);
+    m_shadowTexture = shadow;
+
+    std::shared_ptr<GLTexture> titleShadow;
+    if (!TextureCache::GetDynamicTexture(base + "_ShadowTitle", titleShadow, width, height))
+        RenderVariant(renderer, *titleShadow, *m_shadowTexture, TitleShadowOffsets);
+    m_titleShadowTexture = titleShadow;
+
+    EngineLog("END SpriteFont::Init");
+
+    ParseGlyphTable();
+}
+
+uint16_t SpriteFont::ReadLittleEndian(const uint8_t* bytes)
+{
+    uint16_t value = 0;
+    std::copy_n(bytes, 2, reinterpret_cast<uint8_t*>(&value));
+    if constexpr (std::endian::native == std::endian::big)
+        value = static_cast<uint16_t>((value >> 8) | (value << 8));
+    return value;
+}
+
+void SpriteFont::ParseGlyphTable()
+{
+    m_minYOffset = 5000;
+    if (!m_glyphTableBytes)
+        return;
+    // Only whole records are read: a table whose length is not a multiple of
+    // the record size ends in a fragment that is ignored, and a stated size
+    // beyond the buffer is cut to the buffer.
+    const uint8_t* bytes = m_glyphTableBytes->data();
+    const size_t count =
+        static_cast<size_t>(std::min<uint64_t>(m_glyphTableSize, m_glyphTableBytes->size()));
+    for (size_t at = 0; count - at >= GlyphRecordSize; at += GlyphRecordSize)
+    {
+        const uint8_t* record = bytes + at;
+        const int16_t code = static_cast<int16_t>(ReadLittleEndian(record + 0));
+        FontGlyph glyph;
+        glyph.advance = static_cast<float>(ReadLittleEndian(record + 2));
+        glyph.atlasX = static_cast<float>(ReadLittleEndian(record + 4));
+        glyph.atlasY = static_cast<float>(ReadLittleEndian(record + 6));
+        glyph.width = static_cast<float>(ReadLittleEndian(record + 8));
+        glyph.height = static_cast<float>(ReadLittleEndian(record + 10));
+        const int16_t xOffset = static_cast<int16_t>(ReadLittleEndian(record + 12));
+        const int16_t yOffset = static_cast<int16_t>(ReadLittleEndian(record + 14));
+        glyph.xOffset = static_cast<float>(xOffset);
+        glyph.yOffset = static_cast<float>(yOffset);
+        AddGlyph(code, glyph);
+        m_minYOffset = std::min(m_minYOffset, yOffset);
+    }
+}
+
+void SpriteFont::AddGlyph(int32_t code, const FontGlyph& glyph)
+{
+    m_glyphs.emplace(code, glyph); // the first record of a code wins
+    m_lineHeight = std::max(m_lineHeight, static_cast<int32_t>(glyph.height));
+}
+
+const FontGlyph* SpriteFont::GetGlyph(char character) const
+{
+    auto it = m_glyphs.find(CharacterCode(character));
+    return it == m_glyphs.end() ? nullptr : &it->second;
+}
+
+void SpriteFont::WarnMissing(char character) const
+{
+    const int32_t code = CharacterCode(character);
+    {
+        std::lock_guard<std::mutex> lock(WarnedMutex());
+        if (!Warned().emplace(m_name, code).second)
+            return;
+    }
+    std::cerr << "WARNING: Character '" << character << "' (#" << code << ") does not exist in "
+              << m_name << std::endl;
+}
+
+glm::vec2 SpriteFont::PlaceGlyph(char character, glm::vec2& pen, glm::vec4* source, float& carry,
+                                 float letterSpacing, bool noTrailingExtra) const
+{
+    const FontGlyph* glyph = GetGlyph(character);
+    if (glyph == nullptr)
+    {
+        WarnMissing(character);
+        const glm::vec2 at = pen;
+        pen.x += 20.0f;
+        if (source != nullptr)
+            *source = glm::vec4(0.0f);
+        return at;
+    }
+
+    const glm::vec2 at(pen.x + glyph->xOffset, pen.y + glyph->yOffset);
+    if (source != nullptr)
+        *source = glm::vec4(glyph->atlasX, glyph->atlasY, glyph->width, glyph->height);
+
+    float extra = RoundHalfAway(carry);
+    // A glyph much wider than its advance pushes the next one away; the
+    // carry pays the push back over the following characters.
+    if (glyph->width - 5.0f > glyph->advance + extra)
+        extra = glyph->width - 5.0f - glyph->advance;
+    carry = carry - extra + letterSpacing;
+    pen.x += glyph->advance + (noTrailingExtra ? 0.0f : extra);
+    return at;
+}
+
+void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const glm::vec2& position,
+                            const float& letterSpacing, const RGBAColor& color, bool titleShadow,
+                            bool alignTop, const RGBAColor& shadowColor)
+{
+    if (text.empty())
+        return;
+    // A font that was never initialised (or was released) has nothing to draw with.
+    if (!m_texture || !m_outlineTexture || !m_shadowTexture || !m_titleShadowTexture)
+        return;
+
+    const float topAdjust = alignTop ? static_cast<float>(m_minYOffset) : 0.0f;
+    const glm::vec2 start(position.x, position.y - topAdjust);
+    const GLTexture& shadow = titleShadow ? *m_titleShadowTexture : *m_shadowTexture;
+
+    // Shadows and outlines of every character lie under all glyphs.
+    glm::vec2 pen = start;
+    float carry = letterSpacing;
+    for (char character : text)
+    {
+        glm::vec4 source;
+        const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
+        source.z += 1.0f;
+        source.w += 1.0f;
+        batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
+        batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
+    }
+
+    pen = start;
+    carry = letterSpacing;
+    for (char character : text)
+    {
+        glm::vec4 source;
+        const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
+        batch.DrawTextureRegion(source, *m_texture, color, at, 0.0f, 1.0f);
+    }
+}
+
+void SpriteFont::DrawStringAlpha(SpriteBatch& batch, const std::string& text,
+                                 const glm::vec2& position, const float& letterSpacing,
+                                 const RGBAColor& color, float alpha, bool titleShadow,
+                                 bool alignTop)
+{
+    RGBAColor faded = color;
+    faded.a = static_cast<uint8_t>(static_cast<int>(alpha * 255.0f));
+    DrawString(batch, text, position, letterSpacing, faded, titleShadow, alignTop,
+               RGBAColor(20, 20, 20, 255));
+}
+
+glm::vec2 SpriteFont::MeasureString(const std::string& text, float letterSpacing) const
+{
+    glm::vec2 pen(0.0f);
+    float carry = letterSpacing;
+    int32_t height = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const bool last = i + 1 == text.size();
+        PlaceGlyph(text[i], pen, nullptr, carry, letterSpacing, last);
+        if (const FontGlyph* glyph = GetGlyph(text[i]))
+            height = std::max(height, static_cast<int32_t>(glyph->height));
+    }
+    return {pen.x, static_cast<float>(height)};
+}
+
+float SpriteFont::GetStringWidth(const std::string& text, float letterSpacing) const
+{
+    return MeasureString(text, letterSpacing).x;
+}
+
+float SpriteFont::GetHalfStringWidth(const std::string& text, float letterSpacing) const
+{
+    return RoundHalfAway(GetStringWidth(text, letterSpacing) * 0.5f);
+}
+
+void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uint64_t lineHeight,
+                          Pages& pages, float letterSpacing) const
+{
+    const float maxWidth = maxSize.x;
+    auto width = [&](const std::string& s) { return MeasureString(s, letterSpacing).x; };
+
+    Page page;
+    auto addLine = [&](const std::string& line) {
+        // The product wraps in 64 bits on purpose: a line height of all ones
+        // never breaks a page.
+        const uint64_t used = lineHeight * static_cast<uint64_t>(page.size());
+        if (static_cast<float>(used) > maxSize.y)
+        {
+            pages.push_back(std::move(page));
+            page = Page();
+        }
+        page.push_back(line);
+    };
+
+    // The longest prefix of s no wider than the line, and never less than
+    // one character, so that cutting always moves on.
+    auto longestFittingPrefix = [&](const std::string& s) {
+        size_t best = 1;
+        glm::vec2 pen(0.0f);
+        float carry = letterSpacing;
+        for (size_t n = 1; n <= s.size(); ++n)
+        {
+            // Width of the first n characters: the pen before the last one
+            // plus that one without its trailing extra.
+            glm::vec2 probe = pen;
+            float probeCarry = carry;
+            PlaceGlyph(s[n - 1], probe, nullptr, probeCarry, letterSpacing, true);
+            if (probe.x <= maxWidth)
+                best = n;
+            PlaceGlyph(s[n - 1], pen, nullptr, carry, letterSpacing, false);
+        }
+        return best;
+    };
+
+    std::vector<Fragment> fragments = MakeFragments(text);
+    std::string line;
+    for (size_t i = 0; i < fragments.size(); ++i)
+    {
+        const Fragment fragment = fragments[i];
+        const std::string whole = fragment.text + fragment.suffix;
+        if (width(line + whole) <= maxWidth)
+        {
+            line += whole;
+            continue;
+        }
+        if (fragment.suffix == " " && width(line + fragment.text) < maxWidth)
+        {
+            line += fragment.text; // the space is dropped, the line stays open
+            continue;
+        }
+        if (!fragment.head.empty() && MeasureString(line + fragment.head, 0.0f).x < maxWidth)
+        {
+            line += fragment.head;
+            fragments.insert(fragments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                             Fragment{fragment.tail, "", "", fragment.suffix});
+            continue;
+        }
+
+        std::vector<std::string> pieces;
+        if (width(whole) <= maxWidth)
+        {
+            pieces.push_back(whole);
+        }
+        else
+        {
+            std::string rest = whole;
+            while (!rest.empty())
+            {
+                const size_t n = longestFittingPrefix(rest);
+                pieces.push_back(rest.substr(0, n));
+                rest.erase(0, n);
+            }
+        }
+        if (!line.empty())
+            addLine(line);
+        for (size_t k = 0; k + 1 < pieces.size(); ++k)
+            addLine(pieces[k]);
+        line = pieces.empty() ? std::string() : pieces.back();
+    }
+    addLine(line);
+    pages.push_back(std::move(page));
+}
+
+void SpriteFont::ReleaseTextures()
+{
+    m_texture.reset();
+    m_outlineTexture.reset();
+    m_shadowTexture.reset();
+    m_titleShadowTexture.reset();
+}
+
+void SpriteFont::DumpGlyphs() const
+{
+    for (const auto& [code, glyph] : m_glyphs)
+    {
+        std::cout << "'" << static_cast<char>(code) << "': offset " << glyph.xOffset << ", "
+                  << glyph.yOffset << ". xywh " << glyph.atlasX << ", " << glyph.atlasY << ", "
+                  << glyph.width << ", " << glyph.height << ". width " << glyph.advance << "\n";
+    }
+}
+
+} // namespace Quorin

@@ -1,0 +1,338 @@
+#include "engine/Window.h"
+
+#include <cmath>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "EngineLog.h"
+
+namespace Quorin
+{
+
+namespace
+{
+
+// The error record: codes and "code: description" texts, growing together.
+std::vector<int> g_errorCodes;
+std::vector<std::string> g_errorTexts;
+int g_glWorkDepth = 0;
+
+// The window title as last composed; each change replaces it.
+std::string g_titleText;
+
+constexpr int UnavailableApiVersion = 65543; // GLFW_VERSION_UNAVAILABLE
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Error record
+
+void GlfwErrorCallback(int code, const char* description)
+{
+    std::string text = std::to_string(code) + ": " + (description != nullptr ? description : "");
+    if (GLWorkScope::Active())
+    {
+        g_errorCodes.push_back(code);
+        g_errorTexts.push_back(std::move(text));
+        return;
+    }
+    // Outside OpenGL work the error says nothing about the context (a paste
+    // from an empty clipboard, a monitor query): note it and move on.
+    EngineLog("GLFW error outside OpenGL work, ignored: %s", text.c_str());
+}
+
+std::string GetGlfwErrorText()
+{
+    std::string out;
+    for (size_t i = 0; i < g_errorCodes.size(); ++i)
+        out += std::to_string(g_errorCodes[i]) + ": " + g_errorTexts[i] + "\n";
+    return out;
+}
+
+const std::vector<int>& GetGlfwErrorCodes()
+{
+    return g_errorCodes;
+}
+
+void ResetGlfwErrorRecord()
+{
+    g_errorCodes.clear();
+    g_errorTexts.clear();
+}
+
+void CheckGLError(const std::string& label)
+{
+    if (!g_errorCodes.empty())
+        FatalError("Fatal OpenGL error at " + label + ":\n" + GetGlfwErrorText());
+}
+
+GLWorkScope::GLWorkScope()
+{
+    ++g_glWorkDepth;
+}
+
+GLWorkScope::~GLWorkScope()
+{
+    --g_glWorkDepth;
+}
+
+bool GLWorkScope::Active()
+{
+    return g_glWorkDepth > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Size agreement
+
+SizeAgreement AgreeFramebufferSize(int wantedWidth, int wantedHeight,
+                                   const std::function<void(int&, int&)>& getFramebuffer,
+                                   const std::function<void(int, int)>& resize)
+{
+    SizeAgreement result;
+    getFramebuffer(result.width, result.height);
+    while (result.width != wantedWidth || result.height != wantedHeight)
+    {
+        if (result.resizes >= MaxSizeAgreementTries)
+        {
+            EngineLog("Window::Init: frame buffer size did not settle after %d resizes, using %dx%d",
+                      result.resizes, result.width, result.height);
+            result.settled = false;
+            break;
+        }
+        // The window size that gives the granted framebuffer at the same
+        // scale: the framebuffer size, give or take the truncation.
+        const float fw = static_cast<float>(wantedWidth);
+        const float fh = static_cast<float>(wantedHeight);
+        const int nextWidth = static_cast<int>(fw / (fw / static_cast<float>(result.width)));
+        const int nextHeight = static_cast<int>(fh / (fh / static_cast<float>(result.height)));
+        if (nextWidth == wantedWidth && nextHeight == wantedHeight)
+        {
+            FatalError("Window creation failed: Frame buffer size could not be set to " +
+                       std::to_string(wantedWidth) + "x" + std::to_string(wantedHeight) + "!");
+        }
+        resize(nextWidth, nextHeight);
+        ++result.resizes;
+        getFramebuffer(result.width, result.height);
+        wantedWidth = nextWidth;
+        wantedHeight = nextHeight;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Window icon: a yellow sun over a blue sky with a white cloud in front.
+
+std::vector<uint8_t> MakeWindowIcon(int side)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 4);
+    const float s = static_cast<float>(side);
+    auto inEllipse = [](float x, float y, float cx, float cy, float rx, float ry) {
+        const float dx = (x - cx) / rx;
+        const float dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0f;
+    };
+    for (int y = 0; y < side; ++y)
+    {
+        for (int x = 0; x < side; ++x)
+        {
+            const float px = (x + 0.5f) / s;
+            const float py = (y + 0.5f) / s;
+            uint8_t r = static_cast<uint8_t>(20 + 30 * py);
+            uint8_t g = static_cast<uint8_t>(60 + 70 * py);
+            uint8_t b = static_cast<uint8_t>(150 + 80 * py);
+            if (inEllipse(px, py, 0.40f, 0.38f, 0.26f, 0.26f))
+            {
+                r = 250;
+                g = 200;
+                b = 40;
+            }
+            if (inEllipse(px, py, 0.62f, 0.72f, 0.30f, 0.16f) ||
+                inEllipse(px, py, 0.55f, 0.62f, 0.16f, 0.14f) ||
+                inEllipse(px, py, 0.74f, 0.64f, 0.13f, 0.12f))
+            {
+                r = 235;
+                g = 238;
+                b = 242;
+            }
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * side + x) * 4];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 255;
+        }
+    }
+    return pixels;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+Window::~Window()
+{
+    EngineLog("Window dtor");
+    if (m_handle != nullptr)
+    {
+        glfwDestroyWindow(m_handle);
+        m_handle = nullptr;
+    }
+    EngineLog("glfwTerminate");
+    glfwTerminate();
+    EngineLog("Window dtor end");
+}
+
+void Window::Init(const std::string& title, int width, int height)
+{
+    EngineLog("Attempting to Initialize GLFW...");
+    if (glfwInit() != GLFW_TRUE)
+        FatalError("Failed to initialize GLFW!");
+    EngineLog("GLFW initialized.");
+    glfwSetErrorCallback(GlfwErrorCallback);
+
+    glfwWindowHint(GLFW_AUTO_ICONIFY, m_autoIconify ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+
+    m_title = title;
+    m_frameCount = 0;
+    g_titleText = title;
+    EngineLog("Initializing OpenGL...");
+
+    {
+        GLWorkScope work;
+        m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    }
+    if (m_handle == nullptr)
+    {
+        for (int code : g_errorCodes)
+        {
+            if (code == UnavailableApiVersion)
+            {
+                EngineLog("OpenGL 3.3 or later is required. Your video card does not support OpenGL "
+                          "3.3. You will need to either update your video drivers, or use a "
+                          "different GPU to run this program.");
+                break;
+            }
+        }
+        FatalError("Could not create GLFW window!\n" + GetGlfwErrorText());
+    }
+
+    EngineLog("OpenGL initialized.");
+    GLFWwindow* handle = m_handle;
+    SizeAgreement agreed = AgreeFramebufferSize(
+        width, height, [handle](int& w, int& h) { glfwGetFramebufferSize(handle, &w, &h); },
+        [handle](int w, int h) { glfwSetWindowSize(handle, w, h); });
+    m_width = agreed.width;
+    m_height = agreed.height;
+
+    glfwRestoreWindow(m_handle);
+
+    std::vector<uint8_t> icon16 = MakeWindowIcon(16);
+    std::vector<uint8_t> icon32 = MakeWindowIcon(32);
+    std::vector<uint8_t> icon48 = MakeWindowIcon(48);
+    GLFWimage icons[3] = {{16, 16, icon16.data()}, {32, 32, icon32.data()}, {48, 48, icon48.data()}};
+    glfwSetWindowIcon(m_handle, 3, icons);
+
+    EngineLog("Created window.");
+    {
+        GLWorkScope work;
+        glfwMakeContextCurrent(m_handle);
+        // libepoxy resolves the 3.3 core entry points on first use through
+        // the current context.
+        CheckGLError("glfwMakeContextCurrent");
+
+        glClearColor(0.058f, 0.058f, 0.058f, 1.0f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    EngineLog("*** OpenGL version: %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    EngineLog("*** GLSL version: %s",
+              reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+}
+
+void Window::SwapBuffers()
+{
+    GLWorkScope work;
+    glfwSwapBuffers(m_handle);
+    ++m_frameCount;
+}
+
+void Window::SetVSync(bool on)
+{
+    GLWorkScope work;
+    glfwSwapInterval(on ? 1 : 0);
+}
+
+void Window::SetFullscreen(bool fullscreen)
+{
+    if (m_handle != nullptr)
+    {
+        if (fullscreen)
+            glfwSetWindowMonitor(m_handle, glfwGetPrimaryMonitor(), 0, 0, m_width, m_height,
+                                 GLFW_DONT_CARE);
+        else
+            glfwSetWindowMonitor(m_handle, nullptr, 20, 20, m_width, m_height, GLFW_DONT_CARE);
+    }
+    ResetTitle();
+}
+
+void Window::SetTitleSuffix(const std::string& suffix)
+{
+    g_titleText = m_title + " " + suffix;
+    if (m_handle != nullptr)
+        glfwSetWindowTitle(m_handle, g_titleText.c_str());
+}
+
+void Window::ResetTitle()
+{
+    g_titleText = m_title;
+    if (m_handle != nullptr)
+        glfwSetWindowTitle(m_handle, g_titleText.c_str());
+}
+
+const std::string& Window::GetCurrentTitle() const
+{
+    return g_titleText;
+}
+
+// ---------------------------------------------------------------------------
+// OrthoCamera
+
+void OrthoCamera::Init(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_projection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height),
+                              -1.0f, 1.0f);
+    m_dirty = true;
+}
+
+void OrthoCamera::Resize(const glm::vec2& size)
+{
+    const int width = static_cast<int>(size.x);
+    const int height = static_cast<int>(size.y);
+    if (width == m_width && height == m_height)
+        return;
+    m_width = width;
+    m_height = height;
+    m_projection = glm::ortho(0.0f, size.x, 0.0f, size.y, -1.0f, 1.0f);
+    m_dirty = true;
+}
+
+void OrthoCamera::Update(double /*dt*/)
+{
+    if (!m_dirty)
+        return;
+    glm::mat4 view = glm::translate(glm::mat4(1.0f), glm::vec3(-m_position.x, -m_position.y, 0.0f));
+    view = glm::scale(view, glm::vec3(m_zoom, m_zoom, 1.0f));
+    m_viewProjection = m_projection * view;
+    m_dirty = false;
+}
+
+} // namespace Quorin

@@ -1,0 +1,88 @@
+// Reading texts and lists from binary archives without trusting the lengths
+// and counts stored in them.
+//
+// A server reply or a settings file holds a 64-bit length before every text
+// and a 64-bit count before every list. The archive library's own readers
+// allocate that much at once, so one damaged length would ask for gigabytes
+// (or more than can exist) before the missing bytes are noticed. These readers
+// grow the text or list only as far as bytes actually arrive: a length or
+// count that runs past the end of the input fails with the archive library's
+// usual "Failed to read ..." error after at most one chunk of memory.
+//
+// The written form is unchanged: texts and lists are saved with the library's
+// ordinary functions, and these readers read exactly that form.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/string.hpp>
+
+namespace archive_reading {
+
+// Texts up to this size are read in one piece, exactly as the library does.
+inline constexpr size_t TextChunk = 64 * 1024;
+// The most list elements reserved ahead of reading them.
+inline constexpr size_t ListReserve = 64;
+
+// Reads a text in the library's form: 64-bit length, then the bytes.
+template <class Archive>
+void LoadText(Archive& archive, std::string& text)
+{
+    if constexpr (cereal::traits::is_input_serializable<cereal::BinaryData<char>, Archive>::value)
+    {
+        cereal::size_type size = 0;
+        archive(cereal::make_size_tag(size));
+        text.clear();
+        uint64_t left = static_cast<uint64_t>(size);
+        while (left > 0)
+        {
+            const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, TextChunk));
+            const size_t at = text.size();
+            text.resize(at + piece);
+            archive(cereal::binary_data(text.data() + at, piece));
+            left -= piece;
+        }
+    }
+    else
+    {
+        archive(text);
+    }
+}
+
+// Reads a count in the library's size form (64-bit in binary archives).
+template <class Archive>
+uint64_t LoadCount(Archive& archive)
+{
+    cereal::size_type count = 0;
+    archive(cereal::make_size_tag(count));
+    return static_cast<uint64_t>(count);
+}
+
+// Reads a list in the library's form: 64-bit count, then the elements, each
+// read by loadOne(archive, element) into a default-constructed element.
+template <class Archive, class Element, class LoadOne>
+void LoadList(Archive& archive, std::vector<Element>& list, LoadOne loadOne)
+{
+    const uint64_t count = LoadCount(archive);
+    list.clear();
+    list.reserve(static_cast<size_t>(std::min<uint64_t>(count, ListReserve)));
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        list.emplace_back();
+        loadOne(archive, list.back());
+    }
+}
+
+// The same for elements that the archive reads on its own.
+template <class Archive, class Element>
+void LoadList(Archive& archive, std::vector<Element>& list)
+{
+    LoadList(archive, list, [](Archive& in, Element& element) { in(element); });
+}
+
+} // namespace archive_reading

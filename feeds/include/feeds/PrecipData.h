@@ -1,0 +1,85 @@
+// Month-to-date precipitation at a current-conditions city's observing
+// station: the daily summaries of a public mesonet service (comma-separated
+// values) from the first of the current month to today, summed.
+//
+// The feed reads three fields of the city's station record anew at every
+// request: the identifier, the state code and the station type. The city
+// owns the record and passes pointers to those three fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/base_class.hpp>
+#include <cereal/types/string.hpp>
+
+#include "feeds/ArchiveReading.h"
+#include "feeds/DownloadableData.h"
+#include "foundation/DateTime.h"
+
+class PrecipData : public CityVars
+{
+public:
+    // The pointers are the station record's identifier (such as "KDSM"),
+    // state code ("IA") and type character ('W' for an AWOS station); any
+    // may be null, which reads as empty (type 0).
+    PrecipData(const std::string* stationId = nullptr, const std::string* stationState = nullptr,
+               const char* stationType = nullptr);
+    ~PrecipData() override = default;
+
+    // "Monthly precip data for " + the station identifier.
+    std::string GetName() const override;
+    // Sets the month name and starts the request for today's local date.
+    void InternalUpdate() override;
+    // Sums the seventh field of every line of an accepted reply.
+    void ProcessDownload() override;
+
+    // The network the mesonet files a station under: "AWOS" for a station of
+    // type W in Iowa, otherwise the state code + "_ASOS".
+    static std::string GetNetwork(const std::string& state, char type);
+    // True when the identifier is four letters or digits and the state two
+    // letters: the only shapes that may go into the request. Otherwise false,
+    // with the reason in errorText. An empty identifier is not checked here.
+    bool CheckCodes(std::string& errorText) const;
+    // The request for the given local date: the month from its first day to
+    // the date itself. The codes must have passed CheckCodes.
+    std::string BuildRequestURL(const DateTime& today) const;
+    // Sums a reply: every line whose seventh comma-separated field is a
+    // decimal number with a point (one to three digits before it). False when
+    // the text is not a daily-summary table (its first line has fewer than
+    // seven fields, as an error page has).
+    static bool SumReply(const std::string& text, double& total);
+
+    // The station fields as they are now.
+    const std::string& StationId() const;
+    const std::string& StationState() const;
+    char StationType() const;
+
+    // Saved form (class version 1): the DownloadableData part, the total
+    // (8 bytes) and the month name.
+    template <class Archive>
+    void save(Archive& archive, const std::uint32_t /*version*/) const
+    {
+        archive(cereal::base_class<DownloadableData>(this));
+        archive(m_total, m_monthName);
+    }
+
+    template <class Archive>
+    void load(Archive& archive, const std::uint32_t /*version*/)
+    {
+        archive(cereal::base_class<DownloadableData>(this));
+        archive(m_total);
+        archive_reading::LoadText(archive, m_monthName);
+    }
+
+    // Inches since the first of the month, of the last accepted reply.
+    double m_total = 0.0;
+    // "January" to "December": the local month of the last request.
+    std::string m_monthName;
+
+    const std::string* m_stationState = nullptr;
+    const char* m_stationType = nullptr;
+};
+
+CEREAL_CLASS_VERSION(PrecipData, 1);

@@ -1,0 +1,221 @@
+// The radar data sets behind the two radar screens: the National Weather
+// Service's continental base-reflectivity mosaics, cut to the radar map's
+// view, recoloured to our own eight colours above the user's echo floor, and
+// composed over the radar map's tiles into 640 x 480 frame textures.
+//
+// The locale holds two: the current radar keeps only the newest frame, the
+// local radar a loop of up to six frames (oldest first), shown only with all
+// six. Downloads and decoding run on the download thread; composing,
+// availability checks and the tile lists belong to the main (GL) thread,
+// which touches a data set only between batches.
+//
+// Process-wide set-up, before the first update: DBZ_Hide (the profile's echo
+// floor byte), and per object m_loc / m_offset (the home city's position and
+// the locale's radar map offset).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/base_class.hpp>
+#include <glm/vec2.hpp>
+
+#include "feeds/DownloadableData.h"
+#include "feeds/RadarCache.h"
+#include "feeds/WebDownload.h"
+#include "foundation/Color.h"
+#include "locations/MapAtlas.h"
+
+namespace Quorin
+{
+class GLTexture;
+class RenderManager;
+} // namespace Quorin
+
+class RadarData : public DownloadableData, public MapAtlas
+{
+public:
+    // One frame of a loop (or the current radar's newest frame).
+    struct Frame
+    {
+        // The finished 640 x 480 frame, or null.
+        std::shared_ptr<Quorin::GLTexture> texture;
+        // The recoloured crop as 8-bit RGBA rows, top row first; emptied once
+        // uploaded.
+        std::vector<uint8_t> pixels;
+        // The mosaic's time (UTC).
+        TimePoint time{};
+        // The transfer that fetches this frame's GIF (owned by m_downloads),
+        // or null.
+        WebDownload* pendingTransfer = nullptr;
+        // Pixels of the crop actually decoded.
+        float cropWidth = 0.0f;
+        float cropHeight = 0.0f;
+        // The decoded crop's share of the view: the echoes are drawn
+        // 640 x scaleX by 480 x scaleY, from origin (a fraction of the view).
+        // Less than the whole view where the view reaches past the mosaic.
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        glm::vec2 origin{0.0f};
+        // Its GIF was rejected by the reader.
+        bool rejected = false;
+    };
+
+    // One listed mosaic: its address and time.
+    struct ListEntry
+    {
+        std::string url;
+        TimePoint time{};
+    };
+
+    // The radar map.
+    static constexpr uint16_t MapWidth = MapDefinitions::RadarMapWidth;
+    static constexpr uint16_t MapHeight = MapDefinitions::RadarMapHeight;
+    static constexpr uint16_t ViewWidth = 640;
+    static constexpr uint16_t ViewHeight = 480;
+    static constexpr uint16_t TilesAcross = MapDefinitions::RadarTilesAcross;
+    static constexpr uint16_t TilesDown = MapDefinitions::RadarTilesDown;
+    // Where a mosaic lies on the radar map: from map pixel (0, MosaicTop),
+    // MosaicWidth x MosaicHeight map pixels.
+    static constexpr int MosaicTop = 194;
+    static constexpr double MosaicWidth = 7066.0;
+    static constexpr double MosaicHeight = 4248.0;
+    // A mosaic reply of at most this many bytes is malformed.
+    static constexpr size_t MinimumGifBytes = 99999;
+    // Frames of the local loop.
+    static constexpr size_t LoopFrames = 6;
+    // Frames of the loop are more than this far apart.
+    static constexpr std::chrono::seconds FrameSpacing{420};
+    // The oldest frame that the loop takes, and the age at which the cache
+    // drops a frame: one limit, so a frame chosen for the loop is still in
+    // the cache when the loop is shown.
+    static constexpr std::chrono::seconds MaxFrameAge{7500};
+    // The data expires this long after the newest listed frame.
+    static constexpr std::chrono::seconds ExpiryAfterNewest{1800};
+
+    static constexpr const char* BackgroundPrefix = "Radar/RadarMapBG_";
+    static constexpr const char* OverlayPrefix = "Radar/RadarMapOverlay_";
+
+    // A local radar (as the locale file loads them).
+    RadarData();
+    explicit RadarData(bool current);
+    // The same with the view centred on loc.
+    RadarData(bool current, const glm::vec2* loc);
+    ~RadarData() override;
+    RadarData(const RadarData&) = delete;
+    RadarData& operator=(const RadarData&) = delete;
+
+    // "CONUS Radar echo data"
+    std::string GetName() const override;
+    // Prunes the cache and starts the transfer of the mosaic list.
+    void InternalUpdate() override;
+    // The list, then the frames; see RadarData.cpp.
+    void ProcessDownload() override;
+    // Current radar: the base rule, or the newest frame's bytes are not
+    // cached. Local radar: a loop frame's bytes are not cached, else the base
+    // rule.
+    bool NeedsUpdate() const override;
+
+    // Main thread. Fills the tile lists when empty, then (unless the data is
+    // bad) composes the current frame or every loop frame.
+    void Load(Quorin::RenderManager& renderer);
+    // True when the data cannot be shown or has expired; writes its reasons
+    // to the standard error stream.
+    bool BadData() const;
+    // The loop's composed textures, oldest first (null where none).
+    std::vector<std::shared_ptr<Quorin::GLTexture>> GetFrameTextures() const;
+    // A new 640 x 480 texture of the map tiles without echoes.
+    std::shared_ptr<Quorin::GLTexture> RenderMap(Quorin::RenderManager& renderer);
+    // Rebuilds the tile lists for the present view, then RenderMap.
+    std::shared_ptr<Quorin::GLTexture> ReloadAndRenderMap(Quorin::RenderManager& renderer);
+    void SetTileCache(bool cache) { m_cacheTiles = cache; }
+    // Drops the composed texture of every loop frame (not the current frame).
+    void ReleaseFrameTextures();
+    // True when the background tile list is empty.
+    static bool MapTilesEmpty();
+    // Release both tile lists (the first when the home position changes, the
+    // second at shutdown while the GL context still exists).
+    void ResetMapTiles();
+    static void ClearMapTiles();
+
+    // Fills both tile lists for the present view.
+    void LoadMapTiles();
+    // Takes a finished frame transfer into the cache and decodes it; true
+    // when the frame is ready. Throws RadarException for a reply too small
+    // to be a mosaic.
+    bool SetupFrame(Frame& frame);
+    // Cuts the view's part out of the mosaic into frame.pixels, recoloured.
+    // Throws GifException for bytes the reader rejects, RadarException
+    // without DBZ_Hide.
+    void DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const;
+    // Replaces the mosaic's colours by our own by the echo floor (*DBZ_Hide).
+    static void RemapPalette(std::vector<RGBAColor>& colors);
+    // Composes the frame's texture: tiles, echoes, overlay tiles.
+    void ComposeFrame(Frame& frame, Quorin::RenderManager& renderer);
+    // Every loop frame has a composed texture and cached bytes.
+    bool AllFramesReady() const;
+    // The cached bytes of that time, or null; adds nothing.
+    static std::shared_ptr<std::vector<uint8_t>> GetCachedFrame(TimePoint time);
+    // Erases every cache entry older than now - MaxFrameAge.
+    static void PruneCache();
+    static void PruneCache(TimePoint now);
+
+    // The mosaic list's frames in text order (duplicates dropped).
+    static std::vector<ListEntry> ParseMosaicList(const std::string& text);
+    // The radar server's directory of mosaics, ending with "/".
+    static std::string BaseUrl();
+
+    // The process-wide cache, loaded from and saved to "radar.cache" by the
+    // application (LoadCache / SaveCache).
+    static RadarCache Cache;
+    // Start-up: an unreadable cache file is logged and leaves the cache empty.
+    static OpResult LoadCache(const std::string& path);
+    // Shutdown: a failure is logged.
+    static OpResult SaveCache(const std::string& path);
+
+    // The tiles under the view, shared by both radar objects.
+    static std::vector<AtlasTile> BackgroundTiles;
+    static std::vector<AtlasTile> OverlayTiles;
+    // Our own eight echo colours.
+    static const std::vector<RGBAColor> Palette;
+    // The profile's echo floor in dBZ (0, 5, 10 or 15); set once at start-up.
+    static const uint8_t* DBZ_Hide;
+
+    // Saved form (class version 1, inside the locale file): the
+    // DownloadableData part, then the current flag as one byte.
+    template <class Archive>
+    void save(Archive& archive, const std::uint32_t /*version*/) const
+    {
+        archive(cereal::base_class<DownloadableData>(this));
+        archive(m_current);
+    }
+
+    template <class Archive>
+    void load(Archive& archive, const std::uint32_t /*version*/)
+    {
+        archive(cereal::base_class<DownloadableData>(this));
+        archive(m_current);
+    }
+
+    Frame m_currentFrame;
+    bool m_current = false;
+    // False while the mosaic list is awaited, true while frames are.
+    bool m_framePhase = false;
+    std::vector<std::unique_ptr<Frame>> m_frames;
+
+private:
+    void ProcessList();
+    void ProcessFrames();
+    void SelectFrames(const std::vector<ListEntry>& list);
+    // Decodes cached or downloaded bytes into the frame; false (the frame
+    // marked rejected) when the reader refuses them.
+    bool TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const;
+    void DrawTiles(const std::vector<AtlasTile>& tiles, Quorin::RenderManager& renderer) const;
+};
+
+CEREAL_CLASS_VERSION(RadarData, 1);

@@ -1,0 +1,121 @@
+// One HTTP transfer, and the pump that drives every transfer of the process
+// over one shared libcurl multi handle.
+//
+// Lock order: the process-wide multi mutex first, then a transfer's own
+// mutex, never the other way. The pump holds the multi mutex for its whole
+// run, so starting or destroying a transfer on another thread waits for it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+class WebDownload
+{
+public:
+    // Result modes of Start and Download: bytes, or text (any other value).
+    static constexpr int32_t ModeText = 0;
+    static constexpr int32_t ModeBinary = 1;
+
+    // The holder of the one multi handle and of libcurl's global set-up.
+    class MultiCURL
+    {
+    public:
+        MultiCURL();
+        ~MultiCURL();
+        MultiCURL(const MultiCURL&) = delete;
+        MultiCURL& operator=(const MultiCURL&) = delete;
+
+        CURLcode m_globalInit = CURLE_OK;
+        CURLM* m_multi = nullptr;
+    };
+
+    WebDownload();
+    WebDownload(WebDownload&& other);
+    ~WebDownload();
+    WebDownload(const WebDownload&) = delete;
+    WebDownload& operator=(const WebDownload&) = delete;
+    WebDownload& operator=(WebDownload&&) = delete;
+
+    // Stores the URL (as given) and starts the transfer.
+    void Download(const std::string& url, int32_t mode);
+    // Starts the transfer on the stored URL. An active transfer is not started
+    // a second time: only its URL and POST options are set again.
+    void Start(int32_t mode);
+    // Stores the URL with the query-space rule applied; starts nothing.
+    void SetURL(const std::string& url);
+    // Stores the POST body (empty: a GET) and applies it to an existing handle.
+    void SetPostData(const std::string& body);
+    std::string GetPostData() const;
+    // Starts again with the stored URL and mode when no handle exists.
+    void Restart();
+
+    // The text result without any carriage return.
+    std::string GetText();
+    // The byte result; null while data is arriving and when nothing arrived.
+    std::shared_ptr<std::vector<uint8_t>> GetBinary();
+    // "No error", "HTTP error <status>" or libcurl's text of the transfer error.
+    std::string GetErrorText();
+    // True when the last finished transfer has a status from 1 to 399, no
+    // transfer error and at least one byte.
+    bool Succeeded();
+
+    // Progress readers for other threads: each only tries the transfer's lock
+    // and returns false (out unchanged) when it is busy.
+    bool GetBytesReceived(uint64_t& out);
+    bool GetSpeed(double& out);
+    bool IsDone();
+
+    // Stores received data; called with m_mutex held.
+    void Write(const char* bytes, size_t length);
+    static size_t WriteCallback(char* data, size_t size, size_t count, void* transfer);
+
+    // Runs every active transfer until all have finished or the application
+    // quits, and collects their results.
+    static void Pump();
+    static bool AnyActive();
+    // "|", "/", "-" or "\" by the pump counter.
+    static std::string GetSpinner();
+    static bool IsQuitting();
+    // The application's quit flag; null (the default) reads as not quitting.
+    static void SetQuitFlag(const std::atomic<bool>* flag);
+    // The number of easy handles added to the multi handle.
+    static uint16_t GetActiveCount();
+
+    static void CheckMultiCode(CURLMcode code);
+    static bool CheckEasyCode(CURLcode code, WebDownload* transfer);
+
+    // Members, in the order of the transfer's data model. They are public for
+    // the feeds and the tests; m_mutex guards those that the pump writes.
+    mutable std::mutex m_mutex;
+    std::shared_ptr<std::mutex> m_multiMutex;
+    std::shared_ptr<MultiCURL> m_multi;
+    CURL* m_handle = nullptr;
+    bool m_active = false;
+    int32_t m_mode = 0;
+    std::shared_ptr<std::vector<uint8_t>> m_binary;
+    std::stringstream m_textStream;
+    int64_t m_httpCode = 0;
+    int32_t m_curlCode = 0;
+    std::atomic<bool> m_receiving{false};
+    std::atomic<bool> m_done{false};
+    std::string m_url;
+    uint64_t m_bytesReceived = 0;
+    double m_speed = 0.0;
+    std::string m_postData;
+
+private:
+    void StartLocked(int32_t mode);
+    void ApplyRequestOptions();
+    void ApplyPostOptions();
+};
+
+// The query-space rule: when the URL holds exactly one "?", every space after
+// it becomes "+"; any other URL is returned unchanged.
+std::string ApplyQuerySpaceRule(const std::string& url);

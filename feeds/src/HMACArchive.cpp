@@ -1,0 +1,29 @@
+#include "feeds/HMACArchive.h"
+
+#include <cstring>
+
+#include "foundation/Crypto.h"
+
+OpResult WriteGuardedFile(const std::string& path, const std::vector<uint8_t>& payload, const uint32_t& seed,
+                          uint8_t* digestOut)
+{
+    std::vector<uint8_t> digest(HMACDigestSize);
+    ComputeHMAC(payload, digest.data(), seed);
+    OpResult result = WriteFile(path, payload, &digest);
+    if (digestOut != nullptr)
+        std::memcpy(digestOut, digest.data(), HMACDigestSize);
+    return result;
+}
+
+OpResult ReadGuardedFile(const std::string& path, std::vector<uint8_t>& bytes, const uint32_t& seed,
+                         uint8_t* digestOut)
+{
+    OpResult read = ReadFile(path, bytes);
+    if (!read.success)
+        return read;
+    if (bytes.size() < HMACDigestSize || !VerifyHMACBuffer(bytes.data(), bytes.size(), seed))
+        return OpResult::Fail("File " + path + " is corrupted");
+    if (digestOut != nullptr)
+        std::memcpy(digestOut, bytes.data(), HMACDigestSize);
+    return OpResult::Ok();
+}

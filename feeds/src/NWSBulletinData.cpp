@@ -1,0 +1,375 @@
+#include "feeds/NWSBulletinData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <tuple>
+
+#include <re2/re2.h>
+
+#include "feeds/Auth.h"
+#include "feeds/Endpoints.h"
+#include "feeds/LocationCodes.h"
+#include "foundation/Log.h"
+#include "foundation/RegexOptions.h"
+#include "foundation/Text.h"
+
+namespace {
+
+// The held bulletins, the time stamp to send with the next request and the
+// poll state. The set and the time stamp are changed under the bulletin
+// mutex; the poll state only by the download thread.
+NWSBulletinData::BulletinSet s_bulletins;
+NWSBulletinData::TimePoint s_after{};
+uint8_t s_pollState = NWSBulletinData::PollDue;
+
+// The home city's codes, owned by the city.
+const std::string* s_state = nullptr;
+const std::string* s_office = nullptr;
+const std::string* s_zone = nullptr;
+const std::string* s_fips = nullptr;
+
+struct Product
+{
+    const char* code;
+    uint8_t category;
+    uint8_t shift;
+};
+
+// Types 1 to 19, in type order.
+const Product Products[] = {
+    {"FFS", NWSBulletinData::CategoryStatement, 0}, {"FFA", NWSBulletinData::CategoryStatement, 0},
+    {"FLS", NWSBulletinData::CategoryStatement, 0}, {"CFW", NWSBulletinData::CategoryStatement, 0},
+    {"NPW", NWSBulletinData::CategoryStatement, 0}, {"SPS", NWSBulletinData::CategoryStatement, 0},
+    {"WSW", NWSBulletinData::CategoryStatement, 0}, {"RFW", NWSBulletinData::CategoryStatement, 0},
+    {"SVS", NWSBulletinData::CategoryStatement, 0}, {"FSS", NWSBulletinData::CategoryStatement, 0},
+    {"HLS", NWSBulletinData::CategoryStatement, 0}, {"EWW", NWSBulletinData::CategoryWarning, 2},
+    {"FFW", NWSBulletinData::CategoryWarning, 1},   {"FLW", NWSBulletinData::CategoryWarning, 0},
+    {"FRW", NWSBulletinData::CategoryWarning, 2},   {"SMW", NWSBulletinData::CategoryWarning, 0},
+    {"SQW", NWSBulletinData::CategoryWarning, 0},   {"SVR", NWSBulletinData::CategoryWarning, 0},
+    {"TOR", NWSBulletinData::CategoryWarning, 3},
+};
+constexpr uint8_t ProductCount = sizeof(Products) / sizeof(Products[0]);
+
+RE2::Options PatternOptions(bool dotMatchesNewline, bool caseSensitive)
+{
+    // Replies are bytes, not necessarily UTF-8.
+    RE2::Options options = ByteRegexOptions();
+    options.set_dot_nl(dotMatchesNewline);
+    options.set_case_sensitive(caseSensitive);
+    return options;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// One bulletin
+
+NWSBulletinData::NWSBulletinData() = default;
+
+NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
+{
+    LogLine("NWSBulletinData ctor: 1");
+    std::string text = bulletinText;
+    ToUpper(text);
+
+    static const RE2 pattern("(?si)(.+?)\\x01(.+?)", PatternOptions(true, false));
+    std::string header;
+    if (!RE2::FullMatch(text, pattern, &header, &m_text))
+        return;
+
+    LogLine("NWSBulletinData ctor: 2");
+    const std::vector<std::string> fields = Split(header, ',');
+    if (fields.size() != 3)
+        return;
+
+    LogLine("NWSBulletinData ctor: 3");
+    const uint8_t type = ProductToType(fields[0]);
+    m_issued = ParseTimestamp(fields[1]);
+    m_expires = ParseTimestamp(fields[2]);
+
+    uint8_t category = CategoryStatement;
+    if (!TypeToCategory(type, category))
+        return;
+    m_category = category;
+    LogLine("NWSBulletinData ctor: 4");
+    Trim(m_text, " \t");
+    const int64_t issuedSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(m_issued.time_since_epoch()).count();
+    m_priority = static_cast<uint64_t>(issuedSeconds) << TypePriority(type);
+    m_active = true;
+}
+
+bool NWSBulletinData::IsActive() const
+{
+    return m_active && m_expires > Clock::now();
+}
+
+bool NWSBulletinData::CompareActive(const NWSBulletinData& other, int op) const
+{
+    const bool active = IsActive();
+    const bool otherActive = other.IsActive();
+    if (active != otherActive)
+    {
+        // The active one is the greater.
+        return op == 0 ? otherActive : active;
+    }
+    switch (op)
+    {
+    case 0:
+        return m_priority < other.m_priority;
+    case 1:
+        return m_priority > other.m_priority;
+    default:
+        return m_priority >= other.m_priority;
+    }
+}
+
+bool NWSBulletinData::operator<(const NWSBulletinData& other) const
+{
+    return CompareActive(other, 0);
+}
+
+bool NWSBulletinData::operator>(const NWSBulletinData& other) const
+{
+    return CompareActive(other, 1);
+}
+
+bool NWSBulletinData::operator>=(const NWSBulletinData& other) const
+{
+    return CompareActive(other, 2);
+}
+
+bool NWSBulletinData::StableOrder::operator()(const NWSBulletinData& a, const NWSBulletinData& b) const
+{
+    return std::tie(a.m_priority, a.m_issued, a.m_expires, a.m_category, a.m_active, a.m_text) <
+           std::tie(b.m_priority, b.m_issued, b.m_expires, b.m_category, b.m_active, b.m_text);
+}
+
+// ---------------------------------------------------------------------------
+// Product table and time stamps
+
+uint8_t NWSBulletinData::ProductToType(const std::string& code)
+{
+    for (uint8_t i = 0; i < ProductCount; ++i)
+    {
+        if (code == Products[i].code)
+            return static_cast<uint8_t>(i + 1);
+    }
+    return 0;
+}
+
+bool NWSBulletinData::TypeToCategory(uint8_t type, uint8_t& category)
+{
+    if (type < 1 || type > ProductCount)
+        return false;
+    category = Products[type - 1].category;
+    return true;
+}
+
+uint8_t NWSBulletinData::TypePriority(uint8_t type)
+{
+    if (type < 1 || type > ProductCount)
+        return 0;
+    return Products[type - 1].shift;
+}
+
+std::string NWSBulletinData::FormatTimestamp(TimePoint timePoint)
+{
+    const DateTime fields(timePoint);
+    char printed[64];
+    std::snprintf(printed, sizeof(printed), "%.4i%.2u%.2u%.2u%.2u%.2u", static_cast<int>(fields.year),
+                  static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day),
+                  static_cast<unsigned>(fields.hour), static_cast<unsigned>(fields.minute),
+                  static_cast<unsigned>(fields.second));
+    // 14 characters at most: a year outside 0 to 9999 does not widen the stamp.
+    std::string stamp(printed);
+    if (stamp.size() > 14)
+        stamp.resize(14);
+    return stamp;
+}
+
+NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& text)
+{
+    static const RE2 pattern("(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})(\\d{2})", PatternOptions(false, true));
+    int16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    if (!RE2::FullMatch(text, pattern, &year, &month, &day, &hour, &minute, &second))
+        return TimePoint{};
+    // Two digits always fit the calendar fields; out-of-range values roll over.
+    return DateTime(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
+                    static_cast<uint8_t>(minute), static_cast<uint8_t>(second))
+        .timePoint;
+}
+
+// ---------------------------------------------------------------------------
+// The feed
+
+WebDownload& NWSBulletinData::Transfer()
+{
+    static WebDownload transfer;
+    return transfer;
+}
+
+CryptoPP::SecByteBlock& NWSBulletinData::Key()
+{
+    static CryptoPP::SecByteBlock key(Auth::KeySize);
+    return key;
+}
+
+std::mutex& NWSBulletinData::Mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string NWSBulletinData::BaseAddress()
+{
+    return DataServerQueryBase();
+}
+
+void NWSBulletinData::SetLocation(const std::string* state, const std::string* office, const std::string* zone,
+                                  const std::string* fips)
+{
+    s_state = state;
+    s_office = office;
+    s_zone = zone;
+    s_fips = fips;
+}
+
+void NWSBulletinData::Update()
+{
+    if (s_pollState == PollInFlight)
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            ProcessReply();
+        }
+        s_pollState = PollHandled;
+        return;
+    }
+
+    Auth* auth = NWSBulletinAuth;
+    if (auth == nullptr)
+        throw std::runtime_error("NWSBulletinData::Update: Authentication ptr was uninitialized!");
+
+    // The codes go into the query: refuse any that is not of its shape.
+    const bool codesValid = s_state != nullptr && s_office != nullptr && s_zone != nullptr && s_fips != nullptr &&
+                            location_codes::IsStateCode(*s_state) && location_codes::IsOfficeCode(*s_office) &&
+                            location_codes::IsZoneNumber(*s_zone) && location_codes::IsCountyNumber(*s_fips);
+    if (!codesValid)
+    {
+        LogLine("NWSBulletinData::Update: the home location codes are not valid, no bulletins requested");
+        s_pollState = PollHandled;
+        PurgeInactive();
+        return;
+    }
+
+    const std::string query = "cwa=" + *s_office + "&zone=" + *s_zone + "&fips=" + *s_fips + "&st=" + *s_state +
+                              "&after=" + FormatTimestamp(s_after);
+    const std::string token = auth->MakeToken(Auth::KindBulletins, query, Key());
+    // Fetched as bytes: the digest covers the reply exactly as sent, carriage
+    // returns included, which a text result would drop.
+    Transfer().Download(BaseAddress() + query + "&vtok=" + token, WebDownload::ModeBinary);
+    s_pollState = PollInFlight;
+    PurgeInactive();
+}
+
+bool NWSBulletinData::IsUpdateDone()
+{
+    std::unique_lock<std::mutex> lock(Mutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    return s_pollState == PollHandled;
+}
+
+void NWSBulletinData::ResetUpdate()
+{
+    std::lock_guard<std::mutex> lock(Mutex());
+    s_pollState = PollDue;
+}
+
+std::shared_ptr<NWSBulletinData> NWSBulletinData::GetTopBulletin()
+{
+    std::unique_lock<std::mutex> lock(Mutex(), std::try_to_lock);
+    if (!lock.owns_lock() || s_bulletins.empty())
+        return nullptr;
+    // Ascending priority: the last active one of each category ranks highest.
+    const NWSBulletinData* warning = nullptr;
+    const NWSBulletinData* statement = nullptr;
+    for (const NWSBulletinData& bulletin : s_bulletins)
+    {
+        if (!bulletin.IsActive())
+            continue;
+        if (bulletin.m_category != CategoryStatement)
+            warning = &bulletin;
+        else
+            statement = &bulletin;
+    }
+    if (warning != nullptr)
+        return std::make_shared<NWSBulletinData>(*warning);
+    if (statement != nullptr)
+        return std::make_shared<NWSBulletinData>(*statement);
+    return nullptr;
+}
+
+void NWSBulletinData::ClearAll()
+{
+    std::lock_guard<std::mutex> lock(Mutex());
+    s_bulletins.clear();
+    s_after = TimePoint{};
+}
+
+void NWSBulletinData::PurgeInactive()
+{
+    std::lock_guard<std::mutex> lock(Mutex());
+    for (auto it = s_bulletins.begin(); it != s_bulletins.end();)
+    {
+        if (it->IsActive())
+            ++it;
+        else
+            it = s_bulletins.erase(it);
+    }
+}
+
+void NWSBulletinData::ProcessReply()
+{
+    WebDownload& transfer = Transfer();
+    if (!transfer.Succeeded())
+        return;
+    const std::shared_ptr<std::vector<uint8_t>> reply = transfer.GetBinary();
+    if (!reply || !Auth::VerifyReply(reply->data(), reply->size(), Key()))
+        return;
+
+    std::string text(reply->begin(), reply->end() - static_cast<std::ptrdiff_t>(Auth::DigestSize));
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::vector<std::string> pieces = Split(text, '\x03');
+    s_after = ParseTimestamp(pieces.empty() ? std::string() : pieces.front());
+    for (size_t i = 1; i < pieces.size(); ++i)
+    {
+        NWSBulletinData bulletin(pieces[i]);
+        if (bulletin.IsActive())
+            s_bulletins.insert(bulletin);
+    }
+}
+
+NWSBulletinData::TimePoint NWSBulletinData::GetAfterTime()
+{
+    std::lock_guard<std::mutex> lock(Mutex());
+    return s_after;
+}
+
+uint8_t NWSBulletinData::GetPollState()
+{
+    return s_pollState;
+}
+
+std::vector<NWSBulletinData> NWSBulletinData::GetBulletins()
+{
+    std::lock_guard<std::mutex> lock(Mutex());
+    return std::vector<NWSBulletinData>(s_bulletins.begin(), s_bulletins.end());
+}

@@ -1,0 +1,649 @@
+#include "feeds/RadarData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+#include <re2/re2.h>
+
+#include "engine/GLTexture.h"
+#include "engine/GifReader.h"
+#include "engine/RenderManager.h"
+#include "feeds/Endpoints.h"
+#include "foundation/Exceptions.h"
+#include "foundation/Log.h"
+#include "foundation/RegexOptions.h"
+#include "zephra/BuildSettings.h"
+
+namespace {
+
+// Diagnostics of the radar feed go to the standard error stream, one flushed
+// line each.
+void ErrorLine(const std::string& text)
+{
+    std::cerr << text << std::endl;
+}
+
+const RGBAColor White(255, 255, 255, 255);
+
+// A mosaic colour and the own palette entry that replaces it.
+struct Recolour
+{
+    RGBAColor source;
+    size_t own;
+};
+
+// The echoes below 5, 5, 10 and 15 dBZ: shown from the floor up.
+const Recolour FloorRows[4] = {
+    {RGBAColor(227, 227, 227, 255), 0},
+    {RGBAColor(4, 233, 231, 255), 0},
+    {RGBAColor(1, 159, 244, 255), 0},
+    {RGBAColor(3, 0, 244, 255), 0},
+};
+
+const Recolour FixedRows[12] = {
+    {RGBAColor(2, 253, 2, 255), 1},   {RGBAColor(1, 197, 1, 255), 1},   {RGBAColor(0, 142, 0, 255), 2},
+    {RGBAColor(253, 248, 2, 255), 3}, {RGBAColor(229, 188, 0, 255), 4}, {RGBAColor(253, 139, 0, 255), 5},
+    {RGBAColor(253, 0, 0, 255), 5},   {RGBAColor(212, 0, 0, 255), 6},   {RGBAColor(188, 0, 0, 255), 7},
+    {RGBAColor(248, 0, 253, 255), 7}, {RGBAColor(152, 84, 198, 255), 7}, {RGBAColor(253, 253, 253, 255), 7},
+};
+
+void ApplyRow(std::vector<RGBAColor>& colors, const Recolour& row)
+{
+    for (RGBAColor& color : colors)
+    {
+        if (color == row.source)
+            color = RadarData::Palette[row.own];
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Process-wide state
+
+RadarCache RadarData::Cache;
+std::vector<AtlasTile> RadarData::BackgroundTiles;
+std::vector<AtlasTile> RadarData::OverlayTiles;
+const uint8_t* RadarData::DBZ_Hide = nullptr;
+const std::vector<RGBAColor> RadarData::Palette = {
+    RGBAColor(49, 210, 22, 255),  RGBAColor(28, 138, 18, 255), RGBAColor(20, 90, 15, 255),
+    RGBAColor(10, 40, 10, 255),   RGBAColor(196, 179, 70, 255), RGBAColor(190, 72, 19, 255),
+    RGBAColor(171, 14, 14, 255),  RGBAColor(115, 31, 4, 255),
+};
+
+// ---------------------------------------------------------------------------
+// Construction
+
+RadarData::RadarData() : RadarData(false)
+{
+}
+
+RadarData::RadarData(bool current) : RadarData(current, nullptr)
+{
+}
+
+RadarData::RadarData(bool current, const glm::vec2* loc)
+    : MapAtlas(MapWidth, MapHeight, ViewWidth, ViewHeight, TilesDown, TilesAcross, MapDefinitions::RadarTopLeft,
+               MapDefinitions::RadarBottomRight),
+      m_current(current)
+{
+    m_loc = loc;
+    MapDefinitions::AddRadarCalibration(m_longLatMap);
+    m_frames.reserve(LoopFrames);
+}
+
+RadarData::~RadarData() = default;
+
+std::string RadarData::GetName() const
+{
+    return "CONUS Radar echo data";
+}
+
+std::string RadarData::BaseUrl()
+{
+    return GetEndpoints().radar + "/ridge/Conus/RadarImg/";
+}
+
+// ---------------------------------------------------------------------------
+// Cache
+
+std::shared_ptr<std::vector<uint8_t>> RadarData::GetCachedFrame(TimePoint time)
+{
+    const auto found = Cache.find(time);
+    if (found == Cache.end())
+        return nullptr;
+    return found->second;
+}
+
+void RadarData::PruneCache()
+{
+    PruneCache(Clock::now());
+}
+
+void RadarData::PruneCache(TimePoint now)
+{
+    const TimePoint oldest = now - MaxFrameAge;
+    Cache.erase(Cache.begin(), Cache.lower_bound(oldest));
+}
+
+OpResult RadarData::LoadCache(const std::string& path)
+{
+    OpResult result;
+    try
+    {
+        result = LoadHMACArchive<RadarCache>(path, Cache, BuildSettings::SeedRadarCache, nullptr);
+    }
+    catch (const std::exception& exception)
+    {
+        result = OpResult::Fail("Failure deserializing " + path + ": " + exception.what());
+    }
+    if (!result.success)
+    {
+        // A missing file is the first run; anything else is worth a line.
+        if (FileExists(path))
+            LogLine("Failed to load radar cache! %s", result.errorText.c_str());
+        Cache.clear();
+    }
+    return result;
+}
+
+OpResult RadarData::SaveCache(const std::string& path)
+{
+    OpResult result = SaveHMACArchive<RadarCache>(path, Cache, BuildSettings::SeedRadarCache, nullptr);
+    if (!result.success)
+        LogLine("Failed to save radar cache! %s", result.errorText.c_str());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Download thread
+
+std::vector<RadarData::ListEntry> RadarData::ParseMosaicList(const std::string& text)
+{
+    static const RE2 pattern("((\\d{4})(\\d\\d)(\\d\\d)_(\\d\\d)(\\d\\d))", ByteRegexOptions());
+    std::vector<ListEntry> list;
+    re2::StringPiece input(text);
+    std::string stamp;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    const std::string base = BaseUrl();
+    while (RE2::FindAndConsume(&input, pattern, &stamp, &year, &month, &day, &hour, &minute))
+    {
+        ListEntry entry;
+        entry.time = DateTime(static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day),
+                              static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), 0)
+                         .timePoint;
+        entry.url = base + "Conus_" + stamp + "_N0Ronly.gif";
+        const bool known = std::any_of(list.begin(), list.end(), [&](const ListEntry& other) {
+            return other.url == entry.url && other.time == entry.time;
+        });
+        if (!known)
+            list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+void RadarData::InternalUpdate()
+{
+    PruneCache();
+    m_framePhase = false;
+    // The transfers of the last update are gone (Update emptied the list).
+    m_currentFrame.pendingTransfer = nullptr;
+    for (const std::unique_ptr<Frame>& frame : m_frames)
+        frame->pendingTransfer = nullptr;
+
+    auto download = std::make_shared<WebDownload>();
+    m_downloads.push_back(download);
+    download->Download(BaseUrl() + "mosaic_times.txt", WebDownload::ModeText);
+    LogLine("%s %s", m_current ? "Current" : "Local", "Radar InternalUpdate()");
+}
+
+void RadarData::ProcessDownload()
+{
+    if (!m_framePhase)
+        ProcessList();
+    else
+        ProcessFrames();
+}
+
+void RadarData::ProcessList()
+{
+    m_downloadState = 1;
+    downloadAt = Clock::now();
+
+    if (m_downloads.empty())
+    {
+        m_badData = true;
+        m_downloadState = 2;
+        return;
+    }
+    std::shared_ptr<WebDownload> listTransfer = m_downloads.front();
+    if (!listTransfer->Succeeded())
+    {
+        ErrorLine("failed to download radar txt file: " + listTransfer->GetErrorText());
+        m_badData = true;
+        m_downloadState = 2;
+        return;
+    }
+
+    const std::string text = listTransfer->GetText();
+    std::vector<ListEntry> list = ParseMosaicList(text);
+    if (list.empty())
+    {
+        m_badData = true;
+        m_errorText = "Could not parse urls from text file: \n" + text;
+        m_downloadState = 2;
+        return;
+    }
+
+    std::reverse(list.begin(), list.end());
+    m_expiresAt = list.front().time + ExpiryAfterNewest;
+
+    if (m_current)
+    {
+        const ListEntry& newest = list.front();
+        m_currentFrame.time = newest.time;
+        m_currentFrame.pendingTransfer = nullptr;
+        std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(newest.time);
+        if (cached && TryDecodeFrame(m_currentFrame, *cached))
+        {
+            m_downloadState = 2;
+            m_badData = false;
+        }
+        else
+        {
+            // Cached bytes that the reader refuses are fetched again.
+            if (cached)
+                Cache.erase(newest.time);
+            listTransfer->Download(newest.url, WebDownload::ModeBinary);
+            m_currentFrame.pendingTransfer = listTransfer.get();
+        }
+    }
+    else
+    {
+        SelectFrames(list);
+    }
+    m_framePhase = true;
+}
+
+void RadarData::SelectFrames(const std::vector<ListEntry>& list)
+{
+    const TimePoint now = Clock::now();
+    std::optional<TimePoint> last;
+    uint8_t taken = 0;
+
+    m_downloads.clear();
+    m_frames.clear();
+    m_frames.reserve(LoopFrames);
+
+    for (const ListEntry& entry : list)
+    {
+        const bool present = std::any_of(m_frames.begin(), m_frames.end(),
+                                         [&](const std::unique_ptr<Frame>& frame) { return frame->time == entry.time; });
+        if (present || taken >= LoopFrames || !(now - entry.time < MaxFrameAge))
+            continue;
+        if (last && !(*last - entry.time > FrameSpacing))
+            continue;
+
+        auto frame = std::make_unique<Frame>();
+        frame->time = entry.time;
+        std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(entry.time);
+        if (!cached || !TryDecodeFrame(*frame, *cached))
+        {
+            if (cached)
+            {
+                // The reader refused the cached bytes: fetch them again.
+                Cache.erase(entry.time);
+                frame->rejected = false;
+            }
+            LogLine("adding %s to download list.", entry.url.c_str());
+            auto download = std::make_shared<WebDownload>();
+            m_downloads.push_back(download);
+            download->Download(entry.url, WebDownload::ModeBinary);
+            frame->pendingTransfer = download.get();
+        }
+        m_frames.push_back(std::move(frame));
+        last = entry.time;
+        ++taken;
+    }
+    std::reverse(m_frames.begin(), m_frames.end());
+}
+
+void RadarData::ProcessFrames()
+{
+    try
+    {
+        if (m_current)
+        {
+            m_badData = !SetupFrame(m_currentFrame);
+        }
+        else
+        {
+            m_badData = false;
+            for (const std::unique_ptr<Frame>& frame : m_frames)
+            {
+                if (SetupFrame(*frame))
+                    continue;
+                m_badData = true;
+                // A mosaic the reader refused spoils only its own frame: the
+                // others are still taken into the cache for the next update.
+                if (!frame->rejected)
+                    break;
+            }
+        }
+    }
+    catch (const RadarException& exception)
+    {
+        m_badData = true;
+        m_errorText = exception.what();
+    }
+    m_downloadState = 2;
+    m_framePhase = false;
+}
+
+bool RadarData::SetupFrame(Frame& frame)
+{
+    if (frame.pendingTransfer == nullptr)
+        return true;
+    WebDownload& transfer = *frame.pendingTransfer;
+    if (!transfer.Succeeded())
+    {
+        ErrorLine("Radar download failed: " + transfer.GetErrorText());
+        return false;
+    }
+    std::shared_ptr<std::vector<uint8_t>> bytes = transfer.GetBinary();
+    if (!bytes)
+    {
+        ErrorLine(std::string("RadarData::SetupFrame: ") + " Null pointer for bytes returned by webdownload");
+        return false;
+    }
+    if (bytes->size() <= MinimumGifBytes)
+        throw RadarException("Malformed image data from radar server");
+
+    LogLine("Processing %s", transfer.m_url.c_str());
+    frame.pendingTransfer = nullptr;
+    if (!TryDecodeFrame(frame, *bytes))
+        return false;
+    // Only a mosaic that decodes is kept.
+    Cache[frame.time] = bytes;
+    return true;
+}
+
+bool RadarData::TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const
+{
+    try
+    {
+        DecodeFrame(frame, bytes);
+        frame.rejected = false;
+        return true;
+    }
+    catch (const GifException& exception)
+    {
+        ErrorLine(std::string("RadarData: radar image rejected: ") + exception.what());
+        frame.rejected = true;
+        frame.pixels.clear();
+        return false;
+    }
+}
+
+void RadarData::DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const
+{
+    Quorin::GifReader reader(&bytes);
+    const auto [origin, size] = GetViewRect();
+    const glm::vec2 picture = reader.GetSize();
+
+    // The requested crop in picture pixels.
+    const double sx = picture.x / MosaicWidth;
+    const double sy = picture.y / MosaicHeight;
+    const double x = std::round(origin.x * sx);
+    const double y = std::round((origin.y - MosaicTop) * sy);
+    const double width = std::max(1.0, std::round(size.x * sx));
+    const double height = std::max(1.0, std::round(size.y * sy));
+
+    std::vector<RGBAColor> colors = reader.GetGlobalColorMap();
+    RemapPalette(colors);
+    reader.SetGlobalColorMap(colors);
+
+    // The crop is kept inside the picture: the view may reach above the
+    // mosaic (north of it) or past its right edge, where there are no echoes.
+    const double left = std::max(x, 0.0);
+    const double top = std::max(y, 0.0);
+    const double right = std::min(x + width, static_cast<double>(picture.x));
+    const double bottom = std::min(y + height, static_cast<double>(picture.y));
+
+    frame.pixels.clear();
+    if (right <= left || bottom <= top)
+    {
+        // No part of the view lies on the mosaic: one clear pixel.
+        frame.pixels.assign(4, 0);
+        frame.cropWidth = 1.0f;
+        frame.cropHeight = 1.0f;
+        frame.scaleX = 1.0f;
+        frame.scaleY = 1.0f;
+        frame.origin = glm::vec2(0.0f);
+        return;
+    }
+
+    glm::vec4 rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                   static_cast<float>(bottom - top));
+    reader.DecodeRGBA(frame.pixels, rect, &Palette);
+
+    // The rectangle as decoded; where it starts later or ends sooner than the
+    // requested crop, the echoes cover only that part of the view.
+    frame.cropWidth = rect.z;
+    frame.cropHeight = rect.w;
+    frame.scaleX = static_cast<float>(rect.z / width);
+    frame.scaleY = static_cast<float>(rect.w / height);
+    frame.origin = glm::vec2(static_cast<float>((rect.x - x) / width), static_cast<float>((rect.y - y) / height));
+}
+
+void RadarData::RemapPalette(std::vector<RGBAColor>& colors)
+{
+    if (DBZ_Hide == nullptr)
+        throw RadarException("DBZ_Hide pointer has not been set!");
+    size_t first = 4;
+    switch (*DBZ_Hide)
+    {
+    case 0:
+        first = 0;
+        break;
+    case 5:
+        first = 1;
+        break;
+    case 10:
+        first = 2;
+        break;
+    case 15:
+        first = 3;
+        break;
+    default:
+        break;
+    }
+    for (size_t row = first; row < 4; ++row)
+        ApplyRow(colors, FloorRows[row]);
+    for (const Recolour& row : FixedRows)
+        ApplyRow(colors, row);
+}
+
+bool RadarData::NeedsUpdate() const
+{
+    if (m_current)
+        return DownloadableData::NeedsUpdate() || !GetCachedFrame(m_currentFrame.time);
+    for (const std::unique_ptr<Frame>& frame : m_frames)
+    {
+        if (!GetCachedFrame(frame->time))
+            return true;
+    }
+    return DownloadableData::NeedsUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// Main thread
+
+void RadarData::LoadMapTiles()
+{
+    BackgroundTiles.clear();
+    OverlayTiles.clear();
+    GetVisibleTiles(BackgroundPrefix, BackgroundTiles);
+    GetVisibleTiles(OverlayPrefix, OverlayTiles);
+}
+
+bool RadarData::MapTilesEmpty()
+{
+    return BackgroundTiles.empty();
+}
+
+void RadarData::ResetMapTiles()
+{
+    ClearMapTiles();
+}
+
+void RadarData::ClearMapTiles()
+{
+    BackgroundTiles.clear();
+    OverlayTiles.clear();
+}
+
+void RadarData::DrawTiles(const std::vector<AtlasTile>& tiles, Quorin::RenderManager& renderer) const
+{
+    Quorin::SpriteBatch& batch = *renderer.m_currentBatch;
+    for (const AtlasTile& tile : tiles)
+        batch.DrawTexture(tile.texture, White, tile.offset, 0.0f, 1.0f);
+}
+
+void RadarData::ComposeFrame(Frame& frame, Quorin::RenderManager& renderer)
+{
+    if (frame.pixels.empty())
+    {
+        std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(frame.time);
+        if (!cached)
+            return;
+        if (!TryDecodeFrame(frame, *cached))
+        {
+            // Bytes the reader refuses are dropped, so the next update
+            // fetches the frame again.
+            Cache.erase(frame.time);
+            return;
+        }
+    }
+
+    Quorin::GLTexture echoes;
+    echoes.InitFromPixels(static_cast<int>(frame.cropWidth), static_cast<int>(frame.cropHeight), frame.pixels, true);
+    frame.pixels.clear();
+    frame.pixels.shrink_to_fit();
+
+    frame.texture = std::make_shared<Quorin::GLTexture>();
+    frame.texture->Init(ViewWidth, ViewHeight, false, nullptr);
+
+    const float width = static_cast<float>(ViewWidth);
+    const float height = static_cast<float>(ViewHeight);
+    renderer.BeginFrameBuffer(glm::vec4(0.0f, 0.0f, width, height), *frame.texture, nullptr,
+                              RGBAColor(0, 0, 0, 0));
+    DrawTiles(BackgroundTiles, renderer);
+    if (echoes.m_id != 0)
+        renderer.m_currentBatch->DrawTextureStretched(echoes.m_id, White,
+                                                      glm::vec2(frame.origin.x * width, frame.origin.y * height),
+                                                      glm::vec2(width * frame.scaleX, height * frame.scaleY), 0.0f,
+                                                      1.0f);
+    DrawTiles(OverlayTiles, renderer);
+    renderer.EndFrameBuffer();
+    echoes.Delete();
+}
+
+void RadarData::Load(Quorin::RenderManager& renderer)
+{
+    if (BackgroundTiles.empty())
+        LoadMapTiles();
+    if (m_badData)
+        return;
+    if (m_current)
+    {
+        LogLine("RadarData::Load: frame %u", static_cast<unsigned>(renderer.m_window.m_frameCount));
+        ComposeFrame(m_currentFrame, renderer);
+        LogLine("END RadarData::Load");
+    }
+    else
+    {
+        for (const std::unique_ptr<Frame>& frame : m_frames)
+            ComposeFrame(*frame, renderer);
+    }
+}
+
+std::shared_ptr<Quorin::GLTexture> RadarData::RenderMap(Quorin::RenderManager& renderer)
+{
+    auto texture = std::make_shared<Quorin::GLTexture>();
+    texture->Init(ViewWidth, ViewHeight, false, nullptr);
+    renderer.BeginFrameBuffer(glm::vec4(0.0f, 0.0f, static_cast<float>(ViewWidth), static_cast<float>(ViewHeight)),
+                              *texture, nullptr, RGBAColor(0, 0, 0, 0));
+    DrawTiles(BackgroundTiles, renderer);
+    DrawTiles(OverlayTiles, renderer);
+    renderer.EndFrameBuffer();
+    return texture;
+}
+
+std::shared_ptr<Quorin::GLTexture> RadarData::ReloadAndRenderMap(Quorin::RenderManager& renderer)
+{
+    ClearMapTiles();
+    LoadMapTiles();
+    return RenderMap(renderer);
+}
+
+bool RadarData::AllFramesReady() const
+{
+    for (const std::unique_ptr<Frame>& frame : m_frames)
+    {
+        if (!frame->texture || frame->texture->m_id == 0 || !GetCachedFrame(frame->time))
+            return false;
+    }
+    return true;
+}
+
+bool RadarData::BadData() const
+{
+    if (m_badData)
+        ErrorLine("RadarData::BadData: m_badData already true");
+
+    bool bad = false;
+    if (m_current)
+    {
+        if (!m_currentFrame.texture)
+            return true;
+        bad = m_currentFrame.texture->m_id == 0 || !GetCachedFrame(m_currentFrame.time) || m_badData;
+    }
+    else
+    {
+        const bool ready = AllFramesReady();
+        if (m_frames.size() < LoopFrames)
+        {
+            bad = true;
+            ErrorLine("RadarData::BadData: not enough frames");
+        }
+        else
+        {
+            bad = m_badData || !ready;
+        }
+        if (!ready)
+            ErrorLine("RadarData::BadData: not all frames are ready");
+    }
+    return bad ? true : IsExpired();
+}
+
+std::vector<std::shared_ptr<Quorin::GLTexture>> RadarData::GetFrameTextures() const
+{
+    std::vector<std::shared_ptr<Quorin::GLTexture>> textures;
+    textures.reserve(m_frames.size());
+    for (const std::unique_ptr<Frame>& frame : m_frames)
+        textures.push_back(frame->texture);
+    return textures;
+}
+
+void RadarData::ReleaseFrameTextures()
+{
+    for (const std::unique_ptr<Frame>& frame : m_frames)
+        frame->texture.reset();
+}

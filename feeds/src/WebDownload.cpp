@@ -1,0 +1,538 @@
+#include "feeds/WebDownload.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "foundation/Log.h"
+#include "foundation/Text.h"
+
+namespace {
+
+const char* const UserAgent =
+    "Mozilla/5.0 (Windows; U; Windows NT 6.1; en-US) AppleWebKit/534.10 (KHTML, like Gecko) "
+    "Chrome/7.0.540.0 Safari/534.10";
+
+// Process-wide state, created by the first transfer (or the first pump) and
+// kept alive by every transfer's own references.
+struct SharedState
+{
+    std::shared_ptr<WebDownload::MultiCURL> multi;
+    std::shared_ptr<std::mutex> multiMutex;
+};
+
+// Guards the creation of the shared state.
+std::mutex s_creation;
+
+// The holder of the process-wide references. It is built only after the
+// first multi handle exists: that one logs, so the log is set up before the
+// holder and is still there when the holder, released at exit, logs again.
+SharedState& Shared(std::shared_ptr<WebDownload::MultiCURL> first = nullptr)
+{
+    static SharedState state{std::move(first), std::make_shared<std::mutex>()};
+    return state;
+}
+
+void EnsureShared(std::shared_ptr<WebDownload::MultiCURL>& multi, std::shared_ptr<std::mutex>& multiMutex)
+{
+    std::lock_guard<std::mutex> lock(s_creation);
+    static bool created = false;
+    if (!created)
+    {
+        Shared(std::make_shared<WebDownload::MultiCURL>());
+        created = true;
+    }
+    SharedState& state = Shared();
+    multi = state.multi;
+    multiMutex = state.multiMutex;
+}
+
+// Guarded by the multi mutex.
+uint16_t s_activeHandles = 0;
+// An error raised inside the write callback. It cannot travel through
+// libcurl's C frames, so the callback stops its transfer and the pump
+// rethrows it once libcurl has returned. Guarded by the multi mutex.
+std::exception_ptr s_callbackError;
+
+// Read by the configuration window without the multi mutex.
+std::atomic<uint16_t> s_pumpCounter{0};
+std::atomic<const std::atomic<bool>*> s_quitFlag{nullptr};
+
+void RethrowCallbackError()
+{
+    if (s_callbackError)
+    {
+        std::exception_ptr error = s_callbackError;
+        s_callbackError = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+template <typename Value>
+void SetOption(CURL* handle, CURLoption option, Value value)
+{
+    WebDownload::CheckEasyCode(curl_easy_setopt(handle, option, value), nullptr);
+}
+
+} // namespace
+
+std::string ApplyQuerySpaceRule(const std::string& url)
+{
+    std::vector<std::string> parts = Split(url, '?');
+    if (parts.size() != 2)
+        return url;
+    ReplaceAll(parts[1], " ", "+");
+    return parts[0] + "?" + parts[1];
+}
+
+// ---------------------------------------------------------------------------
+// MultiCURL
+
+WebDownload::MultiCURL::MultiCURL()
+{
+    LogLine("init multi curl...");
+    m_globalInit = curl_global_init(CURL_GLOBAL_ALL);
+    m_multi = curl_multi_init();
+    if (m_multi == nullptr)
+        throw std::runtime_error("CURL multi error: curl_multi_init failed");
+    LogLine("multi curl successfully initialized.");
+}
+
+WebDownload::MultiCURL::~MultiCURL()
+{
+    LogLine("cleaning up multi curl.");
+    if (m_multi != nullptr)
+        curl_multi_cleanup(m_multi);
+    if (m_globalInit == CURLE_OK)
+        curl_global_cleanup();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+WebDownload::WebDownload()
+{
+    EnsureShared(m_multi, m_multiMutex);
+}
+
+WebDownload::WebDownload(WebDownload&& other)
+    : m_multiMutex(other.m_multiMutex), m_multi(other.m_multi)
+{
+    std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+    std::lock_guard<std::mutex> lock(other.m_mutex);
+
+    m_handle = other.m_handle;
+    m_active = other.m_active;
+    m_mode = other.m_mode;
+    m_binary = std::move(other.m_binary);
+    m_textStream = std::move(other.m_textStream);
+    m_httpCode = other.m_httpCode;
+    m_curlCode = other.m_curlCode;
+    m_receiving = other.m_receiving.load();
+    m_done = other.m_done.load();
+    m_url = other.m_url;
+    m_bytesReceived = other.m_bytesReceived;
+    m_speed = other.m_speed;
+    m_postData = other.m_postData;
+
+    other.m_handle = nullptr;
+    other.m_active = false;
+
+    LogLine("Move constructor called - %p -> %p - %s", static_cast<void*>(&other), static_cast<void*>(this),
+            m_url.c_str());
+    if (m_handle != nullptr)
+    {
+        SetOption(m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+        SetOption(m_handle, CURLOPT_PRIVATE, static_cast<void*>(this));
+    }
+}
+
+WebDownload::~WebDownload()
+{
+    std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handle == nullptr)
+        return;
+    if (m_active)
+    {
+        if (m_multi && m_multi->m_multi != nullptr)
+            curl_multi_remove_handle(m_multi->m_multi, m_handle);
+        if (s_activeHandles > 0)
+            --s_activeHandles;
+    }
+    curl_easy_cleanup(m_handle);
+    m_handle = nullptr;
+    m_active = false;
+}
+
+// ---------------------------------------------------------------------------
+// Starting
+
+void WebDownload::Download(const std::string& url, int32_t mode)
+{
+    {
+        std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_url = url;
+    }
+    Start(mode);
+}
+
+void WebDownload::Start(int32_t mode)
+{
+    std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StartLocked(mode);
+}
+
+void WebDownload::Restart()
+{
+    std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handle != nullptr)
+        return;
+    m_active = false;
+    StartLocked(m_mode);
+}
+
+void WebDownload::StartLocked(int32_t mode)
+{
+    if (!m_active)
+    {
+        m_mode = mode;
+        if (m_handle != nullptr)
+        {
+            curl_easy_cleanup(m_handle);
+            m_handle = nullptr;
+        }
+        m_handle = curl_easy_init();
+        if (m_handle == nullptr)
+            throw std::runtime_error("CURL easy error: curl_easy_init failed");
+        try
+        {
+            SetOption(m_handle, CURLOPT_WRITEFUNCTION, &WebDownload::WriteCallback);
+            SetOption(m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+            SetOption(m_handle, CURLOPT_PRIVATE, static_cast<void*>(this));
+            SetOption(m_handle, CURLOPT_FOLLOWLOCATION, 1L);
+            SetOption(m_handle, CURLOPT_MAXREDIRS, 3L);
+            // A redirect may lead to web addresses only, never to another scheme.
+            SetOption(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            SetOption(m_handle, CURLOPT_TIMEOUT, 18L);
+            SetOption(m_handle, CURLOPT_USERAGENT, UserAgent);
+            SetOption(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+            SetOption(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+            // Transfers run on a worker thread: no signals for time-outs.
+            SetOption(m_handle, CURLOPT_NOSIGNAL, 1L);
+
+            m_url = ApplyQuerySpaceRule(m_url);
+            LogLine("CURL: Initializing handle for %s", m_url.c_str());
+            ApplyRequestOptions();
+            CheckMultiCode(curl_multi_add_handle(m_multi->m_multi, m_handle));
+        }
+        catch (...)
+        {
+            curl_easy_cleanup(m_handle);
+            m_handle = nullptr;
+            throw;
+        }
+        ++s_activeHandles;
+        m_done = false;
+        m_bytesReceived = 0;
+        m_binary.reset();
+        m_textStream.str(std::string());
+        m_textStream.clear();
+        m_active = true;
+        return;
+    }
+    ApplyRequestOptions();
+}
+
+void WebDownload::ApplyRequestOptions()
+{
+    SetOption(m_handle, CURLOPT_URL, m_url.c_str());
+    ApplyPostOptions();
+}
+
+void WebDownload::ApplyPostOptions()
+{
+    if (!m_postData.empty())
+    {
+        // The size first: the copy takes exactly that many bytes.
+        SetOption(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postData.size()));
+        SetOption(m_handle, CURLOPT_COPYPOSTFIELDS, m_postData.c_str());
+    }
+    else
+    {
+        SetOption(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+        SetOption(m_handle, CURLOPT_COPYPOSTFIELDS, static_cast<const char*>(nullptr));
+        // Last: clearing the fields above selects a POST again.
+        SetOption(m_handle, CURLOPT_POST, 0L);
+    }
+}
+
+void WebDownload::SetURL(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_url = ApplyQuerySpaceRule(url);
+}
+
+void WebDownload::SetPostData(const std::string& body)
+{
+    std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_postData = body;
+    if (m_handle != nullptr)
+        ApplyPostOptions();
+}
+
+std::string WebDownload::GetPostData() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_postData;
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+std::string WebDownload::GetText()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string text = m_textStream.str();
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+std::shared_ptr<std::vector<uint8_t>> WebDownload::GetBinary()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_receiving || !m_binary || m_binary->empty())
+        return nullptr;
+    return m_binary;
+}
+
+std::string WebDownload::GetErrorText()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string text = "No error";
+    if (m_httpCode > 399)
+        text = "HTTP error " + std::to_string(m_httpCode);
+    if (m_curlCode != 0)
+    {
+        const char* curlText = curl_easy_strerror(static_cast<CURLcode>(m_curlCode));
+        if (curlText != nullptr && *curlText != '\0')
+            text = curlText;
+        else
+            text = "CURL easy error code #" + std::to_string(m_curlCode);
+    }
+    return text;
+}
+
+bool WebDownload::Succeeded()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_httpCode >= 1 && m_httpCode <= 399 && m_curlCode == 0 && m_bytesReceived >= 1;
+}
+
+bool WebDownload::GetBytesReceived(uint64_t& out)
+{
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    out = m_bytesReceived;
+    return true;
+}
+
+bool WebDownload::GetSpeed(double& out)
+{
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    out = m_speed;
+    return true;
+}
+
+bool WebDownload::IsDone()
+{
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    return m_done;
+}
+
+void WebDownload::Write(const char* bytes, size_t length)
+{
+    m_receiving = length != 0;
+    if (m_mode == ModeBinary)
+    {
+        if (!m_binary)
+            m_binary = std::make_shared<std::vector<uint8_t>>();
+        m_binary->insert(m_binary->end(), reinterpret_cast<const uint8_t*>(bytes),
+                         reinterpret_cast<const uint8_t*>(bytes) + length);
+    }
+    else
+    {
+        m_textStream.write(bytes, static_cast<std::streamsize>(length));
+    }
+    curl_off_t speed = 0;
+    CheckEasyCode(curl_easy_getinfo(m_handle, CURLINFO_SPEED_DOWNLOAD_T, &speed), nullptr);
+    m_speed = static_cast<double>(speed);
+    m_bytesReceived += length;
+}
+
+size_t WebDownload::WriteCallback(char* data, size_t size, size_t count, void* transfer)
+{
+    WebDownload* download = static_cast<WebDownload*>(transfer);
+    const size_t length = size * count;
+    try
+    {
+        std::lock_guard<std::mutex> lock(download->m_mutex);
+        download->Write(data, length);
+    }
+    catch (...)
+    {
+        // Runs inside the pump, which holds the multi mutex.
+        s_callbackError = std::current_exception();
+        return 0;
+    }
+    return length;
+}
+
+// ---------------------------------------------------------------------------
+// The pump
+
+void WebDownload::Pump()
+{
+    std::shared_ptr<MultiCURL> holder;
+    std::shared_ptr<std::mutex> multiMutex;
+    EnsureShared(holder, multiMutex);
+
+    std::lock_guard<std::mutex> multiLock(*multiMutex);
+    s_pumpCounter = 0;
+
+    int running = 0;
+    CheckMultiCode(curl_multi_perform(holder->m_multi, &running));
+    RethrowCallbackError();
+    do
+    {
+        ++s_pumpCounter;
+        CheckMultiCode(curl_multi_wait(holder->m_multi, nullptr, 0, 50, nullptr));
+        CheckMultiCode(curl_multi_perform(holder->m_multi, &running));
+        RethrowCallbackError();
+    } while (running != 0 && !IsQuitting());
+
+    if (IsQuitting())
+        return;
+
+    int left = 0;
+    while (!IsQuitting())
+    {
+        CURLMsg* message = curl_multi_info_read(holder->m_multi, &left);
+        if (message == nullptr)
+            break;
+        ++s_pumpCounter;
+        if (message->msg != CURLMSG_DONE)
+            throw std::runtime_error("Something went wrong in curl - completed msg was: " +
+                                     std::to_string(static_cast<int>(message->msg)));
+
+        // The message does not outlive the removal of its handle.
+        CURL* handle = message->easy_handle;
+        const CURLcode result = message->data.result;
+
+        char* privatePointer = nullptr;
+        CheckEasyCode(curl_easy_getinfo(handle, CURLINFO_PRIVATE, &privatePointer), nullptr);
+        WebDownload* download = reinterpret_cast<WebDownload*>(privatePointer);
+
+        std::lock_guard<std::mutex> lock(download->m_mutex);
+        if (CheckEasyCode(result, download))
+        {
+            long status = 0;
+            if (CheckEasyCode(curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), download))
+                download->m_httpCode = status;
+        }
+        CheckMultiCode(curl_multi_remove_handle(holder->m_multi, handle));
+        curl_easy_cleanup(handle);
+        download->m_handle = nullptr;
+        download->m_active = false;
+        if (s_activeHandles == 0)
+            throw std::runtime_error(
+                "Something went wrong with CURL handles counter! Attempted to decrement when numHandles == 0!");
+        --s_activeHandles;
+        download->m_receiving = false;
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        download->m_done = true;
+        download->m_speed = 0.0;
+    }
+
+    // Every run ends with a fresh, empty multi handle. A handle still added
+    // (which a complete run cannot leave) keeps the old one alive instead of
+    // being orphaned.
+    if (!IsQuitting() && s_activeHandles == 0)
+    {
+        CheckMultiCode(curl_multi_cleanup(holder->m_multi));
+        holder->m_multi = curl_multi_init();
+        if (holder->m_multi == nullptr)
+            throw std::runtime_error("CURL multi error: curl_multi_init failed");
+    }
+}
+
+bool WebDownload::AnyActive()
+{
+    std::shared_ptr<MultiCURL> holder;
+    std::shared_ptr<std::mutex> multiMutex;
+    EnsureShared(holder, multiMutex);
+    std::lock_guard<std::mutex> multiLock(*multiMutex);
+    return s_activeHandles != 0;
+}
+
+uint16_t WebDownload::GetActiveCount()
+{
+    std::shared_ptr<MultiCURL> holder;
+    std::shared_ptr<std::mutex> multiMutex;
+    EnsureShared(holder, multiMutex);
+    std::lock_guard<std::mutex> multiLock(*multiMutex);
+    return s_activeHandles;
+}
+
+std::string WebDownload::GetSpinner()
+{
+    switch (s_pumpCounter.load() % 4)
+    {
+    case 0:
+        return "|";
+    case 1:
+        return "/";
+    case 2:
+        return "-";
+    default:
+        return "\\";
+    }
+}
+
+bool WebDownload::IsQuitting()
+{
+    const std::atomic<bool>* flag = s_quitFlag.load();
+    return flag != nullptr && flag->load();
+}
+
+void WebDownload::SetQuitFlag(const std::atomic<bool>* flag)
+{
+    s_quitFlag = flag;
+}
+
+void WebDownload::CheckMultiCode(CURLMcode code)
+{
+    if (code != CURLM_OK)
+        throw std::runtime_error(std::string("CURL multi error: ") + curl_multi_strerror(code));
+}
+
+bool WebDownload::CheckEasyCode(CURLcode code, WebDownload* transfer)
+{
+    if (transfer != nullptr)
+    {
+        transfer->m_curlCode = static_cast<int32_t>(code);
+        return code == CURLE_OK;
+    }
+    if (code != CURLE_OK)
+        throw std::runtime_error(std::string("CURL easy error: ") + curl_easy_strerror(code));
+    return true;
+}

@@ -1,0 +1,239 @@
+#include "foundation/DataManager.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include <cryptopp/aes.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/secblock.h>
+
+#include <zephra/BuildSettings.h>
+
+#include "engine/GLTexture.h"
+#include "foundation/Crypto.h"
+#include "foundation/Exceptions.h"
+#include "foundation/Text.h"
+
+namespace
+{
+
+// Everything the archive reader keeps for the whole process.
+struct ArchiveState
+{
+    // The digest check streams through the whole archive at open; a larger
+    // buffer than the default saves a good part of that time.
+    std::vector<char> streamBuffer = std::vector<char>(64 * 1024);
+    std::ifstream stream;
+    std::map<std::string, DataManager::Entry> index;
+    std::map<std::string, std::weak_ptr<std::vector<uint8_t>>> cache;
+    std::map<std::string, std::string> aliases;
+    std::mutex mutex;
+};
+
+ArchiveState& State()
+{
+    static ArchiveState state;
+    return state;
+}
+
+const char* const OpenFailure = "Failure opening Data.000.";
+const char* const CorruptArchive = "Data.000 is either corrupt or the wrong version.";
+const char* const IOFailure = "Data.000 IO failure.";
+const char* const SeekFailure = "Failure seeking in Data.000";
+const char* const ReadFailure = "Failure reading bytes from Data.000";
+
+bool ReadBytes(std::istream& stream, void* out, size_t count)
+{
+    stream.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
+    return static_cast<bool>(stream);
+}
+
+bool ReadUInt64(std::istream& stream, uint64_t& value)
+{
+    uint8_t bytes[8];
+    if (!ReadBytes(stream, bytes, sizeof bytes))
+        return false;
+    value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return true;
+}
+
+} // namespace
+
+std::string DataManager::Open(const std::string& directory)
+{
+    ArchiveState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+
+    // A fresh start, also when an archive was opened before.
+    if (state.stream.is_open())
+        state.stream.close();
+    state.stream.clear();
+    state.index.clear();
+    state.cache.clear();
+    state.aliases.clear();
+
+    std::ifstream& stream = state.stream;
+    stream.rdbuf()->pubsetbuf(state.streamBuffer.data(),
+                              static_cast<std::streamsize>(state.streamBuffer.size()));
+    stream.open(directory + "Data.000", std::ios::in | std::ios::binary);
+    if (!stream.is_open() || stream.fail() || stream.bad())
+        return OpenFailure;
+
+    const uint32_t& digestSeed = BuildSettings::SeedArchiveDigest;
+    if (!VerifyHMACStream(stream, digestSeed))
+        return CorruptArchive;
+    if (stream.fail() || stream.bad())
+        return IOFailure;
+
+    const std::vector<std::string> names = BuildNameList();
+
+    stream.seekg(static_cast<std::streamoff>(IndexOffset), std::ios::beg);
+    if (!stream)
+        return SeekFailure;
+
+    for (const std::string& name : names)
+    {
+        uint8_t head[RecordHeadSize];
+        if (!ReadBytes(stream, head, sizeof head))
+            return ReadFailure;
+
+        uint64_t chunkCount = 0;
+        for (int i = 7; i >= 0; --i)
+            chunkCount = (chunkCount << 8) | head[i];
+
+        Entry entry;
+        std::copy(head + 8, head + 24, entry.iv.begin());
+        entry.padCount = head[24];
+        for (uint64_t k = 0; k < chunkCount; ++k)
+        {
+            Chunk chunk;
+            if (!ReadUInt64(stream, chunk.fileOffset) || !ReadUInt64(stream, chunk.size) ||
+                !ReadUInt64(stream, chunk.destination))
+                return ReadFailure;
+            entry.chunks.push_back(chunk);
+        }
+
+        // The index is trusted by the deciphering code: a record whose chunks
+        // would write outside the entry, or whose sizes or pad count do not
+        // fit, makes the whole archive unusable.
+        if (!IsWellFormed(entry))
+            return CorruptArchive;
+
+        state.index[name] = std::move(entry);
+        state.aliases["RegionalIcons/9209/SnowToRain"] = "RegionalIcons/9209/RainSnow";
+    }
+
+    return {};
+}
+
+void DataManager::Close()
+{
+    ArchiveState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.stream.close();
+}
+
+SharedBytes DataManager::GetData(std::string name)
+{
+    ArchiveState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+
+    if (auto alias = state.aliases.find(name); alias != state.aliases.end())
+        name = alias->second;
+
+    if (auto cached = state.cache.find(name); cached != state.cache.end())
+    {
+        if (SharedBytes alive = cached->second.lock())
+            return alive;
+        state.cache.erase(cached);
+    }
+
+    auto found = state.index.find(name);
+    if (found == state.index.end())
+        throw ZephraException("DataManager::GetData: No such data named " + name);
+    const Entry& entry = found->second;
+
+    uint64_t total = 0;
+    for (const Chunk& chunk : entry.chunks)
+        total += chunk.size;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(total, 0);
+
+    CryptoPP::SecByteBlock key(HMACKeySize);
+    const uint32_t& entrySeed = BuildSettings::SeedArchiveEntries;
+    FillKeyFromSeed(key, entrySeed);
+    CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption decryption(key.data(), key.size(),
+                                                             entry.iv.data());
+
+    std::ifstream& stream = state.stream;
+    if (stream.fail() || stream.bad())
+        throw ZephraException("DataManager::GetData: Data file stream is in a bad state");
+
+    for (const Chunk& chunk : entry.chunks)
+    {
+        uint8_t* destination = bytes->data() + chunk.destination;
+        stream.seekg(static_cast<std::streamoff>(DigestSize + chunk.fileOffset), std::ios::beg);
+        stream.read(reinterpret_cast<char*>(destination), static_cast<std::streamsize>(chunk.size));
+        if (stream.fail() || stream.bad())
+            throw ZephraException("DataManager::GetData: Failure when reading from data file");
+        CipherInPlace(decryption, destination, chunk.size);
+    }
+
+    bytes->resize(total - entry.padCount);
+    state.cache[name] = bytes;
+    return bytes;
+}
+
+std::istream* DataManager::GetDBStream(const std::string& name)
+{
+    // The stream handed out last, its stream buffer and the bytes under it.
+    static SharedBytes bytes;
+    static std::shared_ptr<membuf> buffer;
+    static std::shared_ptr<std::istream> stream;
+
+    SharedBytes fresh = GetData("DB/" + name);
+
+    stream.reset();
+    buffer.reset();
+    bytes = std::move(fresh);
+    const uint8_t* begin = bytes->data();
+    buffer = std::make_shared<membuf>(begin, begin + bytes->size());
+    stream = std::make_shared<std::istream>(buffer.get());
+    return stream.get();
+}
+
+FontAsset DataManager::GetFont(const std::string& name)
+{
+    FontAsset font;
+    font.name = name;
+    font.picture = GetData("fonts/" + name);
+    font.pictureSize = font.picture->size();
+    font.glyphTable = GetData("fonts/" + name + "-bin");
+    font.glyphTableSize = font.glyphTable->size();
+    return font;
+}
+
+AudioAsset DataManager::GetAudio(const std::string& name)
+{
+    AudioAsset audio;
+    audio.bytes = GetData("Audio/" + name);
+    audio.size = audio.bytes->size();
+    return audio;
+}
+
+std::shared_ptr<Quorin::GLTexture> DataManager::GetTexture(const std::string& name,
+                                                          const glm::vec2& position,
+                                                          const glm::vec2& size)
+{
+    SharedBytes bytes = GetData(name);
+    std::shared_ptr<Quorin::GLTexture> texture;
+    const OpResult result = Quorin::TextureCache::GetTexture(name, texture, bytes->data(),
+                                                             bytes->size(), position, size);
+    if (!result.success)
+        throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
+                              "': " + result.errorText);
+    return texture;
+}

@@ -1,0 +1,619 @@
+#include "foundation/Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <re2/re2.h>
+
+#include <zephra/BuildSettings.h>
+
+#include "foundation/RegexOptions.h"
+
+const RGBAColor DefaultTextColor(215, 215, 215, 255);
+
+namespace {
+
+std::string SystemErrorText(int error)
+{
+    if (error == 0)
+        return "unknown error";
+    char buffer[256];
+    // GNU strerror_r: returns a pointer to the text, not always into buffer.
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+void TrimLine(std::string& line, bool trimBoth)
+{
+    if (trimBoth)
+        Trim(line, " \t");
+    else
+        TrimRight(line, " \t");
+}
+
+// Parses a text that the pattern already accepted as a whole decimal number.
+template <typename T>
+bool ParseDecimal(const std::string& text, T& out)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseUnsigned(const std::string& text, uint64_t& value)
+{
+    static const RE2 pattern("^(\\d{1,20})$", ByteRegexOptions());
+    return RE2::FullMatch(text, pattern) && ParseDecimal(text, value);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool WriteBlocks(int fd, const std::vector<uint8_t>* header, const std::vector<uint8_t>& payload)
+{
+    if (header && !WriteAll(fd, header->data(), header->size()))
+        return false;
+    return WriteAll(fd, payload.data(), payload.size());
+}
+
+} // namespace
+
+const RE2::Options& ByteRegexOptions()
+{
+    static const RE2::Options options = [] {
+        RE2::Options o;
+        o.set_encoding(RE2::Options::EncodingLatin1);
+        o.set_log_errors(false);
+        return o;
+    }();
+    return options;
+}
+
+membuf::membuf(const char* begin, const char* end)
+{
+    // The get area only: the block is never written through this buffer.
+    char* first = const_cast<char*>(begin);
+    setg(first, first, const_cast<char*>(end));
+}
+
+// ---------------------------------------------------------------- texts
+
+void Trim(std::string& text, const std::string& characters)
+{
+    const size_t first = text.find_first_not_of(characters);
+    if (first == std::string::npos)
+    {
+        text.clear();
+        return;
+    }
+    const size_t last = text.find_last_not_of(characters);
+    text = text.substr(first, last - first + 1);
+}
+
+void TrimRight(std::string& text, const std::string& characters)
+{
+    const size_t last = text.find_last_not_of(characters);
+    text.erase(last == std::string::npos ? 0 : last + 1);
+}
+
+std::string PadLeft(const std::string& text, size_t width, char fill)
+{
+    if (text.size() >= width)
+        return text;
+    return std::string(width - text.size(), fill) + text;
+}
+
+std::string PadRight(const std::string& text, size_t width, char fill)
+{
+    if (text.size() >= width)
+        return text;
+    return text + std::string(width - text.size(), fill);
+}
+
+void ToUpper(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
+
+void ToLower(std::string& text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
+void ToUpperWide(std::wstring& text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+}
+
+void ToLowerWide(std::wstring& text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return suffix.size() <= text.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement)
+{
+    // A plain search: no pattern to build per call (the text feeds call this
+    // for every product they read), and the replacement goes in as given.
+    if (find.empty())
+        return;
+    size_t position = text.find(find);
+    if (position == std::string::npos)
+        return;
+    std::string result;
+    result.reserve(text.size());
+    size_t copiedUpTo = 0;
+    while (position != std::string::npos)
+    {
+        result.append(text, copiedUpTo, position - copiedUpTo);
+        result.append(replacement);
+        copiedUpTo = position + find.size();
+        position = text.find(find, copiedUpTo);
+    }
+    result.append(text, copiedUpTo, std::string::npos);
+    text = std::move(result);
+}
+
+void StripNewlines(std::string& text)
+{
+    std::erase(text, '\r');
+    std::erase(text, '\n');
+}
+
+char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size)
+{
+    if (size == 0)
+        return buffer;
+    const size_t count = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return buffer;
+}
+
+void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out)
+{
+    if (text.empty())
+        return;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t found = text.find(delimiter, start);
+        if (found == std::string::npos)
+        {
+            // Also the final empty piece when the text ends in the delimiter.
+            out.push_back(text.substr(start));
+            return;
+        }
+        out.push_back(text.substr(start, found - start));
+        start = found + 1;
+    }
+}
+
+std::vector<std::string> Split(const std::string& text, char delimiter)
+{
+    std::vector<std::string> pieces;
+    SplitInto(text, delimiter, pieces);
+    return pieces;
+}
+
+void SplitByString(const std::string& text, const std::string& separator, std::vector<std::string>& out)
+{
+    if (separator.empty())
+    {
+        // An empty separator would be found at the same place forever.
+        out.push_back(text);
+        return;
+    }
+    size_t start = 0;
+    for (size_t found = text.find(separator); found != std::string::npos; found = text.find(separator, start))
+    {
+        out.push_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+    out.push_back(text.substr(start));
+}
+
+std::vector<std::string> WordWrap(const std::string& text, size_t width, bool trimBoth)
+{
+    std::vector<std::string> lines;
+    if (text.empty())
+        return lines;
+
+    if (width == 0)
+    {
+        // No line could hold a single character; treat 0 as "no limit" and
+        // keep the text whole rather than losing it.
+        std::string line = text;
+        TrimLine(line, trimBoth);
+        lines.push_back(line);
+        return lines;
+    }
+
+    std::string line;
+    for (const std::string& word : Split(text, ' '))
+    {
+        if (line.size() + word.size() > width)
+        {
+            std::string trimmed = line;
+            TrimLine(trimmed, trimBoth);
+            if (!trimmed.empty())
+                lines.push_back(trimmed.substr(0, std::min(width, trimmed.size())));
+            // The rest of an over-long word carries on to the next line.
+            if (trimmed.size() < width)
+                line.clear();
+            else
+                line = trimmed.substr(width) + " ";
+        }
+        line += word;
+        line += ' ';
+    }
+
+    if (!line.empty())
+    {
+        TrimLine(line, trimBoth);
+        if (line.size() > width)
+        {
+            for (size_t start = 0; start < line.size(); start += width)
+                lines.push_back(line.substr(start, width));
+        }
+        else
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+void NormalizeLatLon(std::string& first, std::string& second)
+{
+    static const RE2 valid("^(-?\\d{2,3}\\.\\d{1,20})$", ByteRegexOptions());
+    static const RE2 leading("^(-?\\d{2,3}\\.\\d{2})", ByteRegexOptions());
+    if (!RE2::FullMatch(first, valid) || !RE2::FullMatch(second, valid))
+        return;
+
+    for (std::string* text : {&first, &second})
+    {
+        double value = 0.0;
+        if (!ParseDecimal(*text, value))
+            continue;
+        value = std::round(value * 100.0) / 100.0;
+        char printed[512];
+        std::snprintf(printed, sizeof printed, "%f", value);
+        std::string cut;
+        if (RE2::PartialMatch(printed, leading, &cut))
+            *text = cut;
+    }
+}
+
+// ---------------------------------------------------------------- numbers
+
+bool StringToInt(const std::string& text, int32_t& out)
+{
+    static const RE2 pattern("^(-?\\d{1,19})$", ByteRegexOptions());
+    int64_t value = 0;
+    if (!RE2::FullMatch(text, pattern) || !ParseDecimal(text, value))
+        return false;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
+    out = static_cast<int32_t>(value);
+    return true;
+}
+
+bool StringToUInt(const std::string& text, uint32_t& out)
+{
+    uint64_t value = 0;
+    if (!ParseUnsigned(text, value) || value > std::numeric_limits<uint32_t>::max())
+        return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool StringToUInt16(const std::string& text, uint16_t& out)
+{
+    uint64_t value = 0;
+    if (!ParseUnsigned(text, value) || value > std::numeric_limits<uint16_t>::max())
+        return false;
+    out = static_cast<uint16_t>(value);
+    return true;
+}
+
+bool StringToUInt8(const std::string& text, uint8_t& out)
+{
+    uint64_t value = 0;
+    if (!ParseUnsigned(text, value) || value > std::numeric_limits<uint8_t>::max())
+        return false;
+    out = static_cast<uint8_t>(value);
+    return true;
+}
+
+bool StringToFloat(const std::string& text, float& out)
+{
+    if (text.size() > 41)
+        return false;
+    static const RE2 pattern("^(-?\\d{1,38}(?:\\.\\d{1,38})?)$", ByteRegexOptions());
+    return RE2::FullMatch(text, pattern) && ParseDecimal(text, out);
+}
+
+bool StringToDouble(const std::string& text, double& out)
+{
+    if (text.size() > 310)
+        return false;
+    static const RE2 pattern("^(-?\\d{1,308}(?:\\.\\d{1,308})?)$", ByteRegexOptions());
+    return RE2::FullMatch(text, pattern) && ParseDecimal(text, out);
+}
+
+bool IsIntegral(double value)
+{
+    return std::trunc(value) == value;
+}
+
+bool PointInRect(const glm::ivec2& point, const IntRect& rect)
+{
+    const int64_t right = int64_t{rect.x} + rect.width;
+    const int64_t bottom = int64_t{rect.y} + rect.height;
+    return point.x >= rect.x && point.x <= right && point.y >= rect.y && point.y <= bottom;
+}
+
+glm::ivec2 RectDistance(const glm::ivec2& point, const IntRect& rect)
+{
+    auto axis = [](int64_t p, int64_t start, int64_t length) -> int32_t {
+        if (p < start)
+            return static_cast<int32_t>(p - start);
+        if (p > start + length)
+            return static_cast<int32_t>(p - start - length);
+        return 0;
+    };
+    return {axis(point.x, rect.x, rect.width), axis(point.y, rect.y, rect.height)};
+}
+
+int32_t IntegerNoise(int32_t value)
+{
+    // Unsigned arithmetic: the wrap-around is intended and well defined.
+    uint32_t x = static_cast<uint32_t>(value);
+    x = x ^ (x << BuildSettings::NoiseShift);
+    const uint32_t result = (x * (x * x * BuildSettings::NoiseA + BuildSettings::NoiseB) + BuildSettings::NoiseC) &
+                            0x7fffffffu;
+    return static_cast<int32_t>(result);
+}
+
+// ---------------------------------------------------------------- files
+
+bool FileExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+namespace {
+
+// OpenFile's checks; on failure reason holds the cause without the path.
+bool OpenRegularFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode,
+                     std::string& reason, bool& notRegular)
+{
+    notRegular = false;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+    {
+        reason = SystemErrorText(errno);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fileno(file), &status) != 0)
+    {
+        reason = SystemErrorText(errno);
+        std::fclose(file);
+        return false;
+    }
+    std::fclose(file);
+    if (!S_ISREG(status.st_mode))
+    {
+        notRegular = true;
+        reason = S_ISDIR(status.st_mode) ? SystemErrorText(EISDIR) : "not a regular file";
+        return false;
+    }
+
+    // A failure of this second open shows in the stream's state (and errno).
+    errno = 0;
+    stream.open(path, mode | std::ios::in);
+    if (!stream.is_open())
+        reason = SystemErrorText(errno);
+    return true;
+}
+
+// Opens a regular file for GetFileSize and ReadFile; their error text is the
+// same whichever step fails.
+bool OpenForReading(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode,
+                    OpResult& failure)
+{
+    std::string reason;
+    bool notRegular = false;
+    if (!OpenRegularFile(stream, path, mode, reason, notRegular) || !stream)
+    {
+        failure = OpResult::Fail("Unable to open '" + path + "': " + reason);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OpResult OpenFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode)
+{
+    std::string reason;
+    bool notRegular = false;
+    if (OpenRegularFile(stream, path, mode, reason, notRegular))
+        return OpResult::Ok();
+    if (notRegular)
+        return OpResult::Fail("Supplied file path is not a regular file");
+    return OpResult::Fail("Unable to open " + path + ", " + reason);
+}
+
+OpResult GetFileSize(const std::string& path, uint64_t& size)
+{
+    std::ifstream stream;
+    OpResult failure;
+    if (!OpenForReading(stream, path, std::ios::in, failure))
+        return failure;
+
+    const std::streampos start = stream.tellg();
+    stream.seekg(0, std::ios::end);
+    const std::streampos end = stream.tellg();
+    if (!stream || start < 0 || end < start)
+        return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
+    size = static_cast<uint64_t>(end - start);
+    return OpResult::Ok();
+}
+
+OpResult ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream stream;
+    OpResult failure;
+    if (!OpenForReading(stream, path, std::ios::binary, failure))
+        return failure;
+
+    // The size is a 64-bit offset: no 2 GiB limit.
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    if (!stream || size < 0)
+        return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
+
+    bytes.resize(static_cast<size_t>(size));
+    stream.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (stream.gcount() != size)
+    {
+        // A short or failed read must not pass as the file's content.
+        const int error = errno;
+        bytes.clear();
+        return OpResult::Fail("Unable to read '" + path + "': " +
+                              (error != 0 ? SystemErrorText(error) : std::string("unexpected end of file")));
+    }
+    return OpResult::Ok();
+}
+
+namespace {
+
+// Writes the blocks into an existing entry, truncating it first.
+OpResult WriteInPlace(const std::string& path, const std::vector<uint8_t>& payload,
+                      const std::vector<uint8_t>* header)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
+    bool ok = WriteBlocks(fd, header, payload);
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        return OpResult::Fail("Unable to write '" + path + "': " + SystemErrorText(error));
+    return OpResult::Ok();
+}
+
+} // namespace
+
+OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload, const std::vector<uint8_t>* header)
+{
+    struct stat status;
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+
+    // A device or pipe cannot be replaced; write to it in place.
+    if (exists && !S_ISREG(status.st_mode))
+        return WriteInPlace(path, payload, header);
+
+    // A file that may not be written is not replaced either.
+    if (exists && ::access(path.c_str(), W_OK) != 0)
+        return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
+
+    // Replace through a temporary file beside the target (the link's target
+    // when the path is a symbolic link), renamed over it once complete, so a
+    // failed save never leaves a truncated file.
+    std::string target = path;
+    struct stat linkStatus;
+    if (::lstat(path.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode))
+    {
+        if (char* resolved = ::realpath(path.c_str(), nullptr))
+        {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temporary = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        // A writable file in a directory that takes no new entries is still
+        // written, in place as before.
+        if (exists && (errno == EACCES || errno == EPERM))
+            return WriteInPlace(path, payload, header);
+        return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
+    }
+
+    if (exists)
+        (void)::fchmod(fd, status.st_mode & 07777); // keep the old file's permissions
+
+    bool ok = WriteBlocks(fd, header, payload) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+    {
+        ::unlink(temporary.c_str());
+        return OpResult::Fail("Unable to write '" + path + "': " + SystemErrorText(error));
+    }
+    return OpResult::Ok();
+}

@@ -1,0 +1,114 @@
+// A piece of music of a playlist entry: one music file with its playback
+// settings, and an optional linked song that replaces it while a vertical
+// bulletin scroll is on screen. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <cereal/cereal.hpp>
+#include <cereal/types/memory.hpp>
+
+class Sound;
+class SoundEngine;
+
+class Song
+{
+public:
+    // The sound engine through which every song makes its sound; null until
+    // the application has initialised its engine.
+    static SoundEngine* Engine;
+
+    static constexpr size_t PathSize = 4096;
+
+    // Copies at most 4095 characters of the path; every other field at its
+    // default (start 0, offset 0, volume 1, no linked song, narration off at
+    // volume 1), every runtime field 0 and no sound.
+    explicit Song(const std::string& path = std::string());
+    // Logs "Song dtor: <path>".
+    ~Song();
+    Song(const Song&) = delete;
+    Song& operator=(const Song&) = delete;
+
+    // (Re)creates the sound from the path, and the linked song's, and takes
+    // their lengths. A file that cannot be read puts the song in error with
+    // the engine's text; no engine throws std::runtime_error.
+    void Load();
+    // Load, then play from the start position at the song's volume.
+    void Play();
+    // Load, then play from the position (0 when it is at or past the end).
+    void PlayFrom(unsigned position);
+    // Stops the sound, then the linked song's.
+    void Stop();
+    // Releases the sound, and the linked song's; error texts stay.
+    void UnloadSounds();
+
+    bool IsPlaying();
+    bool IsPaused();
+    void SetPaused(bool paused);
+    // Milliseconds; 0 without a sound or in error.
+    unsigned GetPosition();
+    bool IsAtEnd();
+    // Only while playing; the song's own volume setting is unchanged.
+    void SetVolume(float volume);
+    void RestoreVolume() { SetVolume(m_volume); }
+
+    // true: continue in the linked song at the equivalent position (shifted
+    // by the offset) and stop this one; false: resume this song where it would
+    // be had it played on, and stop the linked one.
+    void SwitchToLinked(bool toLinked);
+
+    // Puts the song in error with the exception's text and releases the sound.
+    void SetError(const std::exception& error);
+    bool HasError() const { return !m_errorText.empty(); }
+
+    // Saved form: the path (4096 bytes), start, offset, volume, the linked
+    // song (a shared pointer), narration enabled (1 byte), narration volume.
+    // Loading ends the path with a NUL whatever the file held, and refuses a
+    // chain of linked songs that leads back to itself.
+    template <class Archive>
+    void save(Archive& archive, const std::uint32_t /*version*/) const
+    {
+        archive(cereal::binary_data(m_path, sizeof m_path));
+        archive(m_start, m_offset, m_volume, m_linked, m_narrationEnabled, m_narrationVolume);
+    }
+
+    template <class Archive>
+    void load(Archive& archive, const std::uint32_t /*version*/)
+    {
+        archive(cereal::binary_data(m_path, sizeof m_path));
+        m_path[PathSize - 1] = '\0';
+        archive(m_start, m_offset, m_volume, m_linked);
+        if (LinksBackToItself())
+        {
+            m_linked.reset();
+            throw cereal::Exception("Song: the linked songs of '" + std::string(m_path) + "' form a loop");
+        }
+        archive(m_narrationEnabled, m_narrationVolume);
+    }
+
+    char m_path[PathSize];
+    uint32_t m_start = 0;      // ms, where Play starts
+    uint32_t m_length = 0;     // ms, of the loaded sound (runtime)
+    int32_t m_offset = 0;      // ms, where the linked song starts relative to this song's position
+    float m_volume = 1.0f;     // 0 to 1
+    std::shared_ptr<Song> m_linked; // played during the vertical bulletin scroll
+    uint8_t m_narrationEnabled = 0;
+    float m_narrationVolume = 1.0f;
+
+    // Runtime only.
+    uint32_t m_switchPosition = 0; // this song's position at the last switch to the linked song
+    uint32_t m_linkedStart = 0;    // where the linked song started at that switch
+    std::string m_errorText;       // empty when usable
+    std::unique_ptr<Sound> m_sound;
+    int32_t m_offsetMin = 0;       // allowed offsets: -length ...
+    int32_t m_offsetMax = 0;       // ... to the linked song's length
+
+private:
+    // True when following the linked songs from this one runs into a loop.
+    bool LinksBackToItself() const;
+};
+
+CEREAL_CLASS_VERSION(Song, 1);

@@ -1,0 +1,422 @@
+// GifReader over GIFs that the tests encode themselves with giflib.
+#include <cstdlib>
+#include <cstring>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include "engine/GifReader.h"
+#include "foundation/Exceptions.h"
+#include "support/TestColors.h"
+#include "support/ThrownText.h"
+
+using EngineTest::Black;
+using EngineTest::Blue;
+using EngineTest::Green;
+using EngineTest::Red;
+using EngineTest::ThrownText;
+using Quorin::GifReader;
+
+namespace
+{
+
+struct TestImage
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<RGBAColor> localColors; // empty: none
+    int transparent = -1;               // -1: no graphics control block
+    std::vector<uint8_t> raster;        // width x height indices
+};
+
+struct TestGif
+{
+    int width = 0;
+    int height = 0;
+    std::vector<RGBAColor> globalColors; // empty: none
+    std::vector<TestImage> images;
+};
+
+int WriteToVector(GifFileType* gif, const GifByteType* data, int length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+ColorMapObject* MakeMap(const std::vector<RGBAColor>& colors)
+{
+    if (colors.empty())
+        return nullptr;
+    std::vector<GifColorType> entries;
+    for (const RGBAColor& c : colors)
+        entries.push_back({c.r, c.g, c.b});
+    return GifMakeMapObject(static_cast<int>(entries.size()), entries.data());
+}
+
+// Encodes the description with giflib's encoder into bytes.
+std::vector<uint8_t> Encode(const TestGif& spec)
+{
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
+    if (gif == nullptr)
+        throw std::runtime_error("EGifOpen failed");
+    gif->SWidth = spec.width;
+    gif->SHeight = spec.height;
+    gif->SColorResolution = 8;
+    gif->SBackGroundColor = 0;
+    gif->SColorMap = MakeMap(spec.globalColors);
+    for (const TestImage& image : spec.images)
+    {
+        SavedImage* saved = GifMakeSavedImage(gif, nullptr);
+        saved->ImageDesc.Left = image.left;
+        saved->ImageDesc.Top = image.top;
+        saved->ImageDesc.Width = image.width;
+        saved->ImageDesc.Height = image.height;
+        saved->ImageDesc.Interlace = false;
+        saved->ImageDesc.ColorMap = MakeMap(image.localColors);
+        saved->RasterBits = static_cast<GifByteType*>(std::malloc(image.raster.size()));
+        std::memcpy(saved->RasterBits, image.raster.data(), image.raster.size());
+        if (image.transparent >= 0)
+        {
+            GraphicsControlBlock gcb{};
+            gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+            gcb.TransparentColor = image.transparent;
+            EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
+        }
+    }
+    if (EGifSpew(gif) != GIF_OK) // closes the encoder on success
+    {
+        EGifCloseFile(gif, &error);
+        throw std::runtime_error("EGifSpew failed");
+    }
+    return bytes;
+}
+
+// A 4x3 picture, index = (x + y) % 4, with a global table of four colours.
+TestGif SmallGif()
+{
+    TestGif gif;
+    gif.width = 4;
+    gif.height = 3;
+    gif.globalColors = {Black, Red, Green, Blue};
+    TestImage image;
+    image.width = 4;
+    image.height = 3;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.raster.push_back(static_cast<uint8_t>((x + y) % 4));
+    gif.images.push_back(image);
+    return gif;
+}
+
+RGBAColor PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
+{
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return RGBAColor(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
+}
+
+} // namespace
+
+TEST(GifReader, ReadsSizeAndColorTables)
+{
+    TestGif spec = SmallGif();
+    spec.images[0].localColors = {Blue, Green};
+    spec.images[0].raster.assign(12, 1);
+    std::vector<uint8_t> bytes = Encode(spec);
+
+    GifReader reader(&bytes);
+    EXPECT_EQ(reader.GetSize(), glm::vec2(4.0f, 3.0f));
+    EXPECT_EQ(reader.GetGlobalColorMap(), (std::vector<RGBAColor>{Black, Red, Green, Blue}));
+    EXPECT_EQ(reader.GetLocalColorMap(), (std::vector<RGBAColor>{Blue, Green}));
+}
+
+TEST(GifReader, AbsentTablesAreEmpty)
+{
+    TestGif spec = SmallGif();
+    std::vector<uint8_t> bytes = Encode(spec);
+    GifReader reader(&bytes);
+    EXPECT_TRUE(reader.GetLocalColorMap().empty());
+    reader.SetLocalColorMap({Red}); // nothing to write into: no effect, no crash
+    EXPECT_TRUE(reader.GetLocalColorMap().empty());
+}
+
+TEST(GifReader, DecodesWholePictureRowsTopToBottom)
+{
+    std::vector<uint8_t> bytes = Encode(SmallGif());
+    GifReader reader(&bytes);
+    std::vector<uint8_t> rgba;
+    glm::vec4 rect(0, 0, 0, 0);
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(rect, glm::vec4(0, 0, 4, 3));
+    ASSERT_EQ(rgba.size(), 4u * 3u * 4u);
+    const RGBAColor table[] = {Black, Red, Green, Blue};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(PixelAt(rgba, 4, x, y), table[(x + y) % 4]) << x << "," << y;
+}
+
+TEST(GifReader, RectangleDecodeAndNarrowingAtEdges)
+{
+    std::vector<uint8_t> bytes = Encode(SmallGif());
+    GifReader reader(&bytes);
+    const RGBAColor table[] = {Black, Red, Green, Blue};
+
+    struct Case
+    {
+        glm::vec4 in;
+        glm::vec4 out;
+    };
+    const Case cases[] = {
+        {{1, 1, 2, 1}, {1, 1, 2, 1}},       // inside
+        {{1.9f, 0.7f, 2.9f, 1.2f}, {1, 0, 2, 1}}, // truncated
+        {{2, 1, 10, 10}, {2, 1, 2, 2}},     // narrowed at the right and bottom edges
+        {{3, 2, 0, 0}, {3, 2, 1, 1}},       // zero size: up to the edges
+        {{-1, 0, 3, 1}, {0, 0, 2, 1}},      // left of the picture: the outside part dropped
+        {{1, -2, 1, 4}, {1, 0, 1, 2}},      // above the picture
+        {{-2, -2, 0, 0}, {0, 0, 4, 3}},     // zero size from outside: the whole picture
+    };
+    for (const Case& c : cases)
+    {
+        glm::vec4 rect = c.in;
+        std::vector<uint8_t> rgba(7, 0xAB); // resized exactly
+        reader.DecodeRGBA(rgba, rect, nullptr);
+        EXPECT_EQ(rect, c.out) << c.in.x << "," << c.in.y << "," << c.in.z << "," << c.in.w;
+        const int w = static_cast<int>(c.out.z);
+        const int h = static_cast<int>(c.out.w);
+        ASSERT_EQ(rgba.size(), static_cast<size_t>(w * h * 4));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const int px = static_cast<int>(c.out.x) + x;
+                const int py = static_cast<int>(c.out.y) + y;
+                EXPECT_EQ(PixelAt(rgba, w, x, y), table[(px + py) % 4]);
+            }
+    }
+}
+
+TEST(GifReader, RectangleOutsidePictureIsRefused)
+{
+    std::vector<uint8_t> bytes = Encode(SmallGif());
+    GifReader reader(&bytes);
+    const glm::vec4 bad[] = {
+        {4, 0, 1, 1},       // origin on the right edge
+        {0, 3, 1, 1},       // origin on the bottom edge
+        {1e30f, 0, 0, 0},   // far beyond
+        {-5, 0, 3, 1},      // entirely left
+        {0, -3, 1, 3},      // entirely above
+        {0, 0, -1, 1},      // negative width
+        {NAN, 0, 1, 1},
+    };
+    for (const glm::vec4& r : bad)
+    {
+        glm::vec4 rect = r;
+        std::vector<uint8_t> rgba;
+        const std::string message = ThrownText<GifException>([&] { reader.DecodeRGBA(rgba, rect, nullptr); });
+        EXPECT_EQ(message.rfind("Cannot decode the rectangle (", 0), 0u) << message;
+        EXPECT_NE(message.find("of the 4x3 picture: "), std::string::npos) << message;
+    }
+    // The reader stays usable.
+    glm::vec4 rect(0, 0, 1, 1);
+    std::vector<uint8_t> rgba;
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(rgba.size(), 4u);
+}
+
+TEST(GifReader, TransparentIndexAndPaletteFiltering)
+{
+    TestGif spec = SmallGif();
+    spec.images[0].transparent = 2;
+    std::vector<uint8_t> bytes = Encode(spec);
+    GifReader reader(&bytes);
+
+    glm::vec4 rect(0, 0, 4, 1); // indices 0 1 2 3
+    std::vector<uint8_t> rgba;
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(PixelAt(rgba, 4, 0, 0), Black);
+    EXPECT_EQ(PixelAt(rgba, 4, 1, 0), Red);
+    EXPECT_EQ(PixelAt(rgba, 4, 2, 0), RGBAColor(0, 255, 0, 0)); // colour kept, hidden
+    EXPECT_EQ(PixelAt(rgba, 4, 3, 0), Blue);
+
+    // Palette: only colours among its entries (all four channels) stay visible.
+    const std::vector<RGBAColor> palette = {Red, Green, RGBAColor(0, 0, 255, 254)};
+    rect = glm::vec4(0, 0, 4, 1);
+    reader.DecodeRGBA(rgba, rect, &palette);
+    EXPECT_EQ(rgba[3], 0);   // black: not in the palette
+    EXPECT_EQ(rgba[7], 255); // red
+    EXPECT_EQ(rgba[11], 0);  // green: in the palette but the transparent index
+    EXPECT_EQ(rgba[15], 0);  // blue: alpha 254 in the palette does not match
+}
+
+TEST(GifReader, RewrittenColorTableAffectsDecoding)
+{
+    std::vector<uint8_t> bytes = Encode(SmallGif());
+    GifReader reader(&bytes);
+    // Only as many entries as the shorter of table and list; alpha ignored.
+    reader.SetGlobalColorMap({RGBAColor(1, 2, 3, 0), RGBAColor(4, 5, 6, 7)});
+    EXPECT_EQ(reader.GetGlobalColorMap(),
+              (std::vector<RGBAColor>{RGBAColor(1, 2, 3, 255), RGBAColor(4, 5, 6, 255), Green, Blue}));
+    glm::vec4 rect(0, 0, 2, 1);
+    std::vector<uint8_t> rgba;
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+
+    // A longer list than the table writes only the table's entries.
+    std::vector<RGBAColor> many(300, Red);
+    reader.SetGlobalColorMap(many);
+    EXPECT_EQ(reader.GetGlobalColorMap(), std::vector<RGBAColor>(4, Red));
+}
+
+TEST(GifReader, LocalTableWinsAndImagesCanBeSelected)
+{
+    TestGif spec = SmallGif();
+    TestImage second;
+    second.left = 1;
+    second.top = 1;
+    second.width = 2;
+    second.height = 2;
+    second.localColors = {Blue, Red};
+    second.transparent = 1;
+    second.raster = {0, 1, 1, 0};
+    spec.images.push_back(second);
+    std::vector<uint8_t> bytes = Encode(spec);
+
+    GifReader reader(&bytes);
+    reader.SelectImage(1);
+    EXPECT_EQ(reader.GetSize(), glm::vec2(2.0f, 2.0f));
+    EXPECT_EQ(reader.GetLocalColorMap(), (std::vector<RGBAColor>{Blue, Red}));
+    glm::vec4 rect(0, 0, 0, 0);
+    std::vector<uint8_t> rgba;
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255}));
+
+    reader.SelectImage(200); // beyond the images: nothing changes
+    EXPECT_EQ(reader.GetSize(), glm::vec2(2.0f, 2.0f));
+
+    reader.SelectImage(0); // back: no local table, no transparency
+    EXPECT_TRUE(reader.GetLocalColorMap().empty());
+    rect = glm::vec4(2, 0, 1, 1);
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(PixelAt(rgba, 1, 0, 0), Green);
+}
+
+TEST(GifReader, NoColorTableAtAll)
+{
+    // giflib's encoder insists on a table, so the global one is cut out.
+    TestGif spec = SmallGif();
+    spec.globalColors = {Black, Red};
+    spec.images[0].raster.assign(12, 0);
+    std::vector<uint8_t> bytes = Encode(spec);
+    ASSERT_EQ(bytes[10] & 0x87, 0x80); // global table of 2 entries
+    bytes[10] = static_cast<uint8_t>(bytes[10] & ~0x80);
+    bytes.erase(bytes.begin() + 13, bytes.begin() + 13 + 6);
+
+    GifReader reader(&bytes);
+    EXPECT_TRUE(reader.GetGlobalColorMap().empty());
+    glm::vec4 rect(0, 0, 0, 0);
+    std::vector<uint8_t> rgba;
+    EXPECT_EQ(ThrownText<GifException>([&] { reader.DecodeRGBA(rgba, rect, nullptr); }),
+              "Cannot decode because there is no color map!");
+}
+
+TEST(GifReader, IndexBeyondTheColorTable)
+{
+    // Encode with a 256-colour table and index 200, then cut the table down
+    // to 2 colours: the image data still carries 8-bit codes.
+    TestGif spec = SmallGif();
+    spec.globalColors.assign(256, Red);
+    spec.images[0].raster.assign(12, 1);
+    spec.images[0].raster[5] = 200; // x 1, y 1
+    std::vector<uint8_t> bytes = Encode(spec);
+    ASSERT_EQ(bytes[10] & 0x87, 0x87); // global table present, 256 entries
+    bytes[10] = static_cast<uint8_t>(bytes[10] & ~0x07);
+    bytes.erase(bytes.begin() + 13 + 6, bytes.begin() + 13 + 768);
+
+    GifReader reader(&bytes);
+    EXPECT_EQ(reader.GetGlobalColorMap().size(), 2u);
+    glm::vec4 rect(0, 0, 0, 0);
+    std::vector<uint8_t> rgba;
+    EXPECT_EQ(ThrownText<GifException>([&] { reader.DecodeRGBA(rgba, rect, nullptr); }),
+              "Bad byte index in gif: 200. Index count is: 2");
+    EXPECT_EQ(rgba.size(), 48u); // sized before the failure
+
+    rect = glm::vec4(0, 0, 4, 1); // the first row is fine
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(PixelAt(rgba, 4, 3, 0), Red);
+}
+
+TEST(GifReader, OpenAndDecodeErrors)
+{
+    std::vector<uint8_t> empty;
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader reader(&empty); }).rfind("Fatal error opening GIF data: ", 0), 0u);
+
+    std::vector<uint8_t> notGif = {'P', 'N', 'G', 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader reader(&notGif); }),
+              std::string("Fatal error opening GIF data: ") + GifErrorString(D_GIF_ERR_NOT_GIF_FILE));
+
+    std::vector<uint8_t> bytes = Encode(SmallGif());
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 6); // image data cut short
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader reader(&cut); }).rfind("Fatal error decoding remaining GIF data: ", 0), 0u);
+
+    // Header, screen and table, then the trailer: giflib itself refuses a
+    // GIF without images.
+    std::vector<uint8_t> noImages(bytes.begin(), bytes.begin() + 13 + 12);
+    noImages.push_back(0x3B);
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader reader(&noImages); }),
+              std::string("Fatal error decoding remaining GIF data: ") +
+                  GifErrorString(D_GIF_ERR_NO_IMAG_DSCR));
+}
+
+TEST(GifReader, OversizedDeclaredImageIsRefusedBeforeDecoding)
+{
+    // A small image whose descriptor is patched to claim 40000 x 40000
+    // pixels: refused before giflib would allocate 1.6 GB for it.
+    std::vector<uint8_t> bytes = Encode(SmallGif());
+    size_t at = 13 + 12; // header, screen descriptor, 4-colour table
+    ASSERT_EQ(bytes[at], 0x2C);
+    bytes[at + 5] = 0x40;
+    bytes[at + 6] = 0x9C; // 40000
+    bytes[at + 7] = 0x40;
+    bytes[at + 8] = 0x9C;
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader reader(&bytes); }),
+              "GIF image of 40000x40000 pixels is larger than the reader accepts (at most 16384 "
+              "a side and 134217728 pixels)");
+
+    // Within each side but too many pixels in all.
+    bytes[at + 5] = 0x00;
+    bytes[at + 6] = 0x40; // 16384
+    bytes[at + 7] = 0x00;
+    bytes[at + 8] = 0x40;
+    EXPECT_NE(ThrownText<GifException>([&] { GifReader reader(&bytes); }).find("16384x16384"), std::string::npos);
+}
+
+TEST(GifReader, LargeRadarSizedPictureIsAccepted)
+{
+    // The size class of the radar mosaic: 7066 x 4248 is well inside the cap.
+    TestGif spec;
+    spec.width = 7066;
+    spec.height = 4248;
+    spec.globalColors = {Black, Red};
+    TestImage image;
+    image.width = spec.width;
+    image.height = spec.height;
+    image.raster.assign(static_cast<size_t>(spec.width) * spec.height, 0);
+    image.raster[static_cast<size_t>(4000) * spec.width + 7000] = 1;
+    spec.images.push_back(image);
+    std::vector<uint8_t> bytes = Encode(spec);
+
+    GifReader reader(&bytes);
+    EXPECT_EQ(reader.GetSize(), glm::vec2(7066.0f, 4248.0f));
+    glm::vec4 rect(6990, 3990, 640, 480);
+    std::vector<uint8_t> rgba;
+    reader.DecodeRGBA(rgba, rect, nullptr);
+    EXPECT_EQ(rect, glm::vec4(6990, 3990, 76, 258));
+    EXPECT_EQ(PixelAt(rgba, 76, 10, 10), Red);
+    EXPECT_EQ(PixelAt(rgba, 76, 11, 10), Black);
+}

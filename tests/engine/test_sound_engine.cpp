@@ -1,0 +1,471 @@
+// SoundEngine and Sound over the sound layer's manual output: the output
+// moves only when a test mixes frames, so every position is exact.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "SoundTestFiles.h"
+#include "engine/Sound.h"
+#include "engine/SoundEngine.h"
+
+using Quorin::Audio::OutputMode;
+
+namespace
+{
+
+constexpr int OutputRate = 48000; // the manual output's rate
+
+class SoundEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        soundtest::LoggedLines().clear();
+        LogCallback = &soundtest::CaptureLog;
+        m_engine = std::make_unique<SoundEngine>(OutputMode::Manual);
+        m_engine->Init();
+    }
+
+    void TearDown() override
+    {
+        m_engine.reset();
+        LogCallback = nullptr;
+    }
+
+    std::string Sine(const std::string& name, int rate, int64_t frames, int channels = 1,
+                     int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+    {
+        std::string path = m_dir.File(name);
+        soundtest::WriteSine(path, format, rate, channels, frames);
+        return path;
+    }
+
+    // Lets the output play the given milliseconds, then runs one tick.
+    void Advance(unsigned ms, bool tick = true)
+    {
+        ASSERT_EQ(m_engine->GetSystem()->MixManual(static_cast<size_t>(ms) * OutputRate / 1000), 0);
+        if (tick)
+            m_engine->Update();
+    }
+
+    soundtest::TempDir m_dir;
+    std::unique_ptr<SoundEngine> m_engine;
+};
+
+TEST_F(SoundEngineTest, InitLogsTheLayersVersion)
+{
+    EXPECT_TRUE(soundtest::Logged("FMOD version " + std::to_string(Quorin::Audio::Version)));
+    m_engine.reset();
+    EXPECT_TRUE(soundtest::Logged("SoundEngine dtor called"));
+}
+
+// Every extension that the playlists accept, each from a small file of its
+// own kind: its length, and that it sounds and advances when played.
+TEST_F(SoundEngineTest, EveryPlaylistExtensionPlays)
+{
+    struct Case
+    {
+        const char* name;
+        double lengthMs;
+        double tolerance;
+        std::function<void(const std::string&)> write;
+    };
+    auto sine = [](int format, int rate, int channels) {
+        return [=](const std::string& path) { soundtest::WriteSine(path, format, rate, channels, rate * 3 / 2); };
+    };
+    auto bytes = [](std::vector<uint8_t> (*make)()) {
+        return [=](const std::string& path) { soundtest::WriteBytes(path, make()); };
+    };
+    auto wma = [](const std::string& path) { soundtest::WriteWma(path, 44100, 2, 44100 * 3 / 2); };
+    const Case cases[] = {
+        {"a.wav", 1500, 3, sine(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1)},
+        {"a.aif", 1500, 3, sine(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 2)},
+        {"a.aiff", 1500, 3, sine(SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000, 1)},
+        {"a.flac", 1500, 3, sine(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2)},
+        {"a.ogg", 1500, 3, sine(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2)},
+        {"a.mp3", 1500, 3, sine(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2)},
+        // Lossy with whole codec blocks: the container's duration includes
+        // the encoder's padding.
+        {"a.wma", 1500, 50, wma},
+        {"a.asf", 1500, 50, wma},
+        {"a.mod", soundtest::ModuleLengthMs, 3, bytes(&soundtest::MakeMod)},
+        {"a.s3m", soundtest::ModuleLengthMs, 3, bytes(&soundtest::MakeS3m)},
+        {"a.xm", soundtest::ModuleLengthMs, 3, bytes(&soundtest::MakeXm)},
+        {"a.mid", soundtest::MidiLengthMs, 3, bytes(&soundtest::MakeMidi)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File(c.name);
+        c.write(path);
+        if (std::string(c.name) == "a.mid" && !Quorin::Audio::CanPlayMidi())
+        {
+            EXPECT_THROW(m_engine->CreateSound(path), Quorin::SoundFileException);
+            continue;
+        }
+        auto sound = m_engine->CreateSound(path);
+        const unsigned length = sound->GetLength();
+        EXPECT_NEAR(length, c.lengthMs, c.tolerance);
+        sound->Play();
+        std::vector<float> out(2 * 9600);
+        ASSERT_EQ(m_engine->GetSystem()->MixManual(9600, out.data()), 0);
+        float peak = 0.0f;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.05f);
+        EXPECT_EQ(sound->GetPosition(), 200u);
+        EXPECT_TRUE(sound->IsPlaying());
+        sound->SetPosition(length - 1);
+        EXPECT_EQ(sound->GetPosition(), length - 1);
+        Advance(100);
+        EXPECT_FALSE(sound->IsPlaying());
+    }
+}
+
+TEST_F(SoundEngineTest, UnreadableFilesGiveFileErrors)
+{
+    // An ASF header with nothing behind it, a MIDI header without tracks, and
+    // text named like a sound.
+    std::vector<uint8_t> midi = soundtest::MakeMidi();
+    midi.resize(14);
+    soundtest::WriteBytes(m_dir.File("broken.wma"), soundtest::MakeAsfHead());
+    soundtest::WriteBytes(m_dir.File("broken.mid"), midi);
+    soundtest::WriteBytes(m_dir.File("text.mp3"), std::vector<uint8_t>(3000, 'a'));
+    for (const char* name : {"broken.wma", "broken.mid", "text.mp3"})
+        EXPECT_THROW(m_engine->CreateSound(m_dir.File(name)), Quorin::SoundFileException) << name;
+    try
+    {
+        m_engine->CreateSound(m_dir.File("text.mp3"));
+    }
+    catch (const Quorin::SoundFileException& e)
+    {
+        EXPECT_STREQ(e.what(), "FMOD error: The file is not in a supported sound format.");
+    }
+}
+
+TEST_F(SoundEngineTest, MissingFileIsASoundFileException)
+{
+    try
+    {
+        m_engine->CreateSound(m_dir.File("missing.ogg"));
+        FAIL() << "no exception";
+    }
+    catch (const Quorin::SoundFileException& e)
+    {
+        EXPECT_STREQ(e.what(), "FMOD error: The file was not found.");
+    }
+    // And a file error is a sound-engine error, as the song player catches it.
+    EXPECT_THROW(m_engine->CreateSound(m_dir.File("missing.ogg")), Quorin::SoundEngineException);
+}
+
+TEST_F(SoundEngineTest, SetPositionBoundsAndText)
+{
+    auto sound = m_engine->CreateSound(Sine("b.wav", 44100, 44100));
+    const unsigned length = sound->GetLength();
+    ASSERT_EQ(length, 1000u);
+    try
+    {
+        sound->SetPosition(length);
+        FAIL() << "no exception";
+    }
+    catch (const Quorin::SoundFileException&)
+    {
+        FAIL() << "not a file error";
+    }
+    catch (const Quorin::SoundEngineException& e)
+    {
+        EXPECT_STREQ(e.what(), "Sound::SetPosition: Cannot set position of '1000' on a sound of length 1000");
+    }
+    EXPECT_TRUE(soundtest::Logged("Set position to 1000"));
+    EXPECT_NO_THROW(sound->SetPosition(length - 1));
+
+    // The same while playing.
+    sound->Play();
+    EXPECT_THROW(sound->SetPosition(length), Quorin::SoundEngineException);
+    sound->SetPosition(length - 1);
+    EXPECT_EQ(sound->GetPosition(), length - 1);
+}
+
+TEST_F(SoundEngineTest, StartPositionIsUsedOnceThenClearedByTheEnd)
+{
+    auto sound = m_engine->CreateSound(Sine("c.wav", 48000, 48000));
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_FALSE(sound->IsPaused());
+    EXPECT_EQ(sound->GetPosition(), 0u);
+
+    sound->SetPosition(700);
+    EXPECT_EQ(sound->GetPosition(), 0u); // at rest: stored, not applied
+    sound->Play();
+    EXPECT_TRUE(soundtest::Logged("Playing from 700..."));
+    EXPECT_EQ(sound->GetPosition(), 700u);
+    Advance(200);
+    EXPECT_EQ(sound->GetPosition(), 900u);
+    Advance(200); // runs out, and the tick returns it to rest
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), 0u);
+
+    sound->Play();
+    EXPECT_EQ(sound->GetPosition(), 0u);
+    Advance(100);
+    EXPECT_EQ(sound->GetPosition(), 100u);
+}
+
+TEST_F(SoundEngineTest, EndBeforeTheTickReadsAsTheEnd)
+{
+    auto sound = m_engine->CreateSound(Sine("d.wav", 48000, 24000));
+    sound->Play();
+    Advance(600, false);
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), sound->GetLength());
+    m_engine->Update();
+    EXPECT_EQ(sound->GetPosition(), 0u);
+}
+
+TEST_F(SoundEngineTest, PauseAndResumeKeepThePosition)
+{
+    auto sound = m_engine->CreateSound(Sine("e.wav", 44100, 44100 * 2));
+    sound->Play();
+    Advance(500);
+    sound->SetPaused(true);
+    EXPECT_TRUE(sound->IsPaused());
+    EXPECT_TRUE(sound->IsPlaying());
+    const unsigned paused = sound->GetPosition();
+    EXPECT_NEAR(paused, 500.0, 1.0);
+    Advance(1000);
+    EXPECT_EQ(sound->GetPosition(), paused);
+    sound->SetPaused(false);
+    EXPECT_FALSE(sound->IsPaused());
+    Advance(250);
+    EXPECT_NEAR(sound->GetPosition(), paused + 250.0, 1.0);
+}
+
+TEST_F(SoundEngineTest, PlayRestartsAPausedSoundAndLeavesAPlayingOneAlone)
+{
+    auto sound = m_engine->CreateSound(Sine("f.wav", 48000, 96000));
+    sound->Play();
+    Advance(300);
+    soundtest::LoggedLines().clear();
+    sound->Play();
+    EXPECT_EQ(sound->GetPosition(), 300u);
+    EXPECT_TRUE(soundtest::Logged("Playing..."));
+    EXPECT_FALSE(soundtest::Logged("Unpausing..."));
+
+    sound->SetPaused(true);
+    Advance(100);
+    sound->Play();
+    EXPECT_TRUE(soundtest::Logged("Unpausing..."));
+    EXPECT_FALSE(sound->IsPaused());
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), 0u);
+    Advance(100);
+    EXPECT_EQ(sound->GetPosition(), 100u);
+}
+
+TEST_F(SoundEngineTest, StopRewindsAndPlayAgainWithinOneTickKeepsTheNewChannel)
+{
+    auto sound = m_engine->CreateSound(Sine("g.wav", 48000, 96000));
+    sound->SetPosition(500);
+    sound->Play();
+    Advance(100);
+    sound->Stop();
+    EXPECT_FALSE(sound->IsPlaying());
+    sound->Play(); // the old channel's end is still on its way
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), 0u);
+    m_engine->Update();
+    EXPECT_TRUE(sound->IsPlaying());
+    Advance(200);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), 200u);
+    sound->Stop();
+    m_engine->Update();
+    EXPECT_FALSE(sound->IsPlaying());
+    EXPECT_EQ(sound->GetPosition(), 0u);
+}
+
+TEST_F(SoundEngineTest, DestroyedSoundGetsNoEnd)
+{
+    // A stopped sound and one that ran out, both destroyed before the tick
+    // that would deliver their ends.
+    auto stopped = m_engine->CreateSound(Sine("h.wav", 48000, 48000));
+    auto finished = m_engine->CreateSound(Sine("i.wav", 48000, 480));
+    stopped->Play();
+    finished->Play();
+    stopped->Stop();
+    Advance(50, false);
+    stopped.reset();
+    finished.reset();
+    EXPECT_TRUE(soundtest::Logged("Sound dtor called"));
+    m_engine->Update(); // would write into the freed sounds if the ends came
+    auto next = m_engine->CreateSound(Sine("j.wav", 48000, 48000));
+    next->Play();
+    Advance(100);
+    EXPECT_EQ(next->GetPosition(), 100u);
+}
+
+TEST_F(SoundEngineTest, VolumeSetAtRestAppliesToTheNextPlay)
+{
+    auto sound = m_engine->CreateSound(Sine("k.wav", 48000, 48000));
+    sound->SetVolume(0.5f);
+    EXPECT_EQ(sound->GetVolume(), 0.5f);
+    sound->Play();
+    std::vector<float> out(2 * 4800);
+    ASSERT_EQ(m_engine->GetSystem()->MixManual(4800, out.data()), 0);
+    float peak = 0.0f;
+    for (float v : out)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.25f, 0.01f);
+}
+
+TEST_F(SoundEngineTest, MemorySoundKeepsItsBytesAlive)
+{
+    auto bytes = std::make_shared<std::vector<uint8_t>>(
+        soundtest::ReadBytes(Sine("l.ogg", 44100, 44100, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS)));
+    AudioAsset asset;
+    asset.bytes = bytes;
+    asset.size = bytes->size();
+    std::weak_ptr<std::vector<uint8_t>> watch = bytes;
+    auto sound = m_engine->CreateSoundFromMemory(asset);
+    bytes.reset();
+    asset.bytes.reset();
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(sound->GetLength(), 1000u);
+    sound->Play();
+    Advance(300);
+    EXPECT_EQ(sound->GetPosition(), 300u);
+    sound.reset();
+    EXPECT_TRUE(watch.expired());
+
+    // A count beyond the bytes, and no bytes at all, are refused.
+    AudioAsset bad;
+    EXPECT_THROW(m_engine->CreateSoundFromMemory(bad), Quorin::SoundEngineException);
+    bad.bytes = std::make_shared<std::vector<uint8_t>>(10, 0);
+    bad.size = 11;
+    EXPECT_THROW(m_engine->CreateSoundFromMemory(bad), Quorin::SoundEngineException);
+    bad.size = 10;
+    EXPECT_THROW(m_engine->CreateSoundFromMemory(bad), Quorin::SoundFileException);
+}
+
+TEST_F(SoundEngineTest, ErrorTextsAndExceptionKinds)
+{
+    using namespace Quorin::Audio;
+    EXPECT_EQ(SoundEngine::GetErrorText(ErrFileNotFound), "FMOD error: The file was not found.");
+    EXPECT_EQ(SoundEngine::GetErrorText(90), "FMOD error: Unknown error.");
+    EXPECT_EQ(SoundEngine::GetErrorText(-3), "FMOD error: Unknown error.");
+
+    EXPECT_NO_THROW(m_engine->CheckResult(ResultOk, true));
+    for (int code = FirstFileError; code <= LastFileError; ++code)
+        EXPECT_THROW(m_engine->CheckResult(code, true), Quorin::SoundFileException) << code;
+    try
+    {
+        m_engine->CheckResult(ErrNoFreeChannel, true);
+        FAIL() << "no exception";
+    }
+    catch (const Quorin::SoundFileException&)
+    {
+        FAIL() << "not a file error";
+    }
+    catch (const Quorin::SoundEngineException& e)
+    {
+        EXPECT_STREQ(e.what(), "FMOD error: All channels are in use.");
+    }
+    try
+    {
+        m_engine->CheckResult(90, true);
+        FAIL() << "no exception";
+    }
+    catch (const Quorin::SoundEngineException& e)
+    {
+        EXPECT_STREQ(e.what(), "FMOD error: Unknown error.");
+    }
+}
+
+TEST_F(SoundEngineTest, PendingFailureIsReportedOnce)
+{
+    using namespace Quorin::Audio;
+    m_engine->CheckResult(ErrInvalidHandle, false);
+    try
+    {
+        m_engine->CheckResult(ResultOk, true);
+        FAIL() << "no exception";
+    }
+    catch (const Quorin::SoundEngineException&)
+    {
+        FAIL() << "a pending failure is a plain runtime error";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "FMOD Critical error with previous operation: 2");
+    }
+    EXPECT_NO_THROW(m_engine->CheckResult(ResultOk, true));
+
+    // A pending file failure is a file exception; a later success recorded
+    // without throwing clears a pending failure.
+    m_engine->CheckResult(ErrFileRead, false);
+    EXPECT_THROW(m_engine->CheckResult(ResultOk, true), Quorin::SoundFileException);
+    EXPECT_NO_THROW(m_engine->CheckResult(ResultOk, true));
+    m_engine->CheckResult(ErrInvalidHandle, false);
+    m_engine->CheckResult(ResultOk, false);
+    EXPECT_NO_THROW(m_engine->CheckResult(ResultOk, true));
+
+    // Sounds keep working after a reported failure, and a failure reported
+    // over a play or a creation leaves no channel or sound behind.
+    const std::string path = Sine("m.wav", 48000, 48000);
+    auto sound = m_engine->CreateSound(path);
+    for (int i = 0; i < 10; ++i)
+    {
+        m_engine->CheckResult(ErrInvalidHandle, false);
+        EXPECT_THROW(sound->Play(), std::runtime_error);
+        EXPECT_FALSE(sound->IsPlaying());
+        m_engine->CheckResult(ErrInvalidHandle, false);
+        EXPECT_THROW(m_engine->CreateSound(path), std::runtime_error);
+        m_engine->Update();
+    }
+    std::vector<std::unique_ptr<Sound>> sounds;
+    for (int i = 0; i < 8; ++i)
+    {
+        sounds.push_back(m_engine->CreateSound(path));
+        EXPECT_NO_THROW(sounds.back()->Play());
+    }
+    sounds.clear();
+    sound->Play();
+    EXPECT_TRUE(sound->IsPlaying());
+}
+
+TEST_F(SoundEngineTest, CallsBeforeInitThrow)
+{
+    SoundEngine idle(OutputMode::Manual);
+    EXPECT_THROW(idle.CreateSound(m_dir.File("x.wav")), Quorin::SoundEngineException);
+    EXPECT_THROW(idle.Update(), Quorin::SoundEngineException);
+}
+
+TEST(SoundEngineDevice, InitWithoutADeviceKeepsRunning)
+{
+    // Without a usable audio device (as on test machines) the engine falls
+    // back to silent real-time output instead of failing start-up.
+    soundtest::LoggedLines().clear();
+    LogCallback = &soundtest::CaptureLog;
+    {
+        SoundEngine engine;
+        ASSERT_NO_THROW(engine.Init());
+        const OutputMode mode = engine.GetSystem()->GetOutputMode();
+        EXPECT_TRUE(mode == OutputMode::Device || mode == OutputMode::Null);
+        if (mode == OutputMode::Null)
+        {
+            int notes = 0;
+            for (const std::string& line : soundtest::LoggedLines())
+                notes += line.rfind("Sound output: no audio device could be opened", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(notes, 1);
+        }
+        EXPECT_NO_THROW(engine.Update());
+    }
+    LogCallback = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// Small helpers shared by the feed tests.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include <cereal/archives/portable_binary.hpp>
+
+#include "feeds/DownloadableData.h"
+#include "feeds/WebDownload.h"
+#include "foundation/Log.h"
+
+namespace feedtest {
+
+using TimePoint = DownloadableData::TimePoint;
+
+// The time point the given number of seconds after 1970-01-01 00:00 UTC.
+inline TimePoint At(int64_t secondsSinceEpoch)
+{
+    return TimePoint(std::chrono::seconds(secondsSinceEpoch));
+}
+
+// Now, in whole seconds since 1970-01-01 00:00 UTC.
+inline int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(DownloadableData::Clock::now().time_since_epoch()).count();
+}
+
+// One update as the download thread runs it: Update, then the transfer pump
+// and ProcessDownload until the data set waits for no more transfers.
+inline void RunUpdate(DownloadableData& data)
+{
+    data.Update();
+    for (int pass = 0; pass < 16; ++pass)
+    {
+        WebDownload::Pump();
+        data.ProcessDownload();
+        if (data.m_downloadState != 1)
+            return;
+    }
+}
+
+// True when a line of the memory log holds the text.
+inline bool LogHas(const std::string& text)
+{
+    for (const std::string& line : LogMemoryLines())
+    {
+        if (line.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The saved form of the values, written one after another into one archive.
+template <class... Values>
+std::string Saved(const Values&... values)
+{
+    std::ostringstream out;
+    {
+        cereal::PortableBinaryOutputArchive archive(out);
+        archive(values...);
+    }
+    return out.str();
+}
+
+// Reads the values, one after another, from one archive over the bytes.
+template <class... Values>
+void Load(const std::string& bytes, Values&... values)
+{
+    std::istringstream in(bytes);
+    cereal::PortableBinaryInputArchive archive(in);
+    archive(values...);
+}
+
+} // namespace feedtest

@@ -1,0 +1,414 @@
+// The transfer layer against a server on 127.0.0.1: batches driven by the
+// pump, results, failures worded for the user, redirects and quitting.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FeedTestHelpers.h"
+#include "LoopbackEnvironment.h"
+#include "feeds/WebDownload.h"
+#include "foundation/Log.h"
+
+using namespace std::chrono_literals;
+using testsupport::RawRequest;
+using testsupport::RawResponse;
+
+namespace {
+
+std::vector<uint8_t> BytePattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>((i * 7 + 3) & 0xFF);
+    return bytes;
+}
+
+RawResponse Redirect(const std::string& location)
+{
+    RawResponse response;
+    response.status = 302;
+    response.headers.emplace_back("Location", location);
+    return response;
+}
+
+class WebDownloadTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::DataServer& server = LoopbackEnvironment::Server();
+        server.AddRawRoute("/text", [](const RawRequest&) {
+            RawResponse response;
+            response.body = "line one\r\nline two\r\n";
+            return response;
+        });
+        server.AddRawRoute("/bytes", [](const RawRequest&) {
+            const std::vector<uint8_t> bytes = BytePattern(70000);
+            RawResponse response;
+            response.body.assign(bytes.begin(), bytes.end());
+            response.contentType = "application/octet-stream";
+            return response;
+        });
+        server.AddRawRoute("/echo", [](const RawRequest& request) {
+            RawResponse response;
+            response.body = request.method + " " + request.target + "\n" + request.body;
+            return response;
+        });
+        server.AddRawRoute("/empty", [](const RawRequest&) { return RawResponse{}; });
+        server.AddRawRoute("/slow", [](const RawRequest&) {
+            RawResponse response;
+            response.body = "late";
+            response.delay = 10s;
+            return response;
+        });
+        server.AddRawRoute("/r1", [](const RawRequest&) { return Redirect("/text"); });
+        server.AddRawRoute("/r2", [](const RawRequest&) { return Redirect("/r1"); });
+        server.AddRawRoute("/r3", [](const RawRequest&) { return Redirect("/r2"); });
+        server.AddRawRoute("/loop", [](const RawRequest&) { return Redirect("/loop"); });
+        const int closedPort = testsupport::UnusedLoopbackPort();
+        server.AddRawRoute("/to-ftp", [closedPort](const RawRequest&) {
+            return Redirect("ftp://127.0.0.1:" + std::to_string(closedPort) + "/file");
+        });
+        server.AddRawRoute("/to-file", [](const RawRequest&) { return Redirect("file:///etc/hostname"); });
+    }
+
+    void TearDown() override
+    {
+        WebDownload::SetQuitFlag(nullptr);
+        LogToMemory() = false;
+    }
+
+    static std::string Url(const std::string& pathAndQuery)
+    {
+        return LoopbackEnvironment::Server().BaseUrl() + pathAndQuery;
+    }
+
+    // The method and target the server saw last for a path.
+    static std::string LastSeen(const std::string& path)
+    {
+        std::string seen;
+        for (const testsupport::RecordedRequest& request : LoopbackEnvironment::Server().Requests())
+        {
+            if (request.target.compare(0, path.size(), path) == 0)
+                seen = request.method + " " + request.target;
+        }
+        return seen;
+    }
+};
+
+TEST(QuerySpaceRule, ReplacesSpacesOnlyAfterTheOneQuestionMark)
+{
+    struct Case
+    {
+        const char* url;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"http://h/a b?x=1 2 3", "http://h/a b?x=1+2+3"},    // before "?" kept, after replaced
+        {"http://h/p?a=b  c", "http://h/p?a=b++c"},          // every space
+        {"http://h/p?a=1 ?b=2 3", "http://h/p?a=1 ?b=2 3"},  // two question marks: unchanged
+        {"http://h/p a", "http://h/p a"},                    // none: unchanged
+        {"http://h/p a?", "http://h/p a?"},                  // empty query part
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ApplyQuerySpaceRule(c.url), c.stored) << c.url;
+        WebDownload download;
+        download.SetURL(c.url);
+        EXPECT_EQ(download.m_url, c.stored) << c.url;
+    }
+}
+
+TEST_F(WebDownloadTest, PumpRunsABatchToCompletion)
+{
+    LogToMemory() = true;
+    auto text = std::make_shared<WebDownload>();
+    auto bytes = std::make_shared<WebDownload>();
+    auto post = std::make_shared<WebDownload>();
+    text->Download(Url("/text"), WebDownload::ModeText);
+    bytes->Download(Url("/bytes"), WebDownload::ModeBinary);
+    post->SetPostData("metarList=KBOS,KPVD");
+    post->Download(Url("/echo?q=a b"), WebDownload::ModeText);
+
+    EXPECT_TRUE(WebDownload::AnyActive());
+    EXPECT_EQ(WebDownload::GetActiveCount(), 3);
+    EXPECT_EQ(post->m_url, Url("/echo?q=a+b"));
+
+    WebDownload::Pump();
+
+    EXPECT_FALSE(WebDownload::AnyActive());
+    EXPECT_EQ(WebDownload::GetActiveCount(), 0);
+    for (const auto& download : {text, bytes, post})
+    {
+        EXPECT_TRUE(download->IsDone());
+        EXPECT_FALSE(download->m_active);
+        EXPECT_EQ(download->m_handle, nullptr);
+        EXPECT_FALSE(download->m_receiving);
+        EXPECT_EQ(download->m_httpCode, 200);
+        EXPECT_EQ(download->m_curlCode, 0);
+        EXPECT_EQ(download->m_speed, 0.0);
+        EXPECT_TRUE(download->Succeeded());
+        EXPECT_EQ(download->GetErrorText(), "No error");
+    }
+
+    EXPECT_EQ(text->GetText(), "line one\nline two\n");
+    uint64_t received = 0;
+    ASSERT_TRUE(text->GetBytesReceived(received));
+    EXPECT_EQ(received, 20u); // carriage returns counted as received
+
+    const auto binary = bytes->GetBinary();
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(*binary, BytePattern(70000));
+    ASSERT_TRUE(bytes->GetBytesReceived(received));
+    EXPECT_EQ(received, 70000u);
+    double speed = -1.0;
+    ASSERT_TRUE(bytes->GetSpeed(speed));
+    EXPECT_EQ(speed, 0.0);
+
+    // Spaces after the "?" travel as "+"; the body goes as a POST.
+    EXPECT_EQ(post->GetText(), "POST /echo?q=a+b\nmetarList=KBOS,KPVD");
+
+    EXPECT_TRUE(feedtest::LogHas("CURL: Initializing handle for " + Url("/echo?q=a+b")));
+
+    const std::string spinner = WebDownload::GetSpinner();
+    EXPECT_TRUE(spinner == "|" || spinner == "/" || spinner == "-" || spinner == "\\");
+}
+
+TEST_F(WebDownloadTest, HttpErrorIsCountedAndWorded)
+{
+    WebDownload download;
+    download.Download(Url("/no-such-file"), WebDownload::ModeBinary);
+    WebDownload::Pump();
+
+    EXPECT_EQ(download.m_curlCode, 0);
+    EXPECT_EQ(download.m_httpCode, 404);
+    uint64_t received = 0;
+    ASSERT_TRUE(download.GetBytesReceived(received));
+    EXPECT_GT(received, 0u);
+    EXPECT_EQ(download.GetErrorText(), "HTTP error 404");
+    EXPECT_FALSE(download.Succeeded());
+}
+
+TEST_F(WebDownloadTest, RefusedConnectionIsWordedByLibcurl)
+{
+    WebDownload download;
+    download.Download("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/x",
+                      WebDownload::ModeText);
+    WebDownload::Pump();
+
+    EXPECT_TRUE(download.IsDone());
+    EXPECT_EQ(download.m_curlCode, CURLE_COULDNT_CONNECT);
+    EXPECT_EQ(download.m_httpCode, 0);
+    EXPECT_EQ(download.GetErrorText(), "Couldn't connect to server");
+    EXPECT_FALSE(download.Succeeded());
+}
+
+TEST_F(WebDownloadTest, EmptyReplyGivesNoBinaryAndDoesNotSucceed)
+{
+    WebDownload download;
+    download.Download(Url("/empty"), WebDownload::ModeBinary);
+    WebDownload::Pump();
+
+    EXPECT_EQ(download.m_httpCode, 200);
+    EXPECT_EQ(download.GetBinary(), nullptr);
+    EXPECT_FALSE(download.Succeeded());
+}
+
+TEST_F(WebDownloadTest, RestartingAnActiveTransferReusesItsHandle)
+{
+    WebDownload download;
+    download.Download(Url("/echo?first"), WebDownload::ModeText);
+    CURL* handle = download.m_handle;
+    download.SetPostData("a=1");
+    download.Download(Url("/echo?second"), WebDownload::ModeText);
+    EXPECT_EQ(download.m_handle, handle);
+    EXPECT_EQ(WebDownload::GetActiveCount(), 1);
+
+    WebDownload::Pump();
+    EXPECT_EQ(download.GetText(), "POST /echo?second\na=1");
+    EXPECT_EQ(LastSeen("/echo?first"), "");
+
+    // Started again after it finished: a new handle, and an empty body makes
+    // it a GET although a body was set before.
+    download.SetPostData("");
+    download.Start(WebDownload::ModeText);
+    EXPECT_TRUE(download.m_active);
+    EXPECT_FALSE(download.m_done);
+    WebDownload::Pump();
+    EXPECT_EQ(download.GetText(), "GET /echo?second\n");
+    EXPECT_EQ(LastSeen("/echo?second"), "GET /echo?second");
+}
+
+TEST_F(WebDownloadTest, RestartRunsAFinishedTransferAgain)
+{
+    WebDownload download;
+    download.Download(Url("/bytes"), WebDownload::ModeBinary);
+    WebDownload::Pump();
+    ASSERT_TRUE(download.Succeeded());
+
+    download.Restart();
+    EXPECT_TRUE(download.m_active);
+    EXPECT_EQ(download.GetBinary(), nullptr); // results dropped at the start
+    WebDownload::Pump();
+    ASSERT_NE(download.GetBinary(), nullptr);
+    EXPECT_EQ(download.GetBinary()->size(), 70000u);
+}
+
+TEST_F(WebDownloadTest, MovedTransferReceivesItsOwnResults)
+{
+    auto original = std::make_unique<WebDownload>();
+    original->Download(Url("/text"), WebDownload::ModeText);
+    WebDownload moved(std::move(*original));
+    original.reset(); // must not take the handle with it
+    EXPECT_EQ(WebDownload::GetActiveCount(), 1);
+
+    WebDownload::Pump();
+    EXPECT_TRUE(moved.IsDone());
+    EXPECT_EQ(moved.GetText(), "line one\nline two\n");
+}
+
+TEST_F(WebDownloadTest, RedirectsFollowWebAddressesOnlyAndAtMostThree)
+{
+    struct Case
+    {
+        const char* path;
+        int32_t curlCode;
+    };
+    const Case cases[] = {
+        {"/r3", CURLE_OK},                        // three hops are allowed
+        {"/loop", CURLE_TOO_MANY_REDIRECTS},      // a fourth is not
+        {"/to-ftp", CURLE_UNSUPPORTED_PROTOCOL},  // no redirect into another scheme
+        {"/to-file", CURLE_UNSUPPORTED_PROTOCOL},
+    };
+    std::vector<std::unique_ptr<WebDownload>> downloads;
+    for (const Case& c : cases)
+    {
+        downloads.push_back(std::make_unique<WebDownload>());
+        downloads.back()->Download(Url(c.path), WebDownload::ModeText);
+    }
+    WebDownload::Pump();
+    for (size_t i = 0; i < downloads.size(); ++i)
+    {
+        EXPECT_TRUE(downloads[i]->IsDone()) << cases[i].path;
+        EXPECT_EQ(downloads[i]->m_curlCode, cases[i].curlCode) << cases[i].path;
+    }
+    EXPECT_EQ(downloads[0]->GetText(), "line one\nline two\n");
+    EXPECT_EQ(downloads[1]->GetErrorText(), curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS));
+}
+
+TEST_F(WebDownloadTest, QuitBeforeThePumpLeavesTransfersUnfinished)
+{
+    std::atomic<bool> quit{true};
+    WebDownload::SetQuitFlag(&quit);
+    EXPECT_TRUE(WebDownload::IsQuitting());
+
+    WebDownload download;
+    download.Download(Url("/text"), WebDownload::ModeText);
+    WebDownload::Pump();
+    EXPECT_FALSE(download.IsDone());
+    EXPECT_TRUE(download.m_active);
+
+    // The transfer stays on the multi handle and finishes in a later run.
+    quit = false;
+    EXPECT_FALSE(WebDownload::IsQuitting());
+    WebDownload::Pump();
+    EXPECT_TRUE(download.IsDone());
+    EXPECT_EQ(download.GetText(), "line one\nline two\n");
+}
+
+TEST_F(WebDownloadTest, QuitDuringASlowTransferEndsThePumpPromptly)
+{
+    std::atomic<bool> quit{false};
+    WebDownload::SetQuitFlag(&quit);
+    {
+        WebDownload download;
+        download.Download(Url("/slow"), WebDownload::ModeText);
+
+        std::chrono::steady_clock::time_point quitAt;
+        std::thread closer([&] {
+            std::this_thread::sleep_for(300ms);
+            quitAt = std::chrono::steady_clock::now();
+            quit = true;
+        });
+        WebDownload::Pump();
+        const auto returnedAt = std::chrono::steady_clock::now();
+        closer.join();
+
+        // The pump checks the flag at least every 50 ms; allow a loaded machine.
+        EXPECT_LT(returnedAt - quitAt, 1s);
+        EXPECT_FALSE(download.IsDone());
+        EXPECT_EQ(WebDownload::GetActiveCount(), 1);
+    }
+    // Destroying the unfinished transfer takes its handle off the multi handle.
+    EXPECT_EQ(WebDownload::GetActiveCount(), 0);
+    EXPECT_FALSE(WebDownload::AnyActive());
+}
+
+TEST_F(WebDownloadTest, ProgressReadersDoNotWaitForABusyTransfer)
+{
+    WebDownload download;
+    std::atomic<bool> locked{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        std::lock_guard<std::mutex> lock(download.m_mutex);
+        locked = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    while (!locked)
+        std::this_thread::sleep_for(1ms);
+
+    uint64_t bytes = 42;
+    double speed = 4.2;
+    EXPECT_FALSE(download.GetBytesReceived(bytes));
+    EXPECT_FALSE(download.GetSpeed(speed));
+    EXPECT_FALSE(download.IsDone());
+    EXPECT_EQ(bytes, 42u);
+    EXPECT_EQ(speed, 4.2);
+    release = true;
+    holder.join();
+    EXPECT_TRUE(download.GetBytesReceived(bytes));
+    EXPECT_EQ(bytes, 0u);
+}
+
+TEST(WebDownloadErrors, CodesAreCheckedAndWorded)
+{
+    WebDownload download;
+    EXPECT_TRUE(WebDownload::CheckEasyCode(CURLE_OK, nullptr));
+    EXPECT_FALSE(WebDownload::CheckEasyCode(CURLE_OPERATION_TIMEDOUT, &download));
+    EXPECT_EQ(download.m_curlCode, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(download.GetErrorText(), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+
+    try
+    {
+        WebDownload::CheckEasyCode(CURLE_OUT_OF_MEMORY, nullptr);
+        FAIL() << "no error thrown";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()), std::string("CURL easy error: ") + curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    }
+    try
+    {
+        WebDownload::CheckMultiCode(CURLM_BAD_HANDLE);
+        FAIL() << "no error thrown";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()), std::string("CURL multi error: ") + curl_multi_strerror(CURLM_BAD_HANDLE));
+    }
+
+    // A transfer error replaces an HTTP error in the wording.
+    download.m_httpCode = 503;
+    download.m_curlCode = 0;
+    EXPECT_EQ(download.GetErrorText(), "HTTP error 503");
+    download.m_curlCode = CURLE_COULDNT_RESOLVE_HOST;
+    EXPECT_EQ(download.GetErrorText(), curl_easy_strerror(CURLE_COULDNT_RESOLVE_HOST));
+}
+
+} // namespace

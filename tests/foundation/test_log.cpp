@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string PrefixPattern = R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{9}\] )";
+const size_t PrefixLength = std::string("[2017-03-04 05:06:07.123456789] ").size();
+
+// Every test writes to the memory sink only, starting from an empty log.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogMuted() = false;
+        LogToStdout() = false;
+        LogToMemory() = true;
+        LogClearMemory();
+    }
+
+    void TearDown() override
+    {
+        LogMuted() = false;
+        LogToMemory() = false;
+    }
+
+    // The finished lines, each without its prefix (checked) and line end.
+    static std::vector<std::string> Bodies()
+    {
+        std::vector<std::string> lines = LogMemoryLines();
+        EXPECT_TRUE(lines.back().empty()) << "a line was left open";
+        lines.pop_back();
+        // std::regex recurses per character: match only the prefix with it.
+        const std::regex prefix(PrefixPattern);
+        std::vector<std::string> bodies;
+        for (const std::string& line : lines)
+        {
+            const bool stamped = line.size() > PrefixLength &&
+                                 std::regex_match(line.substr(0, PrefixLength), prefix) && line.back() == '\n';
+            EXPECT_TRUE(stamped) << line;
+            bodies.push_back(stamped ? line.substr(PrefixLength, line.size() - PrefixLength - 1) : line);
+        }
+        return bodies;
+    }
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(LogTimestamp, FormatsUtcCalendarTimeWithNanoseconds)
+{
+    const struct
+    {
+        int64_t ns;
+        const char* expected;
+    } cases[] = {
+        {0, "[1970-01-01 00:00:00.000000000] "},
+        {42, "[1970-01-01 00:00:00.000000042] "},
+        {1488603967123456789LL, "[2017-03-04 05:06:07.123456789] "},
+        {951825600000000000LL, "[2000-02-29 12:00:00.000000000] "},
+        {-1, "[1969-12-31 23:59:59.999999999] "},
+        {std::numeric_limits<int64_t>::min(), "[1677-09-21 00:12:43.145224192] "},
+        {std::numeric_limits<int64_t>::max(), "[2262-04-11 23:47:16.854775807] "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatLogTimestamp(c.ns), c.expected) << c.ns;
+}
+
+TEST(LogCallbackPointer, IsNullUntilSetAndForwardsWhenSet)
+{
+    EXPECT_EQ(LogCallback, nullptr);
+    LogToMemory() = true;
+    LogClearMemory();
+    LogCallback = LogLine;
+    LogCallback("engine %d", 7);
+    LogCallback = nullptr;
+    const std::vector<std::string> lines = LogMemoryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(PrefixLength), "engine 7\n");
+    LogToMemory() = false;
+}
+
+TEST_F(LogTest, LineIsStampedFormattedAndEnded)
+{
+    LogLine("value %d of %s", 3, "three");
+    const std::vector<std::string> lines = LogMemoryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("^" + PrefixPattern + "value 3 of three\n$"))) << lines[0];
+    EXPECT_EQ(lines[1], "");
+}
+
+TEST_F(LogTest, PrintContinuesTheLineWithoutANewPrefix)
+{
+    LogPrint("A");
+    LogLine("B");
+    LogPrint("one ");
+    LogPrint("two ");
+    LogLineString("three");
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{"AB", "one two three"}));
+}
+
+TEST_F(LogTest, EmptyFormatWritesOnlyThePrefix)
+{
+    const char* empty = "";
+    LogLine(empty, 0);
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{""}));
+}
+
+TEST_F(LogTest, FormattedMessagesAreCutAt8191Characters)
+{
+    const std::string exact(8191, 'x');
+    const std::string longer(9000, 'y');
+    LogLine("%s", exact.c_str());
+    LogLine("%s", longer.c_str());
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{exact, longer.substr(0, 8191)}));
+}
+
+TEST_F(LogTest, LineStringIsNeitherFormattedNorCut)
+{
+    const std::string text = "100% sure %s %d " + std::string(10000, 'z');
+    LogLineString(text);
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{text}));
+}
+
+TEST_F(LogTest, NewlineInsideAMessageStartsNoPrefix)
+{
+    LogLine("first\nsecond");
+    const std::vector<std::string> lines = LogMemoryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(PrefixLength), "first\nsecond\n");
+}
+
+TEST_F(LogTest, MutedCallsWriteNothingAndKeepAnOpenLineOpen)
+{
+    LogPrint("start ");
+    LogMuted() = true;
+    LogLine("hidden");
+    LogLineString("hidden too");
+    LogPrint("hidden as well");
+    LogMuted() = false;
+    LogLine("end");
+    EXPECT_EQ(Bodies(), (std::vector<std::string>{"start end"}));
+}
+
+TEST_F(LogTest, StandardOutputGetsTheSameLines)
+{
+    LogToStdout() = true;
+    ::testing::internal::CaptureStdout();
+    LogPrint("to ");
+    LogLine("stdout");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    LogToStdout() = false;
+    EXPECT_TRUE(std::regex_match(out, std::regex("^" + PrefixPattern + "to stdout\n$"))) << out;
+}
+
+TEST_F(LogTest, ConcurrentCallsNeverInterleave)
+{
+    constexpr int Threads = 8;
+    constexpr int PerThread = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+    {
+        workers.emplace_back([t] {
+            for (int i = 0; i < PerThread; ++i)
+            {
+                if (i % 2)
+                    LogLine("thread %d line %d %s", t, i, std::string(200, char('a' + t)).c_str());
+                else
+                    LogLineString("thread " + std::to_string(t) + " line " + std::to_string(i));
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    const std::vector<std::string> bodies = Bodies();
+    ASSERT_EQ(bodies.size(), size_t{Threads * PerThread});
+    std::vector<int> next(Threads, 0);
+    const std::regex shape(R"(thread (\d) line (\d+)( [a-h]{200})?)");
+    for (const std::string& body : bodies)
+    {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(body, match, shape)) << body;
+        const int t = std::stoi(match[1]);
+        EXPECT_EQ(std::stoi(match[2]), next[t]++);
+        if (match[3].matched)
+        {
+            EXPECT_EQ(match[3].str(), " " + std::string(200, char('a' + t)));
+        }
+    }
+}
+
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zephra-log-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        LogToMemory() = false;
+        LogMuted() = false;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+TEST_F(LogFileTest, RunsAppendToTheSameFileEachClosedByAnEmptyLine)
+{
+    const fs::path file = dir / "log.txt";
+    LogLine("before any file"); // goes nowhere
+    OpenLogFile(file.string());
+    LogLine("first run %d", 1);
+    CloseLogFile();
+    LogLine("between runs"); // goes nowhere
+    CloseLogFile();          // nothing open: does nothing
+    OpenLogFile(file.string());
+    LogPrint("second ");
+    LogLine("run");
+    CloseLogFile();
+
+    const std::string p = PrefixPattern;
+    const std::regex expected("^" + p + "\\*\\*\\*\\*\\* Opening log file \\*\\*\\*\\*\\*\n" + p + "first run 1\n" + p +
+                              "\\*\\*\\*\\*\\* Closing log file \\*\\*\\*\\*\\*\n\n" + p +
+                              "\\*\\*\\*\\*\\* Opening log file \\*\\*\\*\\*\\*\n" + p + "second run\n" + p +
+                              "\\*\\*\\*\\*\\* Closing log file \\*\\*\\*\\*\\*\n\n$");
+    const std::string content = ReadAll(file);
+    EXPECT_TRUE(std::regex_match(content, expected)) << content;
+}
+
+TEST_F(LogFileTest, UnopenableFileSilencesTheFileSinkWithoutFailing)
+{
+    OpenLogFile((dir / "missing" / "log.txt").string());
+    LogLine("nowhere");
+    CloseLogFile();
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    // A later open of a usable path works again.
+    const fs::path file = dir / "log.txt";
+    OpenLogFile(file.string());
+    LogLine("somewhere");
+    CloseLogFile();
+    EXPECT_NE(ReadAll(file).find("somewhere\n"), std::string::npos);
+}
+
+TEST_F(LogFileTest, MemorySinkTakesThePlaceOfTheFile)
+{
+    const fs::path file = dir / "log.txt";
+    OpenLogFile(file.string());
+    LogToMemory() = true;
+    LogClearMemory();
+    LogLine("memory only");
+    LogToMemory() = false;
+    CloseLogFile();
+    const std::string content = ReadAll(file);
+    EXPECT_EQ(content.find("memory only"), std::string::npos);
+    EXPECT_NE(content.find("Closing log file"), std::string::npos);
+}
+
+} // namespace

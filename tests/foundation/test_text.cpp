@@ -1,0 +1,688 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <zephra/BuildSettings.h>
+
+#include "foundation/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// ---------------------------------------------------------------- texts
+
+TEST(Trim, RemovesSetCharactersAtTheEnds)
+{
+    const struct
+    {
+        const char* text;
+        const char* set;
+        const char* both;
+        const char* right;
+    } cases[] = {
+        {"     ", " \t", "", ""},
+        {"  a b  ", " \t", "a b", "  a b"},
+        {"\t x \t", " \t", "x", "\t x"},
+        {"", " ", "", ""},
+        {"xxaxx", "x", "a", "xxa"},
+        {"abc", " ", "abc", "abc"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string both = c.text;
+        std::string right = c.text;
+        Trim(both, c.set);
+        TrimRight(right, c.set);
+        EXPECT_EQ(both, c.both) << '"' << c.text << '"';
+        EXPECT_EQ(right, c.right) << '"' << c.text << '"';
+    }
+}
+
+TEST(Pad, FillsUpToTheWidthOnly)
+{
+    EXPECT_EQ(PadLeft("7", 2, '0'), "07");
+    EXPECT_EQ(PadLeft("12", 2, '0'), "12");
+    EXPECT_EQ(PadLeft("123", 2, '0'), "123");
+    EXPECT_EQ(PadLeft("", 3, ' '), "   ");
+    EXPECT_EQ(PadRight("ab", 5, '.'), "ab...");
+    EXPECT_EQ(PadRight("abcdef", 5, '.'), "abcdef");
+}
+
+TEST(Case, ChangesAsciiLettersOnlyPerByte)
+{
+    std::string text = "Hello, World 1\xC4\xE4";
+    ToUpper(text);
+    EXPECT_EQ(text, "HELLO, WORLD 1\xC4\xE4");
+    ToLower(text);
+    EXPECT_EQ(text, "hello, world 1\xC4\xE4");
+
+    std::wstring wide = L"MiXeD 9";
+    ToUpperWide(wide);
+    EXPECT_EQ(wide, L"MIXED 9");
+    ToLowerWide(wide);
+    EXPECT_EQ(wide, L"mixed 9");
+}
+
+TEST(EndsWith, ComparesTheTail)
+{
+    EXPECT_TRUE(EndsWith("profile.dat", ".dat"));
+    EXPECT_TRUE(EndsWith("abc", ""));
+    EXPECT_FALSE(EndsWith("dat", ".dat"));
+    EXPECT_FALSE(EndsWith("profile.dax", ".dat"));
+}
+
+TEST(ReplaceAll, ReplacesLiteralTextWithoutOverlap)
+{
+    const struct
+    {
+        std::string text;
+        std::string find;
+        std::string replacement;
+        std::string expected;
+    } cases[] = {
+        {"line one\nline two\n", "\n", " ", "line one line two "},
+        {"aaaa", "aa", "b", "bb"},
+        {"aaa", "aa", "b", "ba"},
+        {"a.b.c", ".", "", "abc"},
+        {"1+1=2 (x*y)", "(x*y)", "[z]", "1+1=2 [z]"},
+        {"cost $5 ^up", "$5 ^", "$6 ^", "cost $6 ^up"},
+        {"path/to", "/", "\\", "path\\to"},
+        {"ab", "b", "\\1\\0", "a\\1\\0"},
+        {"nothing here", "zzz", "y", "nothing here"},
+        {std::string("a\0b", 3), std::string("\0", 1), "-", "a-b"},
+        {"caf\xE9 caf\xE9", "\xE9", "e", "cafe cafe"},
+        {"x", "", "y", "x"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = c.text;
+        ReplaceAll(text, c.find, c.replacement);
+        EXPECT_EQ(text, c.expected) << c.text << " / " << c.find;
+    }
+}
+
+TEST(StripNewlines, RemovesCarriageReturnsAndLineFeeds)
+{
+    std::string text = "a\r\nb\nc\r";
+    StripNewlines(text);
+    EXPECT_EQ(text, "abc");
+}
+
+TEST(CopyStringToBuffer, AlwaysTerminatesAndKeepsAtMostSizeMinusOne)
+{
+    char buffer[8];
+    std::memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(CopyStringToBuffer("abcdef", buffer, 4), buffer);
+    EXPECT_EQ(std::string(buffer, 5), std::string("abc\0Z", 5));
+
+    std::memset(buffer, 'Z', sizeof buffer);
+    CopyStringToBuffer("abc", buffer, 4);
+    EXPECT_STREQ(buffer, "abc");
+
+    std::memset(buffer, 'Z', sizeof buffer);
+    CopyStringToBuffer("ab", buffer, 8);
+    EXPECT_STREQ(buffer, "ab");
+
+    CopyStringToBuffer("abc", buffer, 1);
+    EXPECT_EQ(buffer[0], '\0');
+}
+
+TEST(Split, PiecesBetweenDelimiters)
+{
+    const struct
+    {
+        std::string text;
+        Lines expected;
+    } cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"a,b", {"a", "b"}},
+        {"a,b,", {"a", "b", ""}},
+        {",a", {"", "a"}},
+        {",", {"", ""}},
+        {"a,,b", {"a", "", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Split(c.text, ','), c.expected) << '"' << c.text << '"';
+
+    Lines appended{"kept"};
+    SplitInto("x,y", ',', appended);
+    EXPECT_EQ(appended, (Lines{"kept", "x", "y"}));
+}
+
+TEST(SplitByString, PiecesBetweenSeparators)
+{
+    const struct
+    {
+        std::string text;
+        std::string separator;
+        Lines expected;
+    } cases[] = {
+        {"a::b::c", "::", {"a", "b", "c"}},
+        {"a::b::", "::", {"a", "b", ""}},
+        {"::a", "::", {"", "a"}},
+        {"abc", "::", {"abc"}},
+        {"", "::", {""}},
+        {"a:::b", "::", {"a", ":b"}},
+        // An empty separator keeps the text whole instead of looping.
+        {"abc", "", {"abc"}},
+    };
+    for (const auto& c : cases)
+    {
+        Lines pieces{"kept"};
+        SplitByString(c.text, c.separator, pieces);
+        Lines expected{"kept"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(pieces, expected) << '"' << c.text << "\" / \"" << c.separator << '"';
+    }
+}
+
+TEST(WordWrap, BreaksAtSpacesAndCutsOverlongWords)
+{
+    const struct
+    {
+        std::string text;
+        size_t width;
+        bool trimBoth;
+        Lines expected;
+    } cases[] = {
+        {"", 10, true, {}},
+        {"abcdefghijklm", 10, true, {"abcdefghij", "klm"}},
+        {"abcde fghij", 10, true, {"abcde", "fghij"}},
+        {"abcd fghij", 10, true, {"abcd fghij"}},
+        {"the quick brown fox jumps", 10, true, {"the quick", "brown fox", "jumps"}},
+        {"abcdefghijklmnopqrstuvwxy", 10, true, {"abcdefghij", "klmnopqrst", "uvwxy"}},
+        {"abcdefghijklm xy", 10, true, {"abcdefghij", "klm xy"}},
+        {"  lead", 10, true, {"lead"}},
+        {"  lead", 10, false, {"  lead"}},
+        {"    ", 10, true, {""}},
+        {"PARTLY CLOUDY WITH A CHANCE OF SHOWERS AND THUNDERSTORMS", 32, true,
+         {"PARTLY CLOUDY WITH A CHANCE OF", "SHOWERS AND THUNDERSTORMS"}},
+        // Width 0 has no room for any character: the text stays whole.
+        {"no limit here ", 0, true, {"no limit here"}},
+        {"  no limit", 0, false, {"  no limit"}},
+        {"", 0, true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WordWrap(c.text, c.width, c.trimBoth), c.expected)
+            << '"' << c.text << "\" width " << c.width;
+}
+
+TEST(WordWrap, LinesNeverExceedTheWidth)
+{
+    const std::string text = "a bb ccc dddd eeeee ffffff ggggggg hhhhhhhh iiiiiiiii jjjjjjjjjj kkkkkkkkkkk "
+                             "lllllllllllllllllllllllllll m";
+    for (size_t width = 1; width <= 12; ++width)
+    {
+        std::string joined;
+        for (const std::string& line : WordWrap(text, width, true))
+        {
+            EXPECT_LE(line.size(), width);
+            joined += line;
+        }
+        std::string letters = text;
+        ReplaceAll(letters, " ", "");
+        ReplaceAll(joined, " ", "");
+        EXPECT_EQ(joined, letters) << "width " << width;
+    }
+}
+
+TEST(NormalizeLatLon, RoundsToTwoDecimals)
+{
+    const struct
+    {
+        const char* first;
+        const char* second;
+        const char* firstOut;
+        const char* secondOut;
+    } cases[] = {
+        {"-97.7349", "039.996", "-97.73", "40.00"},
+        {"35.125", "-101.8313", "35.13", "-101.83"},
+        {"45.5", "-122.67", "45.50", "-122.67"},
+        {"179.999", "10.0", "180.00", "10.00"},
+        // Either text invalid: both unchanged.
+        {"4.5", "-97.7349", "4.5", "-97.7349"},
+        {"45", "-97.7349", "45", "-97.7349"},
+        {"+45.1", "-97.7349", "+45.1", "-97.7349"},
+        {"45.1 ", "-97.7349", "45.1 ", "-97.7349"},
+        // Too few integer digits after rounding: that text unchanged.
+        {"00.001", "999.996", "00.001", "999.996"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string first = c.first;
+        std::string second = c.second;
+        NormalizeLatLon(first, second);
+        EXPECT_EQ(first, c.firstOut) << c.first;
+        EXPECT_EQ(second, c.secondOut) << c.second;
+    }
+}
+
+// ---------------------------------------------------------------- numbers
+
+TEST(StringToInt, AcceptsOnlyPlainDecimalsInRange)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"42", true, 42},
+        {"-17", true, -17},
+        {"007", true, 7},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"9999999999999999999", false, 0},
+        {"12345678901234567890", false, 0},
+        {"+1", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"1.0", false, 0},
+        {"0x10", false, 0},
+        {"1\n", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        int32_t value = 12345;
+        EXPECT_EQ(StringToInt(c.text, value), c.ok) << '"' << c.text << '"';
+        if (c.ok)
+        {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST(StringToUnsigned, RejectsSignsAndValuesBeyondTheType)
+{
+    const struct
+    {
+        const char* text;
+        bool ok32;
+        bool ok16;
+        bool ok8;
+    } cases[] = {
+        {"0", true, true, true},
+        {"255", true, true, true},
+        {"256", true, true, false},
+        {"65535", true, true, false},
+        {"65536", true, false, false},
+        {"4294967295", true, false, false},
+        {"4294967296", false, false, false},
+        {"99999999999999999999", false, false, false},
+        {"-1", false, false, false},
+        {"+1", false, false, false},
+        {"1.5", false, false, false},
+        {"", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        uint32_t v32 = 0;
+        uint16_t v16 = 0;
+        uint8_t v8 = 0;
+        EXPECT_EQ(StringToUInt(c.text, v32), c.ok32) << c.text;
+        EXPECT_EQ(StringToUInt16(c.text, v16), c.ok16) << c.text;
+        EXPECT_EQ(StringToUInt8(c.text, v8), c.ok8) << c.text;
+        const uint64_t expected = c.ok32 ? std::stoull(c.text) : 0;
+        if (c.ok32)
+        {
+            EXPECT_EQ(v32, expected);
+        }
+        if (c.ok16)
+        {
+            EXPECT_EQ(v16, expected);
+        }
+        if (c.ok8)
+        {
+            EXPECT_EQ(v8, expected);
+        }
+    }
+}
+
+TEST(StringToFloat, PatternAndLengthGuard)
+{
+    const struct
+    {
+        std::string text;
+        bool ok;
+        float value;
+    } cases[] = {
+        {"1.5", true, 1.5f},
+        {"-0.25", true, -0.25f},
+        {"12", true, 12.0f},
+        {std::string(38, '9'), true, 1e38f},
+        {std::string(38, '9') + ".5", true, 1e38f},
+        {"1." + std::string(38, '5'), true, 1.5555555f},
+        {std::string(39, '1'), false, 0},
+        {std::string(42, '1'), false, 0}, // beyond the length guard
+        {"1.", false, 0},
+        {".5", false, 0},
+        {"1e5", false, 0},
+        {"+1.0", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        float value = 0;
+        EXPECT_EQ(StringToFloat(c.text, value), c.ok) << c.text;
+        if (c.ok)
+        {
+            EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST(StringToDouble, PatternAndLengthGuard)
+{
+    double value = 0;
+    EXPECT_TRUE(StringToDouble("-97.7349", value));
+    EXPECT_DOUBLE_EQ(value, -97.7349);
+    EXPECT_TRUE(StringToDouble(std::string(308, '9'), value));
+    EXPECT_GT(value, 9e307);
+    EXPECT_TRUE(StringToDouble("1." + std::string(308, '0'), value)); // 310 characters
+    EXPECT_DOUBLE_EQ(value, 1.0);
+    EXPECT_FALSE(StringToDouble("1." + std::string(309, '0'), value)); // 311 characters
+    EXPECT_FALSE(StringToDouble(std::string(309, '9'), value));
+    EXPECT_FALSE(StringToDouble("1e10", value));
+    EXPECT_FALSE(StringToDouble("", value));
+}
+
+TEST(Numbers, IsIntegral)
+{
+    EXPECT_TRUE(IsIntegral(3.0));
+    EXPECT_TRUE(IsIntegral(-12.0));
+    EXPECT_TRUE(IsIntegral(0.0));
+    EXPECT_FALSE(IsIntegral(3.5));
+    EXPECT_FALSE(IsIntegral(-0.001));
+}
+
+TEST(Rectangles, PointInRectIncludesAllEdges)
+{
+    const IntRect rect{10, 20, 30, 40};
+    const struct
+    {
+        int x, y;
+        bool inside;
+    } cases[] = {
+        {10, 20, true}, {40, 60, true}, {25, 30, true}, {9, 30, false},
+        {41, 30, false}, {25, 19, false}, {25, 61, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PointInRect({c.x, c.y}, rect), c.inside) << c.x << "," << c.y;
+}
+
+TEST(Rectangles, RectDistanceIsSignedPerAxis)
+{
+    EXPECT_EQ(RectDistance({5, 5}, {10, 0, 4, 4}), glm::ivec2(-5, 1));
+    EXPECT_EQ(RectDistance({12, 2}, {10, 0, 4, 4}), glm::ivec2(0, 0));
+    EXPECT_EQ(RectDistance({20, -3}, {10, 0, 4, 4}), glm::ivec2(6, -3));
+    EXPECT_EQ(RectDistance({14, 4}, {10, 0, 4, 4}), glm::ivec2(0, 0));
+}
+
+TEST(IntegerNoise, IsTheFixedHashWithTheSignBitCleared)
+{
+    // Reference computed in 64 bits and wrapped to 32 by hand.
+    auto reference = [](int32_t v) {
+        uint64_t x = static_cast<uint32_t>(v);
+        x = (x ^ (x << BuildSettings::NoiseShift)) & 0xffffffffu;
+        const uint64_t inner = (x * x % (1ull << 32) * BuildSettings::NoiseA + BuildSettings::NoiseB) & 0xffffffffu;
+        return static_cast<int32_t>((x * inner + BuildSettings::NoiseC) & 0x7fffffffu);
+    };
+    const int32_t samples[] = {0, 1, -1, 2, 12345, -12345, INT32_MAX, INT32_MIN, 0x5a5a5a5a};
+    for (int32_t v : samples)
+    {
+        EXPECT_EQ(IntegerNoise(v), reference(v)) << v;
+        EXPECT_GE(IntegerNoise(v), 0);
+    }
+    EXPECT_EQ(IntegerNoise(0), static_cast<int32_t>(BuildSettings::NoiseC & 0x7fffffffu));
+    EXPECT_NE(IntegerNoise(1), IntegerNoise(2));
+}
+
+TEST(DefaultTextColor, IsLightGrey)
+{
+    EXPECT_EQ(DefaultTextColor, RGBAColor(215, 215, 215, 255));
+}
+
+// ---------------------------------------------------------------- membuf
+
+TEST(Membuf, ReadsTheBlockInPlaceUntilEndOfFile)
+{
+    char block[] = {'a', 'b', 'c', '\0', 'd', 'e'};
+    membuf buffer(block, block + sizeof block);
+    std::istream in(&buffer);
+
+    char first[3];
+    ASSERT_TRUE(in.read(first, 3));
+    EXPECT_EQ(std::string(first, 3), "abc");
+
+    block[4] = 'D'; // not copied: a later read sees the change
+    std::string rest(3, '?');
+    in.read(rest.data(), 3);
+    EXPECT_EQ(rest, std::string("\0De", 3));
+
+    EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+    EXPECT_TRUE(in.eof());
+}
+
+TEST(Membuf, EmptyBlockAndByteOverload)
+{
+    const std::vector<uint8_t> bytes{0x01, 0xFF};
+    membuf buffer(bytes.data(), bytes.data() + bytes.size());
+    std::istream in(&buffer);
+    EXPECT_EQ(in.get(), 0x01);
+    EXPECT_EQ(in.get(), 0xFF);
+    EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+
+    membuf empty(bytes.data(), bytes.data());
+    std::istream none(&empty);
+    EXPECT_EQ(none.get(), std::char_traits<char>::eof());
+}
+
+// ---------------------------------------------------------------- files
+
+class FileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zephra-text-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static void Put(const fs::path& path, const std::string& content)
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static std::string Get(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(FileTest, FileExistsForAnyKindOfEntry)
+{
+    Put(dir / "file", "x");
+    fs::create_directory(dir / "sub");
+    EXPECT_TRUE(FileExists((dir / "file").string()));
+    EXPECT_TRUE(FileExists((dir / "sub").string()));
+    EXPECT_FALSE(FileExists((dir / "none").string()));
+}
+
+TEST_F(FileTest, OpenFileAcceptsOnlyRegularFiles)
+{
+    Put(dir / "file", "content");
+    std::ifstream good;
+    const OpResult opened = OpenFile(good, (dir / "file").string(), std::ios::binary);
+    EXPECT_TRUE(opened.success);
+    EXPECT_EQ(opened.errorText, "");
+    EXPECT_TRUE(good.is_open());
+
+    std::ifstream missing;
+    const std::string missingPath = (dir / "none").string();
+    const OpResult notThere = OpenFile(missing, missingPath, std::ios::binary);
+    EXPECT_FALSE(notThere.success);
+    EXPECT_EQ(notThere.errorText, "Unable to open " + missingPath + ", No such file or directory");
+
+    std::ifstream directory;
+    const OpResult isDir = OpenFile(directory, dir.string(), std::ios::binary);
+    EXPECT_FALSE(isDir.success);
+    EXPECT_EQ(isDir.errorText, "Supplied file path is not a regular file");
+    EXPECT_FALSE(directory.is_open());
+}
+
+TEST_F(FileTest, GetFileSizeAndReadFile)
+{
+    std::string content = "binary\0\r\ndata";
+    content += std::string(100000, '\xAB');
+    Put(dir / "file", content);
+    Put(dir / "empty", "");
+
+    uint64_t size = 0;
+    EXPECT_TRUE(GetFileSize((dir / "file").string(), size).success);
+    EXPECT_EQ(size, content.size());
+    EXPECT_TRUE(GetFileSize((dir / "empty").string(), size).success);
+    EXPECT_EQ(size, 0u);
+
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_TRUE(ReadFile((dir / "file").string(), bytes).success);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+    EXPECT_TRUE(ReadFile((dir / "empty").string(), bytes).success);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileTest, ReadErrorsNameThePathAndReason)
+{
+    const std::string missing = (dir / "none").string();
+    std::vector<uint8_t> bytes;
+    uint64_t size = 0;
+    const std::string missingText = "Unable to open '" + missing + "': No such file or directory";
+    EXPECT_EQ(ReadFile(missing, bytes).errorText, missingText);
+    EXPECT_EQ(GetFileSize(missing, size).errorText, missingText);
+
+    const std::string directoryText = "Unable to open '" + dir.string() + "': Is a directory";
+    const OpResult read = ReadFile(dir.string(), bytes);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText, directoryText);
+    EXPECT_EQ(GetFileSize(dir.string(), size).errorText, directoryText);
+}
+
+TEST_F(FileTest, WriteFilePutsHeaderBeforePayloadAndReplacesOldContent)
+{
+    const fs::path file = dir / "settings.dat";
+    const std::vector<uint8_t> header{'H', 'D', 'R'};
+    const std::vector<uint8_t> payload{'p', 'a', 'y', 0, 'x'};
+
+    EXPECT_TRUE(WriteFile(file.string(), payload, &header).success);
+    EXPECT_EQ(Get(file), std::string("HDRpay\0x", 8));
+
+    Put(file, std::string(1000, 'o'));
+    const OpResult again = WriteFile(file.string(), payload);
+    EXPECT_TRUE(again.success);
+    EXPECT_EQ(again.errorText, "");
+    EXPECT_EQ(Get(file), std::string("pay\0x", 5));
+
+    EXPECT_TRUE(WriteFile(file.string(), {}).success);
+    EXPECT_EQ(Get(file), "");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"settings.dat"})); // no temporary left
+}
+
+TEST_F(FileTest, WriteFileKeepsPermissionsAndSymbolicLinks)
+{
+    const fs::path file = dir / "real.dat";
+    Put(file, "old");
+    ::chmod(file.c_str(), 0640);
+    fs::create_symlink("real.dat", dir / "link.dat");
+
+    EXPECT_TRUE(WriteFile((dir / "link.dat").string(), {'n', 'e', 'w'}).success);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.dat"));
+    EXPECT_EQ(Get(file), "new");
+    struct stat status;
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link.dat", "real.dat"}));
+}
+
+TEST_F(FileTest, WriteFileReportsAFileThatCannotBeCreated)
+{
+    const std::string path = (dir / "missing" / "profile.dat").string();
+    const OpResult result = WriteFile(path, {1, 2, 3});
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorText, "Unable to open '" + path + "': No such file or directory");
+
+    const OpResult onDirectory = WriteFile(dir.string(), {1});
+    EXPECT_FALSE(onDirectory.success);
+    EXPECT_EQ(onDirectory.errorText, "Unable to open '" + dir.string() + "': Is a directory");
+}
+
+TEST_F(FileTest, WriteFileReportsFailedWrites)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const OpResult result = WriteFile("/dev/full", {1, 2, 3});
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorText, "Unable to write '/dev/full': No space left on device");
+    EXPECT_TRUE(fs::is_character_file("/dev/full")); // written in place, never replaced
+}
+
+TEST_F(FileTest, FailedWriteLeavesTheOldFileIntact)
+{
+    const fs::path file = dir / "locale.dat";
+    const std::string old = "previous complete content";
+    Put(file, old);
+
+    // Cap the size of files this process may write, so that the new content
+    // cannot be written whole (EFBIG instead of the signal).
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = saved;
+    capped.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+
+    const OpResult result = WriteFile(file.string(), std::vector<uint8_t>(64 * 1024, 'n'));
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorText, "Unable to write '" + file.string() + "': File too large");
+    EXPECT_EQ(Get(file), old);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"locale.dat"}));
+}
+
+} // namespace
