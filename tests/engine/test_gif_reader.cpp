@@ -60,19 +60,19 @@ ColorMapObject* MakeMap(const std::vector<RGBAColor>& colors)
 }
 
 // Encodes the description with giflib's encoder into bytes.
-std::vector<uint8_t> Encode(const TestGif& spec)
+std::vector<uint8_t> Encode(const TestGif& picture)
 {
     std::vector<uint8_t> bytes;
     int error = 0;
     GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
     if (gif == nullptr)
         throw std::runtime_error("EGifOpen failed");
-    gif->SWidth = spec.width;
-    gif->SHeight = spec.height;
+    gif->SWidth = picture.width;
+    gif->SHeight = picture.height;
     gif->SColorResolution = 8;
     gif->SBackGroundColor = 0;
-    gif->SColorMap = MakeMap(spec.globalColors);
-    for (const TestImage& image : spec.images)
+    gif->SColorMap = MakeMap(picture.globalColors);
+    for (const TestImage& image : picture.images)
     {
         SavedImage* saved = GifMakeSavedImage(gif, nullptr);
         saved->ImageDesc.Left = image.left;
@@ -126,10 +126,10 @@ RGBAColor PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 
 TEST(GifReader, ReadsSizeAndColorTables)
 {
-    TestGif spec = SmallGif();
-    spec.images[0].localColors = {Blue, Green};
-    spec.images[0].raster.assign(12, 1);
-    std::vector<uint8_t> bytes = Encode(spec);
+    TestGif picture = SmallGif();
+    picture.images[0].localColors = {Blue, Green};
+    picture.images[0].raster.assign(12, 1);
+    std::vector<uint8_t> bytes = Encode(picture);
 
     GifReader reader(&bytes);
     EXPECT_EQ(reader.GetSize(), glm::vec2(4.0f, 3.0f));
@@ -139,8 +139,8 @@ TEST(GifReader, ReadsSizeAndColorTables)
 
 TEST(GifReader, AbsentTablesAreEmpty)
 {
-    TestGif spec = SmallGif();
-    std::vector<uint8_t> bytes = Encode(spec);
+    TestGif picture = SmallGif();
+    std::vector<uint8_t> bytes = Encode(picture);
     GifReader reader(&bytes);
     EXPECT_TRUE(reader.GetLocalColorMap().empty());
     reader.SetLocalColorMap({Red}); // nothing to write into: no effect, no crash
@@ -231,9 +231,9 @@ TEST(GifReader, RectangleOutsidePictureIsRefused)
 
 TEST(GifReader, TransparentIndexAndPaletteFiltering)
 {
-    TestGif spec = SmallGif();
-    spec.images[0].transparent = 2;
-    std::vector<uint8_t> bytes = Encode(spec);
+    TestGif picture = SmallGif();
+    picture.images[0].transparent = 2;
+    std::vector<uint8_t> bytes = Encode(picture);
     GifReader reader(&bytes);
 
     glm::vec4 rect(0, 0, 4, 1); // indices 0 1 2 3
@@ -275,7 +275,7 @@ TEST(GifReader, RewrittenColorTableAffectsDecoding)
 
 TEST(GifReader, LocalTableWinsAndImagesCanBeSelected)
 {
-    TestGif spec = SmallGif();
+    TestGif picture = SmallGif();
     TestImage second;
     second.left = 1;
     second.top = 1;
@@ -284,8 +284,8 @@ TEST(GifReader, LocalTableWinsAndImagesCanBeSelected)
     second.localColors = {Blue, Red};
     second.transparent = 1;
     second.raster = {0, 1, 1, 0};
-    spec.images.push_back(second);
-    std::vector<uint8_t> bytes = Encode(spec);
+    picture.images.push_back(second);
+    std::vector<uint8_t> bytes = Encode(picture);
 
     GifReader reader(&bytes);
     reader.SelectImage(1);
@@ -309,10 +309,10 @@ TEST(GifReader, LocalTableWinsAndImagesCanBeSelected)
 TEST(GifReader, NoColorTableAtAll)
 {
     // giflib's encoder insists on a table, so the global one is cut out.
-    TestGif spec = SmallGif();
-    spec.globalColors = {Black, Red};
-    spec.images[0].raster.assign(12, 0);
-    std::vector<uint8_t> bytes = Encode(spec);
+    TestGif picture = SmallGif();
+    picture.globalColors = {Black, Red};
+    picture.images[0].raster.assign(12, 0);
+    std::vector<uint8_t> bytes = Encode(picture);
     ASSERT_EQ(bytes[10] & 0x87, 0x80); // global table of 2 entries
     bytes[10] = static_cast<uint8_t>(bytes[10] & ~0x80);
     bytes.erase(bytes.begin() + 13, bytes.begin() + 13 + 6);
@@ -329,11 +329,11 @@ TEST(GifReader, IndexBeyondTheColorTable)
 {
     // Encode with a 256-colour table and index 200, then cut the table down
     // to 2 colours: the image data still carries 8-bit codes.
-    TestGif spec = SmallGif();
-    spec.globalColors.assign(256, Red);
-    spec.images[0].raster.assign(12, 1);
-    spec.images[0].raster[5] = 200; // x 1, y 1
-    std::vector<uint8_t> bytes = Encode(spec);
+    TestGif picture = SmallGif();
+    picture.globalColors.assign(256, Red);
+    picture.images[0].raster.assign(12, 1);
+    picture.images[0].raster[5] = 200; // x 1, y 1
+    std::vector<uint8_t> bytes = Encode(picture);
     ASSERT_EQ(bytes[10] & 0x87, 0x87); // global table present, 256 entries
     bytes[10] = static_cast<uint8_t>(bytes[10] & ~0x07);
     bytes.erase(bytes.begin() + 13 + 6, bytes.begin() + 13 + 768);
@@ -399,17 +399,17 @@ TEST(GifReader, OversizedDeclaredImageIsRefusedBeforeDecoding)
 TEST(GifReader, LargeRadarSizedPictureIsAccepted)
 {
     // The size class of the radar mosaic: 7066 x 4248 is well inside the cap.
-    TestGif spec;
-    spec.width = 7066;
-    spec.height = 4248;
-    spec.globalColors = {Black, Red};
+    TestGif picture;
+    picture.width = 7066;
+    picture.height = 4248;
+    picture.globalColors = {Black, Red};
     TestImage image;
-    image.width = spec.width;
-    image.height = spec.height;
-    image.raster.assign(static_cast<size_t>(spec.width) * spec.height, 0);
-    image.raster[static_cast<size_t>(4000) * spec.width + 7000] = 1;
-    spec.images.push_back(image);
-    std::vector<uint8_t> bytes = Encode(spec);
+    image.width = picture.width;
+    image.height = picture.height;
+    image.raster.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+    image.raster[static_cast<size_t>(4000) * picture.width + 7000] = 1;
+    picture.images.push_back(image);
+    std::vector<uint8_t> bytes = Encode(picture);
 
     GifReader reader(&bytes);
     EXPECT_EQ(reader.GetSize(), glm::vec2(7066.0f, 4248.0f));

@@ -68,7 +68,7 @@ RISING = 196   # pressure trend "R"
 FALLING = 197  # pressure trend "F"
 
 
-class Spec:
+class FontRecipe:
     def __init__(self, name, cap, top, charset, pitch=None, max_ink=None, hscale=1.0,
                  tracking=0, extra=None, threshold=128, fixed_widths=None):
         self.name = name
@@ -79,7 +79,7 @@ class Spec:
         self.max_ink = max_ink
         self.hscale = hscale
         self.tracking = tracking        # pixels added to proportional advances
-        self.extra = extra or {}        # code -> function(spec) -> Ink
+        self.extra = extra or {}        # code -> function(recipe) -> Ink
         self.threshold = threshold
         self.fixed_widths = fixed_widths or {}  # char -> advance in a fixed font
 
@@ -88,13 +88,13 @@ class Spec:
         return self.cap / CAP_RATIO
 
 
-def arrow_ink(spec, up):
+def arrow_ink(recipe, up):
     """A pressure trend arrow as tall as the capitals, set pixel by pixel: a
     triangle head over a 5-pixel shaft, pointing up (rising) or down
     (falling)."""
     from PIL import Image
     w = 13
-    h = spec.cap
+    h = recipe.cap
     c = w // 2
     head = (h + 1) // 2
     mask = Image.new("L", (w, h), 0)
@@ -110,42 +110,42 @@ def arrow_ink(spec, up):
     return bf.Ink(mask, 1, -h, w + 3)
 
 
-SPECS = [
-    Spec("tarnixa", cap=20, top=8, charset=ASCII + [DEGREE], pitch=16, max_ink=14, hscale=0.82),
-    Spec("tarnixsmalla", cap=14, top=4, charset=ASCII + [DEGREE], pitch=16, max_ink=13,
+FONTS = [
+    FontRecipe("tarnixa", cap=20, top=8, charset=ASCII + [DEGREE], pitch=16, max_ink=14, hscale=0.82),
+    FontRecipe("tarnixsmalla", cap=14, top=4, charset=ASCII + [DEGREE], pitch=16, max_ink=13,
          hscale=1.1, threshold=112),
-    Spec("tarnixp", cap=19, top=9, charset=ASCII + [DEGREE], hscale=0.88, tracking=1,
+    FontRecipe("tarnixp", cap=19, top=9, charset=ASCII + [DEGREE], hscale=0.88, tracking=1,
          extra={RISING: lambda s: arrow_ink(s, True), FALLING: lambda s: arrow_ink(s, False)}),
-    Spec("tarnixnumbersa", cap=19, top=9, charset=list("0123456789 -."), pitch=16, max_ink=14,
+    FontRecipe("tarnixnumbersa", cap=19, top=9, charset=list("0123456789 -."), pitch=16, max_ink=14,
          hscale=1.0, fixed_widths={".": 8}),
-    Spec("tarnixextendede", cap=20, top=8, charset=ASCII + [DEGREE], pitch=17, max_ink=15,
+    FontRecipe("tarnixextendede", cap=20, top=8, charset=ASCII + [DEGREE], pitch=17, max_ink=15,
          hscale=0.94),
-    Spec("tarnixlargee", cap=30, top=3, charset=ASCII + [DEGREE], hscale=0.78, tracking=0),
-    Spec("tarnixlargecompressednumbersa", cap=26, top=2, charset=list("0123456789-"), pitch=14,
+    FontRecipe("tarnixlargee", cap=30, top=3, charset=ASCII + [DEGREE], hscale=0.78, tracking=0),
+    FontRecipe("tarnixlargecompressednumbersa", cap=26, top=2, charset=list("0123456789-"), pitch=14,
          max_ink=12, hscale=0.62),
 ]
 
 
-def make_glyph(spec, ch):
+def make_glyph(recipe, ch):
     code = ord(ch)
-    ink = bf.rasterise(SANS_BOLD, spec.em, ch, hscale=spec.hscale,
-                       max_width=spec.max_ink, threshold=spec.threshold)
-    if spec.pitch is not None:
-        advance = spec.fixed_widths.get(ch, spec.pitch)
+    ink = bf.rasterise(SANS_BOLD, recipe.em, ch, hscale=recipe.hscale,
+                       max_width=recipe.max_ink, threshold=recipe.threshold)
+    if recipe.pitch is not None:
+        advance = recipe.fixed_widths.get(ch, recipe.pitch)
         if ink.mask is not None:
             ink_left = (advance - ink.width) // 2
         else:
             ink_left = 0
     else:
-        advance = int(round(ink.advance)) + spec.tracking
+        advance = int(round(ink.advance)) + recipe.tracking
         ink_left = ink.left
     return bf.Glyph(bf.signed_code(code), advance, ink, ink_left - bf.MARGIN_LEFT)
 
 
-def make_extra(spec, code, maker):
-    ink = maker(spec)
-    if spec.pitch is not None:
-        advance = spec.pitch
+def make_extra(recipe, code, maker):
+    ink = maker(recipe)
+    if recipe.pitch is not None:
+        advance = recipe.pitch
         ink_left = (advance - ink.width) // 2
     else:
         advance = int(round(ink.advance))
@@ -157,31 +157,31 @@ def blank_ink():
     return bf.Ink(None, 0, 0, 0)
 
 
-def build(spec):
+def build(recipe):
     glyphs = {}
-    for ch in spec.charset:
-        g = make_glyph(spec, ch)
+    for ch in recipe.charset:
+        g = make_glyph(recipe, ch)
         if g.ink.mask is None:
             g.ink = blank_ink()
         glyphs[g.code] = g
-    for code, maker in spec.extra.items():
-        g = make_extra(spec, code, maker)
+    for code, maker in recipe.extra.items():
+        g = make_extra(recipe, code, maker)
         glyphs[g.code] = g
-    baseline = spec.top + spec.cap
-    return bf.build_font(spec.name, glyphs, baseline)
+    baseline = recipe.top + recipe.cap
+    return bf.build_font(recipe.name, glyphs, baseline)
 
 
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "assets", "fonts")
     out_dir = os.path.normpath(out_dir)
     os.makedirs(out_dir, exist_ok=True)
-    for spec in SPECS:
-        font = build(spec)
-        font.picture.save(os.path.join(out_dir, spec.name + ".png"), optimize=True)
-        with open(os.path.join(out_dir, spec.name + "-bin.bin"), "wb") as fh:
+    for recipe in FONTS:
+        font = build(recipe)
+        font.picture.save(os.path.join(out_dir, recipe.name + ".png"), optimize=True)
+        with open(os.path.join(out_dir, recipe.name + "-bin.bin"), "wb") as fh:
             fh.write(font.table_bytes())
         print("%-30s %3dx%-3d glyphs %3d  rect height %d  y offset %d" % (
-            spec.name, font.picture.width, font.picture.height, len(font.glyphs),
+            recipe.name, font.picture.width, font.picture.height, len(font.glyphs),
             next(iter(font.glyphs.values())).height, next(iter(font.glyphs.values())).y_offset))
 
 

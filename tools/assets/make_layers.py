@@ -68,8 +68,8 @@ _fonts = {}
 def font(name):
     """One of Zephra's fonts, built in memory exactly as make_fonts.py writes it."""
     if name not in _fonts:
-        spec = next(s for s in make_fonts.SPECS if s.name == name)
-        built = make_fonts.build(spec)
+        recipe = next(s for s in make_fonts.FONTS if s.name == name)
+        built = make_fonts.build(recipe)
         _fonts[name] = bf.LoadedFont(built.picture, built.table_bytes())
     return _fonts[name]
 
