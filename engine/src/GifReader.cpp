@@ -394,9 +394,4 @@ void GifReader::PrintGlobalColorMap() const
     PrintColorMap(m_globalColorMap);
 }
 
-bool GifReader::SameColor(const GifColorType& gifColor, const RGBAColor& color)
-{
-    return gifColor.Red == color.r && gifColor.Green == color.g && gifColor.Blue == color.b;
-}
-
 } // namespace Quorin

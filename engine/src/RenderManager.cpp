@@ -55,6 +55,9 @@ void RenderManager::InitShaders(const std::string& vertexSource, const std::stri
     m_shaders.AddAttribute("vColor");
     m_shaders.AddAttribute("vUV");
     m_shaders.Link();
+    // A new program has its own uniform locations.
+    m_samplerUniform = -1;
+    m_projectionUniform = -1;
 }
 
 void RenderManager::SwitchToMainContext()
@@ -87,10 +90,14 @@ void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch)
         glViewport(0, 0, m_width, m_height);
     CheckGLError("RenderManager::Begin vp");
     m_shaders.Use();
-    glUniform1i(m_shaders.FindUniform("tSampler"), 0);
+    // Looked up at the first pass (FindUniform never returns -1) and kept.
+    if (m_samplerUniform < 0)
+        m_samplerUniform = m_shaders.FindUniform("tSampler");
+    glUniform1i(m_samplerUniform, 0);
     CheckGLError("RenderManager::Begin u1i");
-    glUniformMatrix4fv(m_shaders.FindUniform("pm"), 1, GL_FALSE,
-                       glm::value_ptr(m_camera.m_viewProjection));
+    if (m_projectionUniform < 0)
+        m_projectionUniform = m_shaders.FindUniform("pm");
+    glUniformMatrix4fv(m_projectionUniform, 1, GL_FALSE, glm::value_ptr(m_camera.m_viewProjection));
     CheckGLError("RenderManager::Begin um4fv");
     (batch != nullptr ? batch : m_currentBatch)->Begin(SpriteSortMode::None);
 }

@@ -232,7 +232,9 @@ void SpriteBatch::UploadBuffers()
     const size_t n = m_glyphCount;
     CheckGLError("SpriteBatch::CreateRenderBatches pre-bva");
     glBindVertexArray(m_vao);
-    CheckGLError("SpriteBatch::CreateRenderBatches bva, m_vao = " + std::to_string(m_vao));
+    // The label with the name in it is only composed when the check will fail.
+    if (!GetGlfwErrorCodes().empty())
+        CheckGLError("SpriteBatch::CreateRenderBatches bva, m_vao = " + std::to_string(m_vao));
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     CheckGLError("SpriteBatch::CreateRenderBatches bb");
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex) * 4 * n), nullptr,

@@ -63,10 +63,10 @@ void ResetGlfwErrorRecord()
     g_errorTexts.clear();
 }
 
-void CheckGLError(const std::string& label)
+void CheckGLError(std::string_view label)
 {
     if (!g_errorCodes.empty())
-        FatalError("Fatal OpenGL error at " + label + ":\n" + GetGlfwErrorText());
+        FatalError("Fatal OpenGL error at " + std::string(label) + ":\n" + GetGlfwErrorText());
 }
 
 GLWorkScope::GLWorkScope()

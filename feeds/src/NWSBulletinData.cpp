@@ -51,15 +51,6 @@ const Product Products[] = {
 };
 constexpr uint8_t ProductCount = sizeof(Products) / sizeof(Products[0]);
 
-RE2::Options PatternOptions(bool dotMatchesNewline, bool caseSensitive)
-{
-    // Replies are bytes, not necessarily UTF-8.
-    RE2::Options options = ByteRegexOptions();
-    options.set_dot_nl(dotMatchesNewline);
-    options.set_case_sensitive(caseSensitive);
-    return options;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -73,7 +64,8 @@ NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
     std::string text = bulletinText;
     ToUpper(text);
 
-    static const RE2 pattern("(?si)(.+?)\\x01(.+?)", PatternOptions(true, false));
+    // Replies are bytes, not necessarily UTF-8.
+    static const RE2 pattern("(?si)(.+?)\\x01(.+?)", ByteRegexOptions());
     std::string header;
     if (!RE2::FullMatch(text, pattern, &header, &m_text))
         return;
@@ -191,7 +183,7 @@ std::string NWSBulletinData::FormatTimestamp(TimePoint timePoint)
 
 NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& text)
 {
-    static const RE2 pattern("(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})(\\d{2})", PatternOptions(false, true));
+    static const RE2 pattern("(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})(\\d{2})", ByteRegexOptions());
     int16_t year = 0;
     uint16_t month = 0;
     uint16_t day = 0;

@@ -16,19 +16,6 @@ const std::string& EmptyCode()
     return empty;
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonthOf(int year, int month)
-{
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeapYear(year))
-        return 29;
-    return days[month - 1];
-}
-
 } // namespace
 
 NWSForecastData::NWSForecastData(const std::string* state, const std::string* zone)
@@ -87,7 +74,9 @@ bool NWSForecastData::ParseExpires(const std::string& text)
         return false;
     // A stamp that names no real date or time is as unreadable as a missing
     // one: taking it would roll the expiry to some unrelated instant.
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonthOf(year, month) || hour > 23 || minute > 59)
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                           std::chrono::day{day}};
+    if (!date.ok() || hour > 23 || minute > 59)
         return false;
     m_expiresAt = DateTime(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
                            static_cast<uint8_t>(minute), 0)

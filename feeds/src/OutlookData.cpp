@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include <date/date.h>
 #include <re2/re2.h>
 
 #include "feeds/Endpoints.h"
@@ -55,18 +56,11 @@ const RE2& CategoryPattern()
     return pattern;
 }
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 bool IsCalendarDate(int year, int month, int day)
 {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-    const int last = (month == 2 && IsLeapYear(year)) ? 29 : days[month - 1];
-    return day <= last;
+    return date::year_month_day(date::year(year), date::month(static_cast<unsigned>(month)),
+                                date::day(static_cast<unsigned>(day)))
+        .ok();
 }
 
 } // namespace
@@ -204,8 +198,6 @@ void OutlookData::GetOutlookAt(const glm::vec2& point, int32_t& temperature, int
     const auto lookUp = [&point](const std::vector<LongLatPoly>& polygons, int32_t& category) {
         for (const LongLatPoly& polygon : polygons)
         {
-            if (polygon.points.empty())
-                continue;
             if (polygon.Contains(point))
             {
                 GetOutlookFromName(polygon, category);

@@ -1,8 +1,6 @@
 #include "feeds/RadarCache.h"
 
 #include <algorithm>
-#include <istream>
-#include <sstream>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/cereal.hpp>
@@ -92,15 +90,4 @@ void GuardedArchiveForm<RadarCache>::Load(cereal::PortableBinaryInputArchive& ar
         if (bytes)
             cache.emplace(time, bytes);
     }
-}
-
-std::vector<uint8_t> SerializeRadarCache(const RadarCache& cache)
-{
-    std::ostringstream stream(std::ios::binary);
-    {
-        cereal::PortableBinaryOutputArchive archive(stream);
-        GuardedArchiveForm<RadarCache>::Save(archive, cache);
-    }
-    const std::string text = stream.str();
-    return std::vector<uint8_t>(text.begin(), text.end());
 }

@@ -487,8 +487,7 @@ bool RadarData::NeedsUpdate() const
 
 void RadarData::LoadMapTiles()
 {
-    BackgroundTiles.clear();
-    OverlayTiles.clear();
+    ClearMapTiles();
     GetVisibleTiles(BackgroundPrefix, BackgroundTiles);
     GetVisibleTiles(OverlayPrefix, OverlayTiles);
 }
@@ -588,7 +587,6 @@ std::shared_ptr<Quorin::GLTexture> RadarData::RenderMap(Quorin::RenderManager& r
 
 std::shared_ptr<Quorin::GLTexture> RadarData::ReloadAndRenderMap(Quorin::RenderManager& renderer)
 {
-    ClearMapTiles();
     LoadMapTiles();
     return RenderMap(renderer);
 }

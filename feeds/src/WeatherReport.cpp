@@ -349,9 +349,8 @@ std::string WeatherReport::GetVisibilityText(int32_t decimals) const
     if (decimals > 0)
     {
         // A longer precision would only add digits that are cut off below.
-        const int32_t shown = decimals < 100 ? decimals : 100;
-        const std::string format = "%." + std::to_string(shown) + "f";
-        std::snprintf(printed, sizeof(printed), format.c_str(), m_visibility);
+        const int shown = decimals < 100 ? decimals : 100;
+        std::snprintf(printed, sizeof(printed), "%.*f", shown, m_visibility);
         std::string text(printed);
         if (text.size() > 6)
             text.resize(6);

@@ -236,7 +236,11 @@ uint8_t ZoneForecastData::DayOfPeriodHeader(const std::string& header, const Dat
     for (const Holiday& holiday : Holidays())
     {
         if (RE2::PartialMatch(header, *holiday.pattern))
-            return WeekdayHeaderNumber(DayName(holiday.weekday(todayUTC)));
+        {
+            // The day number of that weekday: Monday 1, Tuesday 3, ... Sunday 13.
+            const uint8_t weekday = holiday.weekday(todayUTC);
+            return weekday < 7 ? static_cast<uint8_t>(2 * ((weekday + 6) % 7) + 1) : NoDay;
+        }
     }
     return NoDay;
 }

@@ -6,6 +6,21 @@
 
 #include "foundation/DataManager.h"
 
+namespace
+{
+
+// The four sets of current-conditions icons hold the same items; only the
+// spelling of the two thunder icons differs between them.
+std::vector<const char*> CurrentConditionsIcons(const char* thunder, const char* thunderSnow)
+{
+    return {"BlowSnow", "Clear0", "Clear1", "Cloudy", "Fog", "FreezingRain", "Haze0", "Haze1",
+            "Mix", "MostlyCloudy0", "MostlyCloudy1", "PartlyCloudy0", "PartlyCloudy1", "Rain",
+            "RainSnow", "Showers", "Sleet", "SleetIce", "SleetRain", "SleetSnow", "Snow",
+            "SnowIce", "SnowShowers", thunder, thunderSnow, "TStorm", "WindySnow"};
+}
+
+} // namespace
+
 std::vector<std::string> DataManager::BuildNameList()
 {
     // Folder by folder, each folder's items in index order. The archive
@@ -51,26 +66,10 @@ std::vector<std::string> DataManager::BuildNameList()
           "_92_M8_CR", "_92_M8_LF", "_92_M8_RF", "_92_M8_TF", "_92_M_EF", "_92_M_OL",
           "_95_D_CC", "_95_D_CR", "_95_D_LU3", "_95_K_LR1", "_95_K_LU1", "_95_K_LU2",
           "_95_K_LU3", "_95_M_LR", "_95_M_LU"}},
-        {"CurrentConditionsIcons", {
-          "BlowSnow", "Clear0", "Clear1", "Cloudy", "Fog", "FreezingRain", "Haze0", "Haze1",
-          "Mix", "MostlyCloudy0", "MostlyCloudy1", "PartlyCloudy0", "PartlyCloudy1", "Rain",
-          "RainSnow", "Showers", "Sleet", "SleetIce", "SleetRain", "SleetSnow", "Snow",
-          "SnowIce", "SnowShowers", "Thunder", "Thundersnow", "TStorm", "WindySnow"}},
-        {"CurrentConditionsIcons/0491", {
-          "BlowSnow", "Clear0", "Clear1", "Cloudy", "Fog", "FreezingRain", "Haze0", "Haze1",
-          "Mix", "MostlyCloudy0", "MostlyCloudy1", "PartlyCloudy0", "PartlyCloudy1", "Rain",
-          "RainSnow", "Showers", "Sleet", "SleetIce", "SleetRain", "SleetSnow", "Snow",
-          "SnowIce", "SnowShowers", "Thunder", "ThunderSnow", "TStorm", "WindySnow"}},
-        {"CurrentConditionsIcons/0591", {
-          "BlowSnow", "Clear0", "Clear1", "Cloudy", "Fog", "FreezingRain", "Haze0", "Haze1",
-          "Mix", "MostlyCloudy0", "MostlyCloudy1", "PartlyCloudy0", "PartlyCloudy1", "Rain",
-          "RainSnow", "Showers", "Sleet", "SleetIce", "SleetRain", "SleetSnow", "Snow",
-          "SnowIce", "SnowShowers", "Thunder", "Thundersnow", "TStorm", "WindySnow"}},
-        {"CurrentConditionsIcons/0791", {
-          "BlowSnow", "Clear0", "Clear1", "Cloudy", "Fog", "FreezingRain", "Haze0", "Haze1",
-          "Mix", "MostlyCloudy0", "MostlyCloudy1", "PartlyCloudy0", "PartlyCloudy1", "Rain",
-          "RainSnow", "Showers", "Sleet", "SleetIce", "SleetRain", "SleetSnow", "Snow",
-          "SnowIce", "SnowShowers", "Thunde2", "ThunderSnow", "TStorm", "WindySnow"}},
+        {"CurrentConditionsIcons", CurrentConditionsIcons("Thunder", "Thundersnow")},
+        {"CurrentConditionsIcons/0491", CurrentConditionsIcons("Thunder", "ThunderSnow")},
+        {"CurrentConditionsIcons/0591", CurrentConditionsIcons("Thunder", "Thundersnow")},
+        {"CurrentConditionsIcons/0791", CurrentConditionsIcons("Thunde2", "ThunderSnow")},
         {"DB", {
           "Cities", "fips2", "moon", "northamerica", "Stations", "windowsZones", "zones2"}},
         {"ExtendedIcons/9209", {

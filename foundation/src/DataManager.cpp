@@ -124,8 +124,8 @@ std::string DataManager::Open(const std::string& directory)
             return CorruptArchive;
 
         state.index[name] = std::move(entry);
-        state.aliases["RegionalIcons/9209/SnowToRain"] = "RegionalIcons/9209/RainSnow";
     }
+    state.aliases["RegionalIcons/9209/SnowToRain"] = "RegionalIcons/9209/RainSnow";
 
     return {};
 }

@@ -27,7 +27,6 @@ using std::chrono::seconds;
 
 constexpr int64_t NanosPerSecond = 1000000000;
 constexpr int64_t SecondsPerDay = 86400;
-constexpr int64_t NanosPerDay = SecondsPerDay * NanosPerSecond;
 
 const std::array<const char*, 12> MonthNames = {
     "January", "February", "March", "April", "May", "June",
@@ -46,25 +45,13 @@ const std::array<const char*, 7> WeekdayNames = {
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 const std::array<const char*, 7> WeekdayAbbrevs = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
-int64_t FloorDiv(int64_t a, int64_t b)
+// Day number (0 = 1970-01-01) of a civil date. Month and day count on from
+// 1 January and from the first of the month, so month 0 and day 0 step back
+// into the month before and month 13 runs into the next year.
+int64_t DaysFromCivil(int year, int month, int day)
 {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-// Day number (0 = 1970-01-01) of a civil date, in 400-year eras counted from
-// 1 March of year 0. Signed throughout, so month 0 and day 0 step back into
-// the month before instead of wrapping.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;                               // [0, 399]
-    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    const date::year_month yearMonth = date::year{year} / date::January + date::months{month - 1};
+    return (date::sys_days{yearMonth / 1} + date::days{day - 1}).time_since_epoch().count();
 }
 
 // Seconds to a time point; far-out values wrap instead of overflowing.
@@ -76,12 +63,12 @@ DateTime::TimePoint FromSeconds(int64_t totalSeconds)
 
 void FillFields(DateTime& dt)
 {
-    const int64_t nanos = dt.timePoint.time_since_epoch().count();
-    const int64_t days = FloorDiv(nanos, NanosPerDay);
-    const int64_t inDay = (nanos - days * NanosPerDay) / NanosPerSecond; // [0, 86399]
-    // A time point spans about 292 years either side of 1970: its day count
-    // fits the date library's days.
-    const date::year_month_day civil{date::sys_days{date::days{static_cast<int>(days)}}};
+    // Whole seconds first: every time point's second and day fit, also at the
+    // far ends of the clock's range.
+    const date::sys_seconds second = date::floor<seconds>(dt.timePoint);
+    const date::sys_days day = date::floor<date::days>(second);
+    const int64_t inDay = (second - day).count(); // [0, 86399]
+    const date::year_month_day civil{day};
     dt.year = static_cast<int16_t>(static_cast<int>(civil.year()));
     dt.month = static_cast<uint8_t>(static_cast<unsigned>(civil.month()));
     dt.day = static_cast<uint8_t>(static_cast<unsigned>(civil.day()));
@@ -172,7 +159,7 @@ std::string SystemLocalZoneName()
 seconds SystemOffsetAt(DateTime::TimePoint tp)
 {
     const std::time_t when =
-        static_cast<std::time_t>(FloorDiv(tp.time_since_epoch().count(), NanosPerSecond));
+        static_cast<std::time_t>(date::floor<seconds>(tp).time_since_epoch().count());
     tzset();
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr)
@@ -317,14 +304,12 @@ int64_t DateTime::SecondsSinceEpoch() const
 
 int32_t DateTime::DaysSinceEpoch() const
 {
-    return static_cast<int32_t>(FloorDiv(timePoint.time_since_epoch().count(), NanosPerDay));
+    return date::floor<date::days>(timePoint).time_since_epoch().count();
 }
 
 uint8_t DateTime::GetWeekday() const
 {
-    // 1970-01-01 was a Thursday.
-    const int64_t days = FloorDiv(timePoint.time_since_epoch().count(), NanosPerDay);
-    return static_cast<uint8_t>(((days % 7) + 7 + 4) % 7);
+    return static_cast<uint8_t>(date::weekday{date::floor<date::days>(timePoint)}.c_encoding());
 }
 
 std::string DateTime::GetWeekdayName() const

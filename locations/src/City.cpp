@@ -76,8 +76,7 @@ void TerminateLoadedChars(char* chars, size_t size)
 
 std::string CharsToText(const char* chars, size_t size)
 {
-    const void* end = std::memchr(chars, 0, size);
-    return std::string(chars, end ? static_cast<const char*>(end) - chars : size);
+    return std::string(chars, strnlen(chars, size));
 }
 
 // Copies the contents of a data set into another of the same kind. The

@@ -192,12 +192,6 @@ void LoadCityList(InArchive& archive, PointerTable& table, std::vector<std::shar
     }
 }
 
-std::string TitleText(const char* chars)
-{
-    const void* end = std::memchr(chars, 0, CityNameSize);
-    return std::string(chars, end ? static_cast<const char*>(end) - chars : CityNameSize);
-}
-
 // True when the time-zone database knows the zone; an unknown zone is logged
 // once per name.
 bool IsKnownZone(const std::string& zoneName)
@@ -297,8 +291,8 @@ ConfigData& ConfigData::operator=(const ConfigData& other)
     }
 
     std::memset(m_extendedForecastTitle, 0, sizeof(m_extendedForecastTitle));
-    CopyStringToBuffer(TitleText(other.m_extendedForecastTitle), m_extendedForecastTitle,
-                       sizeof(m_extendedForecastTitle));
+    const std::string title(other.m_extendedForecastTitle, strnlen(other.m_extendedForecastTitle, CityNameSize));
+    CopyStringToBuffer(title, m_extendedForecastTitle, sizeof(m_extendedForecastTitle));
     m_regionalMapOffset = other.m_regionalMapOffset;
     m_radarMapOffset = other.m_radarMapOffset;
     m_timeZone = other.m_timeZone;

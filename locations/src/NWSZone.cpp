@@ -150,8 +150,6 @@ const NWSZone* FindShapeContaining(const ShapeIndex& byLongitude, const ShapeInd
     // In address order, which is database order.
     for (const NWSZone* candidate : candidates)
     {
-        if (candidate->outline.points.empty())
-            continue;
         if (candidate->outline.Contains(position))
             return candidate;
     }

@@ -16,6 +16,7 @@
 #include "support/GLTest.h"
 #include "support/LogCapture.h"
 #include "support/TestColors.h"
+#include "support/ThrownText.h"
 
 using namespace Quorin;
 using namespace EngineTest;
@@ -180,15 +181,7 @@ TEST_F(Font, BadPictureIsFatal)
     asset.picture = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3, 4});
     asset.pictureSize = 4;
     SpriteFont font;
-    std::string message;
-    try
-    {
-        font.Init(asset, Renderer());
-    }
-    catch (const QuorinException& e)
-    {
-        message = e.what();
-    }
+    const std::string message = ThrownText([&] { font.Init(asset, Renderer()); });
     EXPECT_EQ(message.rfind("Could not load spritefont fixture-bad: Decoding PNG failed: ", 0), 0u)
         << message;
     EXPECT_TRUE(LogContains("Fatal Error: Could not load spritefont fixture-bad: "));

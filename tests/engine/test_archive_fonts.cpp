@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,11 +36,10 @@ const char Falling = static_cast<char>(197);
 
 SharedBytes ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!::ReadFile(path, *bytes))
         return nullptr;
-    return std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                  std::istreambuf_iterator<char>());
+    return bytes;
 }
 
 // One font as the archive holds it: its picture and glyph table, read with

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,8 +19,8 @@ const std::string AssetDir = std::string(ZEPHRA_SOURCE_DIR) + "/assets/";
 
 DecodedPicture Load(const std::string& path)
 {
-    std::ifstream in(AssetDir + path + ".png", std::ios::binary);
-    std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> png;
+    ReadFile(AssetDir + path + ".png", png); // a missing file fails the decoding below
     DecodedPicture pic;
     OpResult r = DecodePNG(png.data(), png.size(), 0, 0, pic);
     EXPECT_TRUE(r.success) << path << ": " << r.errorText;

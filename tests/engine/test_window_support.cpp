@@ -12,6 +12,7 @@
 #include "engine/QuorinException.h"
 #include "engine/Window.h"
 #include "support/LogCapture.h"
+#include "support/ThrownText.h"
 
 using namespace Quorin;
 
@@ -31,15 +32,7 @@ protected:
 
 std::string FatalText(const std::string& label)
 {
-    try
-    {
-        CheckGLError(label);
-    }
-    catch (const QuorinException& e)
-    {
-        return e.what();
-    }
-    return "<nothing thrown>";
+    return EngineTest::ThrownText([&] { CheckGLError(label); });
 }
 
 } // namespace

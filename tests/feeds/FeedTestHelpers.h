@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <cereal/archives/portable_binary.hpp>
 
@@ -40,6 +41,17 @@ inline void RunUpdate(DownloadableData& data)
         if (data.m_downloadState != 1)
             return;
     }
+}
+
+// One batch as the download thread runs it: Update on every data set, one
+// run of the transfer pump, then ProcessDownload on every data set.
+inline void RunBatch(const std::vector<DownloadableData*>& batch)
+{
+    for (DownloadableData* data : batch)
+        data->Update();
+    WebDownload::Pump();
+    for (DownloadableData* data : batch)
+        data->ProcessDownload();
 }
 
 // True when a line of the memory log holds the text.

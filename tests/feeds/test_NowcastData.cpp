@@ -2,11 +2,9 @@
 // section with its headlines, the expiry, line breaks, failures and the saved
 // form.
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <cereal/archives/portable_binary.hpp>
 #include <gtest/gtest.h>
 
 #include "FeedTestHelpers.h"
@@ -243,9 +241,7 @@ TEST_F(NowcastDataTest, SavedFormLayoutAndRoundTrip)
     length.U64(uint64_t{1} << 50);
     truncated.append(length.Data().begin(), length.Data().end());
     NowcastData damaged(&m_state, &m_zone);
-    std::istringstream damagedIn(truncated);
-    cereal::PortableBinaryInputArchive damagedArchive(damagedIn);
-    EXPECT_THROW(damagedArchive(damaged), cereal::Exception);
+    EXPECT_THROW(feedtest::Load(truncated, damaged), cereal::Exception);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ void AppendFirstEntryHead(Bytes& payload, uint64_t length)
     Append(payload, {12, 4, 0xE1, 0x07, 18, 48, 0});
     Append(payload, {0x01, 0x00, 0x00, 0x80});
     AppendLE(payload, length, 8);
+}
+
+// The payload alone, as SaveHMACArchive<RadarCache> writes it after the digest.
+Bytes SerializeRadarCache(const RadarCache& cache)
+{
+    std::ostringstream stream(std::ios::binary);
+    {
+        cereal::PortableBinaryOutputArchive archive(stream);
+        GuardedArchiveForm<RadarCache>::Save(archive, cache);
+    }
+    const std::string text = stream.str();
+    return Bytes(text.begin(), text.end());
 }
 
 std::shared_ptr<Bytes> Gif(size_t size, uint8_t seed)

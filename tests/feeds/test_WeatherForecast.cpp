@@ -30,6 +30,7 @@ using ForecastInfo = WeatherForecast::ForecastInfo;
 
 using feedtest::At;
 using feedtest::NowSeconds;
+using feedtest::RunBatch;
 
 ForecastPeriod Period(const std::string& day, const std::string& high, int64_t expiresAt, bool bad = false)
 {
@@ -123,15 +124,6 @@ protected:
     void TearDown() override { PublishAuth(nullptr); }
 
     static testsupport::DataServer& Server() { return LoopbackEnvironment::Server(); }
-
-    static void RunBatch(const std::vector<WeatherForecast*>& forecasts)
-    {
-        for (WeatherForecast* forecast : forecasts)
-            forecast->Update();
-        WebDownload::Pump();
-        for (WeatherForecast* forecast : forecasts)
-            forecast->ProcessDownload();
-    }
 
     static void SetBody(std::optional<std::vector<uint8_t>> body)
     {

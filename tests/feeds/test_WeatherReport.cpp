@@ -33,6 +33,7 @@ using Clock = std::chrono::system_clock;
 
 using feedtest::At;
 using feedtest::NowSeconds;
+using feedtest::RunBatch;
 
 // What the observation route answers; changed by the tests.
 struct StationData
@@ -133,16 +134,6 @@ protected:
     }
 
     static testsupport::DataServer& Server() { return LoopbackEnvironment::Server(); }
-
-    // One batch as the download thread runs it.
-    static void RunBatch(const std::vector<WeatherReport*>& reports)
-    {
-        for (WeatherReport* report : reports)
-            report->Update();
-        WebDownload::Pump();
-        for (WeatherReport* report : reports)
-            report->ProcessDownload();
-    }
 
     static void SetBody(std::optional<std::vector<uint8_t>> body)
     {

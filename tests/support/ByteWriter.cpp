@@ -1,26 +1,9 @@
 #include "ByteWriter.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace testsupport {
-
-namespace {
-
-// UTC calendar date of a day count from 1970-01-01 (proleptic Gregorian).
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day)
-{
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-} // namespace
 
 template <typename Unsigned>
 ByteWriter& ByteWriter::Little(Unsigned value, size_t size)
@@ -105,23 +88,17 @@ ByteWriter& ByteWriter::TimePoint(int64_t secondsSinceEpoch)
 ByteWriter& ByteWriter::DateTimeValue(int64_t secondsSinceEpoch)
 {
     ClassVersion("DateTime", 1);
-    int64_t days = secondsSinceEpoch / 86400;
-    int64_t rest = secondsSinceEpoch % 86400;
-    if (rest < 0)
-    {
-        rest += 86400;
-        --days;
-    }
-    int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    CivilFromDays(days, year, month, day);
-    U8(static_cast<uint8_t>(day));
-    U8(static_cast<uint8_t>(month));
-    I16(static_cast<int16_t>(year));
-    U8(static_cast<uint8_t>(rest / 3600));
-    U8(static_cast<uint8_t>(rest / 60 % 60));
-    return U8(static_cast<uint8_t>(rest % 60));
+    // The UTC calendar reading (proleptic Gregorian), from the standard library.
+    const std::chrono::sys_seconds instant{std::chrono::seconds{secondsSinceEpoch}};
+    const std::chrono::sys_days date = std::chrono::floor<std::chrono::days>(instant);
+    const std::chrono::year_month_day civil{date};
+    const std::chrono::hh_mm_ss<std::chrono::seconds> time{instant - date};
+    U8(static_cast<uint8_t>(static_cast<unsigned>(civil.day())));
+    U8(static_cast<uint8_t>(static_cast<unsigned>(civil.month())));
+    I16(static_cast<int16_t>(static_cast<int>(civil.year())));
+    U8(static_cast<uint8_t>(time.hours().count()));
+    U8(static_cast<uint8_t>(time.minutes().count()));
+    return U8(static_cast<uint8_t>(time.seconds().count()));
 }
 
 } // namespace testsupport

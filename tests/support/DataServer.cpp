@@ -441,19 +441,14 @@ DataServer::Answer DataServer::HandleData(const RawRequest& raw, const std::mult
     signedBytes.insert(signedBytes.end(), request.payload.begin(), request.payload.end());
     if (!SameBytes(HmacSha256(request.requestKey, signedBytes), token.data() + DigestOffset, 32))
         return reject("bad digest");
+    bool replayed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const Bytes nonce(token.begin() + SaltOffset + 8, token.begin() + SaltOffset + SaltSize);
-        if (!m_seenNonces.insert(nonce).second)
-        {
-            Answer refused;
-            refused.status = 403;
-            refused.body = "Request refused";
-            refused.contentType = "text/plain";
-            m_requests.push_back(RecordedRequest{raw.method, raw.target, raw.body, refused.status, "replayed nonce"});
-            return refused;
-        }
+        replayed = !m_seenNonces.insert(nonce).second;
     }
+    if (replayed)
+        return reject("replayed nonce");
 
     const DataReply reply = route.handler(request);
     if (reply.status != 200)

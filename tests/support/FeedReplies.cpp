@@ -2,28 +2,11 @@
 
 #include <ctime>
 
+#include "foundation/Text.h"
+
 namespace testsupport {
 
 namespace {
-
-std::vector<std::string> SplitText(const std::string& text, char delimiter)
-{
-    std::vector<std::string> pieces;
-    if (text.empty())
-        return pieces;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t found = text.find(delimiter, start);
-        if (found == std::string::npos)
-        {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, found - start));
-        start = found + 1;
-    }
-}
 
 std::string Param(const DataRequest& request, const std::string& key)
 {
@@ -91,7 +74,7 @@ DataRoute ObservationRoute(ObservationHandler handler)
     route.payload = PayloadMarkerAndBody;
     route.handler = [handler](const DataRequest& request) {
         ObservationQuery query;
-        query.stations = SplitText(Param(request, "metarList"), ',');
+        query.stations = Split(Param(request, "metarList"), ',');
         query.metrics = request.query.find("&metarMetrics=1") != std::string::npos;
         return handler(query, request);
     };
@@ -133,7 +116,7 @@ DataRoute ForecastRoute(ForecastHandler handler)
     route.payload = PayloadQueryBeforeVtok;
     route.handler = [handler](const DataRequest& request) {
         ForecastQuery query;
-        query.positions = SplitText(Param(request, "listLatLon"), '@');
+        query.positions = Split(Param(request, "listLatLon"), '@');
         query.extended = Param(request, "ef") == "1";
         return handler(query, request);
     };

@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 #include <httplib.h>
+
+#include "foundation/Text.h"
 
 namespace testsupport {
 
@@ -147,14 +147,10 @@ void StaticServer::ClearRequests()
 
 std::string StaticServer::ReadFileText(const std::string& filePath)
 {
-    std::ifstream file(filePath, std::ios::binary);
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(filePath, bytes))
         throw std::runtime_error("StaticServer: cannot read " + filePath);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad())
-        throw std::runtime_error("StaticServer: cannot read " + filePath);
-    return contents.str();
+    return std::string(bytes.begin(), bytes.end());
 }
 
 } // namespace testsupport

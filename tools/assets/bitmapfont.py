@@ -103,22 +103,6 @@ def rasterise(font_path, em, text, hscale=1.0, max_width=None, supersample=8,
     return Ink(mask, int(round(left_t)), top_row, adv_ss * scale_x / ss)
 
 
-def polygon_ink(polygons, width, height, top, advance, supersample=8, threshold=128):
-    """An Ink drawn from polygons given in target pixels (x right, y down,
-    inside a width x height box whose top row is `top` relative to the
-    baseline)."""
-    ss = supersample
-    canvas = Image.new("L", (width * ss, height * ss), 0)
-    draw = ImageDraw.Draw(canvas)
-    for poly in polygons:
-        draw.polygon([(x * ss, y * ss) for x, y in poly], fill=255)
-    small = canvas.resize((width, height), Image.BOX)
-    mask = small.point(lambda v: 255 if v >= threshold else 0)
-    bbox = mask.getbbox()
-    mask = mask.crop((bbox[0], 0, bbox[2], height))
-    return Ink(mask, bbox[0], top, advance)
-
-
 # --------------------------------------------------------------------------
 # Building a font
 
@@ -212,13 +196,6 @@ class LoadedFont:
             code, adv, ax, ay, w, h, xo, yo = struct.unpack_from("<hHHHHHhh", table, off)
             if code not in self.glyphs:
                 self.glyphs[code] = (adv, ax, ay, w, h, xo, yo)
-        self.min_y_offset = min((g[6] for g in self.glyphs.values()), default=5000)
-
-    @classmethod
-    def from_files(cls, png_path, table_path):
-        with open(table_path, "rb") as fh:
-            table = fh.read()
-        return cls(Image.open(png_path), table)
 
     def glyph(self, ch):
         return self.glyphs.get(signed_code(ord(ch)))
@@ -251,13 +228,11 @@ class LoadedFont:
         return pen, height
 
     def draw(self, image, text, pos, spacing=0.0, color=(215, 215, 215, 255),
-             title_shadow=False, align_top=False, shadow_color=SHADOW_COLOR):
+             title_shadow=False):
         """Draws text into an RGBA image with shadow and outline under it."""
         if not text:
             return
         x0, y0 = pos
-        if align_top:
-            y0 -= self.min_y_offset
         placed, _ = self.layout(text, spacing)
         shadow_offsets = [(2, 2), (3, 3)]
         if title_shadow:
@@ -268,7 +243,7 @@ class LoadedFont:
                 continue
             adv, ax, ay, w, h, xo, yo = g
             region = self.alpha.crop((ax - 6, ay - 6, ax + w + 7, ay + h + 7))
-            for offsets, col in ((shadow_offsets, shadow_color), (outline_offsets, OUTLINE_COLOR)):
+            for offsets, col in ((shadow_offsets, SHADOW_COLOR), (outline_offsets, OUTLINE_COLOR)):
                 shape = Image.new("L", region.size, 0)
                 for dx, dy in offsets:
                     shape.paste(255, (dx, dy), region.point(lambda v: 255 if v else 0))

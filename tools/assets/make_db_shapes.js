@@ -262,7 +262,7 @@ function readNearestZoneOfCounties() {
 function readOffices() {
   const offices = [];
   const text = fs.readFileSync(path.join(repo, 'assets', 'db', 'nws_offices.csv'), 'utf8');
-  for (const line of text.split('\n').slice(0)) {
+  for (const line of text.split('\n')) {
     if (!line.trim() || line.startsWith('#') || line.startsWith('code,')) continue;
     const [code, , lat, lon, states] = line.split(',');
     offices.push({ code, lat: parseFloat(lat), lon: parseFloat(lon), states: new Set(states.trim().split(/\s+/)) });

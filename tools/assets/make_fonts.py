@@ -153,16 +153,10 @@ def make_extra(recipe, code, maker):
     return bf.Glyph(bf.signed_code(code), advance, ink, ink_left - bf.MARGIN_LEFT)
 
 
-def blank_ink():
-    return bf.Ink(None, 0, 0, 0)
-
-
 def build(recipe):
     glyphs = {}
     for ch in recipe.charset:
         g = make_glyph(recipe, ch)
-        if g.ink.mask is None:
-            g.ink = blank_ink()
         glyphs[g.code] = g
     for code, maker in recipe.extra.items():
         g = make_extra(recipe, code, maker)

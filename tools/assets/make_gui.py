@@ -47,9 +47,9 @@ AWESOME = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"
 SANS_BOLD = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"
 SANS = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 
-INDIGO = (28, 10, 87)
+INDIGO = ml.TITLE_BOX
 VIOLET = (96, 64, 186)
-YELLOW = (205, 185, 0)
+YELLOW = ml.TITLE[:3]
 LIGHT = (222, 222, 222)
 NAVY = (24, 30, 92)
 GREY = (110, 110, 120)

@@ -51,7 +51,6 @@ import bitmapfont as bf  # noqa: E402
 import make_fonts  # noqa: E402
 
 TITLE_BOX = (28, 10, 87)
-LDL_BLUE = (35, 50, 112)
 TEXT = (215, 215, 215, 255)
 TITLE = (205, 185, 0, 255)
 OUTLINE = (20, 20, 20)

@@ -44,11 +44,12 @@ def stitch(folder, prefix, tiles, tile, mode):
     return img
 
 
-def mark(img, proj, scale=1.0, r=6):
+def mark(img, proj, scale=1.0, r=6, origin=(0, 0)):
+    """Red crosses on PLACES; origin is the map pixel at the picture's top left."""
     d = ImageDraw.Draw(img)
     for _, lon, lat in PLACES:
         x, y = proj.long_lat_to_pixel(lon, lat)
-        x, y = x * scale, y * scale
+        x, y = x * scale - origin[0], y * scale - origin[1]
         d.line((x - r, y, x + r, y), fill=(255, 0, 0))
         d.line((x, y - r, x, y + r), fill=(255, 0, 0))
 
@@ -86,12 +87,7 @@ def main():
         x, y = proj.long_lat_to_pixel(lon, lat)
         crop = img.crop((x - 320, y - 240, x + 320, y + 240)).copy()
         if args.marks:
-            d = ImageDraw.Draw(crop)
-            for _, plon, plat in PLACES:
-                px, py = proj.long_lat_to_pixel(plon, plat)
-                px, py = px - (x - 320), py - (y - 240)
-                d.line((px - 6, py, px + 6, py), fill=(255, 0, 0))
-                d.line((px, py - 6, px, py + 6), fill=(255, 0, 0))
+            mark(crop, proj, origin=(x - 320, y - 240))
         crop.save(os.path.join(args.out, "crop-%s.png" % name))
         print(os.path.join(args.out, "crop-%s.png" % name))
         return

@@ -8,8 +8,8 @@ position lands on the same pixel here as it does on screen.
 
 The map pictures are drawn through `LongLatMap.project` (the unrounded
 pixel); `LongLatMap.long_lat_to_pixel` gives the rounded pixel the program
-uses to place icons. Both axes are independent (x depends only on the
-longitude, y only on the latitude), so the inverse is a pair of 1-D searches.
+uses to place icons. Both axes are independent: x depends only on the
+longitude, y only on the latitude.
 """
 
 import bisect
@@ -114,34 +114,6 @@ class LongLatMap:
         """Corrected, rounded pixel (halves away from zero)."""
         x, y = self.project(lon, lat)
         return (round_half_away(x), round_half_away(y))
-
-    # -- inverse ------------------------------------------------------------
-
-    def x_of_lon(self, lon):
-        return self.project(lon, self.tl[1])[0]
-
-    def y_of_lat(self, lat):
-        return self.project(self.tl[0], lat)[1]
-
-    def lon_of_x(self, x, lo=-200.0, hi=20.0):
-        """Longitude whose projected x is `x` (bisection; x grows eastward)."""
-        for _ in range(80):
-            mid = 0.5 * (lo + hi)
-            if self.x_of_lon(mid) < x:
-                lo = mid
-            else:
-                hi = mid
-        return 0.5 * (lo + hi)
-
-    def lat_of_y(self, y, lo=-10.0, hi=89.0):
-        """Latitude whose projected y is `y` (bisection; y grows southward)."""
-        for _ in range(80):
-            mid = 0.5 * (lo + hi)
-            if self.y_of_lat(mid) > y:
-                lo = mid
-            else:
-                hi = mid
-        return 0.5 * (lo + hi)
 
 
 # -- the two maps of the program -----------------------------------------------

@@ -115,39 +115,22 @@ OpResult ParseMoonPhases(const std::string& text, const std::string& sourceName,
 
 OpResult ReadMoonPhases(const std::string& csvPath, MoonData& out)
 {
-    std::ifstream in(csvPath, std::ios::binary);
-    if (!in)
-        return OpResult::Fail("cannot open " + csvPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseMoonPhases(text.str(), csvPath, out);
+    std::string text;
+    OpResult read = ReadText(csvPath, text);
+    if (!read)
+        return read;
+    return ParseMoonPhases(text, csvPath, out);
 }
 
 OpResult WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    namespace fs = std::filesystem;
+    // The output folder may not exist yet in a fresh build tree; WriteFile
+    // replaces the file through a temporary one beside it.
+    const std::filesystem::path target(path);
     std::error_code error;
-    const fs::path target(path);
     if (target.has_parent_path())
-        fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-        {
-            fs::remove(temporary, error);
-            return OpResult::Fail("cannot write " + temporary.string());
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error)
-    {
-        fs::remove(temporary, error);
-        return OpResult::Fail("cannot move " + temporary.string() + " to " + path);
-    }
-    return OpResult::Ok();
+        std::filesystem::create_directories(target.parent_path(), error);
+    return WriteFile(path, bytes);
 }
 
 OpResult ConvertMoon(const std::string& csvPath, const std::string& outputPath)
@@ -171,6 +154,7 @@ OpResult ParseCsv(const std::string& text, const std::string& sourceName, const 
                   std::vector<CsvRow>& rows)
 {
     rows.clear();
+    const size_t expected = static_cast<size_t>(std::count(header.begin(), header.end(), ',')) + 1;
     size_t lineNumber = 1;
     size_t i = 0;
     bool headerSeen = false;
@@ -250,7 +234,6 @@ OpResult ParseCsv(const std::string& text, const std::string& sourceName, const 
             headerSeen = true;
             continue;
         }
-        const size_t expected = static_cast<size_t>(std::count(header.begin(), header.end(), ',')) + 1;
         if (row.fields.size() != expected)
         {
             return OpResult::Fail(Where(sourceName, row.lineNumber) + "expected " + std::to_string(expected) +
@@ -395,21 +378,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The pieces between single separators; empty pieces are kept.
-std::vector<std::string> SplitAt(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true)
-    {
-        const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return pieces;
-        start = end + 1;
-    }
-}
-
 // The pieces between runs of blanks, empty ones left out.
 std::vector<std::string> SplitAtBlanks(const std::string& text)
 {
@@ -478,7 +446,7 @@ OpResult ParseShapes(const std::string& text, const std::string& sourceName, std
         if (line.empty() || line[0] == '#')
             continue;
         const std::string where = Where(sourceName, lineNumber);
-        const std::vector<std::string> fields = SplitAt(line, '\t');
+        const std::vector<std::string> fields = Split(line, '\t');
         if (fields.size() != 7)
             return OpResult::Fail(where + "expected 7 fields separated by tabs, found " + std::to_string(fields.size()));
 

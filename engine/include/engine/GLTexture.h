@@ -48,8 +48,6 @@ public:
     uintptr_t m_guiHandle = 0;
     int m_width = 1;
     int m_height = 1;
-    // Set and cleared by owners of render targets whose content is stale.
-    bool m_needsRendering = false;
 };
 
 // Reverses the order of the rows of an RGBA picture in place.

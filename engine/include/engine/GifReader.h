@@ -62,9 +62,6 @@ public:
     void PrintLocalColorMap() const;
     void PrintGlobalColorMap() const;
 
-    // Same red, green and blue.
-    static bool SameColor(const GifColorType& gifColor, const RGBAColor& color);
-
 private:
     static std::vector<RGBAColor> ToColors(const ColorMapObject* map);
     static void FromColors(ColorMapObject* map, const std::vector<RGBAColor>& colors);

@@ -52,6 +52,11 @@ public:
     uint32_t* m_activeFrameBuffer = nullptr;
     SpriteBatch m_spriteBatch;
     SpriteBatch* m_currentBatch = &m_spriteBatch;
+
+private:
+    // Locations of "tSampler" and "pm" in m_shaders; -1 until the first pass.
+    int m_samplerUniform = -1;
+    int m_projectionUniform = -1;
 };
 
 } // namespace Quorin

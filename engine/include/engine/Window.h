@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -41,8 +42,9 @@ const std::vector<int>& GetGlfwErrorCodes();
 void ResetGlfwErrorRecord();
 
 // When anything is recorded: FatalError("Fatal OpenGL error at " + label +
-// ":\n" + GetGlfwErrorText()). Otherwise nothing.
-void CheckGLError(const std::string& label);
+// ":\n" + GetGlfwErrorText()). Otherwise nothing. Called several times a
+// frame, so a literal label costs no string.
+void CheckGLError(std::string_view label);
 
 // Marks the OpenGL work of the engine: window-library errors reported while
 // at least one scope is alive are recorded (and so fatal at the next check).

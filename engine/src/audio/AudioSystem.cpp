@@ -135,15 +135,6 @@ Result Channel::SetPosition(unsigned position)
     });
 }
 
-Result Channel::GetVolume(float& volume) const
-{
-    volume = 0.0f;
-    return WithSlot([&](System::Slot& slot) {
-        volume = slot.volume;
-        return ResultOk;
-    });
-}
-
 Result Channel::SetVolume(float volume)
 {
     if (m_system == nullptr)
@@ -296,8 +287,6 @@ Result System::Update()
             }
         }
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_delivering.clear();
     return ResultOk;
 }
 

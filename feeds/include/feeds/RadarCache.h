@@ -36,6 +36,3 @@ struct GuardedArchiveForm<RadarCache>
     static void Save(cereal::PortableBinaryOutputArchive& archive, const RadarCache& cache);
     static void Load(cereal::PortableBinaryInputArchive& archive, RadarCache& cache);
 };
-
-// The payload alone, as SaveHMACArchive<RadarCache> writes it after the digest.
-std::vector<uint8_t> SerializeRadarCache(const RadarCache& cache);

@@ -143,7 +143,7 @@ public:
     void ResetMapTiles();
     static void ClearMapTiles();
 
-    // Fills both tile lists for the present view.
+    // Empties both tile lists and fills them for the present view.
     void LoadMapTiles();
     // Takes a finished frame transfer into the cache and decodes it; true
     // when the frame is ready. Throws RadarException for a reply too small

@@ -16,6 +16,7 @@
 #include <cereal/types/base_class.hpp>
 #include <cereal/types/polymorphic.hpp>
 #include <cereal/types/string.hpp>
+#include <cereal/types/vector.hpp>
 #include <cryptopp/secblock.h>
 #include <glm/vec2.hpp>
 
@@ -91,10 +92,7 @@ public:
         template <class Archive>
         void save(Archive& archive, const std::uint32_t /*version*/) const
         {
-            archive(Error, HighFirst);
-            archive(cereal::make_size_tag(static_cast<cereal::size_type>(Nodes.size())));
-            for (const ForecastInfoNode& node : Nodes)
-                archive(node);
+            archive(Error, HighFirst, Nodes);
         }
 
         template <class Archive>
@@ -125,9 +123,7 @@ public:
     void save(Archive& archive, const std::uint32_t /*version*/) const
     {
         archive(cereal::base_class<DownloadableData>(this));
-        archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_days.size())));
-        for (const ForecastInfo& day : m_days)
-            archive(day);
+        archive(m_days);
     }
 
     template <class Archive>

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <lodepng.h>
 
 #include "foundation/Color.h"
+#include "foundation/Text.h"
 
 namespace EngineTest
 {
@@ -37,10 +38,12 @@ inline std::vector<uint8_t> MakePng(unsigned width, unsigned height,
     return png;
 }
 
+// Writes the bytes to the file; a set-up that cannot write fails loudly.
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const OpResult written = WriteFile(path, bytes);
+    if (!written.success)
+        throw std::runtime_error("cannot write " + path + ": " + written.errorText);
 }
 
 } // namespace EngineTest

@@ -88,7 +88,6 @@ public:
     Result GetPosition(unsigned& position) const;
     // Exact: the next frame played is the first one at or after the position.
     Result SetPosition(unsigned position);
-    Result GetVolume(float& volume) const;
     Result SetVolume(float volume);
     Result Stop();
     Result SetUserData(void* userData);
