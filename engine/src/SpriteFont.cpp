@@ -18,8 +18,6 @@
 namespace Quorin
 {
 
-const RGBAColor SpriteFont::OutlineColor(20, 20, 20, 255);
-
 namespace
 {
 

@@ -44,7 +44,7 @@ public:
     using Pages = std::vector<Page>;
 
     // Colour of every outline.
-    static const RGBAColor OutlineColor;
+    static constexpr RGBAColor OutlineColor{20, 20, 20, 255};
 
     // Size of one glyph-table record: eight little-endian 16-bit fields.
     static constexpr size_t GlyphRecordSize = 16;
