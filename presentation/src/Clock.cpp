@@ -33,7 +33,8 @@ constexpr int HomePlacement = 2;
 constexpr glm::vec2 WarnScrollTime{394.0f, 384.0f};
 constexpr glm::vec2 WarnScrollDate{69.0f, 384.0f};
 
-const std::string Blanks = "           "; // 11: the longest text
+// 11: the longest text. A plain constant: the clock is first reset before main.
+constexpr const char* Blanks = "           ";
 
 // Characters equal at the same place, blanks elsewhere; empty when the
 // lengths differ.

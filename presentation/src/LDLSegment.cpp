@@ -26,14 +26,9 @@ const char* const DividerBottomName = "LDL segment divider bottom";
 const char* const BackgroundName = "LDL segment LDL background";
 const char* const LogoName = "LDL segment logo";
 
-const glm::ivec2 DividerSize(640, 2);
-const glm::vec2 DividerTopPosition(0.0f, 399.0f);
-const glm::vec2 DividerLowerPosition(0.0f, 401.0f);
-
-// The "Logo failed" window: over the logo's place, red title bar.
-const ImVec2 LogoFailureSize(115.0f, 85.0f);
-const ImVec2 LogoFailurePosition(44.0f, 25.0f);
-const ImVec4 LogoFailureTitleColor(0.8f, 0.0f, 0.0f, 1.0f);
+constexpr glm::ivec2 DividerSize(640, 2);
+constexpr glm::vec2 DividerTopPosition(0.0f, 399.0f);
+constexpr glm::vec2 DividerLowerPosition(0.0f, 401.0f);
 
 } // namespace
 
@@ -130,10 +125,12 @@ void LDLSegment::DrawLogoFailure()
     const ImGuiContext* gui = ImGui::GetCurrentContext();
     if (gui == nullptr || !gui->WithinFrameScope)
         return;
-    ImGui::SetNextWindowPos(LogoFailurePosition);
-    ImGui::SetNextWindowSize(LogoFailureSize);
-    ImGui::PushStyleColor(ImGuiCol_TitleBg, LogoFailureTitleColor);
-    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, LogoFailureTitleColor);
+    // Over the logo's place, with a red title bar.
+    const ImVec4 titleColor(0.8f, 0.0f, 0.0f, 1.0f);
+    ImGui::SetNextWindowPos(ImVec2(LogoPosition.x, LogoPosition.y));
+    ImGui::SetNextWindowSize(ImVec2(115.0f, 85.0f));
+    ImGui::PushStyleColor(ImGuiCol_TitleBg, titleColor);
+    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, titleColor);
     if (ImGui::Begin("Logo failed", nullptr,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                          ImGuiWindowFlags_NoSavedSettings))

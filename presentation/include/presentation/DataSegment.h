@@ -15,7 +15,7 @@
 class DataSegment : public LDLSegment
 {
 public:
-    static inline const glm::vec2 BlueBoxPosition{52.0f, 90.0f};
+    static constexpr glm::vec2 BlueBoxPosition{52.0f, 90.0f};
 
     // Adds "datasegment blue box" right before the strip's background.
     DataSegment(const std::string& title1, const std::string& title2);

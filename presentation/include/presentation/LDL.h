@@ -30,9 +30,9 @@ class RenderManager;
 class LDL
 {
 public:
-    static inline const glm::vec2 CrawlVelocity{-104.0f, 0.0f};
-    static inline const glm::vec2 TextPosition{70.0f, 398.0f};
-    static inline const glm::vec2 CrawlStart{0.0f, 398.0f};
+    static constexpr glm::vec2 CrawlVelocity{-104.0f, 0.0f};
+    static constexpr glm::vec2 TextPosition{70.0f, 398.0f};
+    static constexpr glm::vec2 CrawlStart{0.0f, 398.0f};
     static constexpr size_t LineWidth = 32;           // characters
     static constexpr double LineTime = 4.0;           // seconds a line is shown
     static constexpr double CharacterTime = 0.00625;  // seconds per typed character

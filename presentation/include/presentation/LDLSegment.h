@@ -30,12 +30,12 @@ public:
     // flavor.
     static Flavor* CurrentFlavor;
 
-    static inline const glm::vec2 LogoPosition{44.0f, 25.0f};
+    static constexpr glm::vec2 LogoPosition{44.0f, 25.0f};
     static constexpr unsigned LogoMaxWidth = 115;
     static constexpr unsigned LogoMaxHeight = 90;
     static constexpr RGBAColor BackgroundColor{35, 50, 112, 255};
-    static inline const glm::vec2 BackgroundPosition{0.0f, 403.0f};
-    static inline const glm::ivec2 BackgroundSize{640, 277};
+    static constexpr glm::vec2 BackgroundPosition{0.0f, 403.0f};
+    static constexpr glm::ivec2 BackgroundSize{640, 277};
     static constexpr RGBAColor DividerDark{20, 20, 20, 255};
     static constexpr RGBAColor DividerLight{175, 175, 175, 255};
 

@@ -20,7 +20,7 @@ class NWS_Segment : public DataSegment
 public:
     static constexpr size_t MaxPages = 3;
     // Width and height of the NWS text box, in pixels.
-    static inline const glm::vec2 TextBoxSize{508.0f, 281.0f};
+    static constexpr glm::vec2 TextBoxSize{508.0f, 281.0f};
     // Pixels from one page line to the next.
     static constexpr float LineHeight = 40.0f;
 
