@@ -218,7 +218,8 @@ void LDL::PreRender(Quorin::RenderManager& renderer, const double& t)
         m_crawl.PreRender(renderer, t);
         return;
     }
-    if (!LineShowing() || !m_lineTexture.m_needsRendering)
+    // Before Init there is no texture to render into.
+    if (!LineShowing() || !m_lineTexture.m_needsRendering || m_lineTexture.m_id == 0)
         return;
     // The text of the moment drawn, between two ticks. The copy has no crawl
     // (so no crawl entry fires in it) and no segment (so the screen's layers
