@@ -250,6 +250,19 @@ TEST_F(RadarCacheFile, DamagedPayloadsFailWithoutThrowing)
         cases.push_back({"absurd count", payload, 0});
     }
     {
+        // An entry of the year 3000: its time would wrap to an unrelated
+        // one (a different key when saved again, maybe never pruned).
+        Bytes payload = {1};
+        AppendLE(payload, 1, 8);
+        AppendLE(payload, 0, 4);
+        AppendLE(payload, 1, 4);
+        Append(payload, {1, 1, 0xB8, 0x0B, 0, 0, 0});
+        Append(payload, {0x01, 0x00, 0x00, 0x80});
+        AppendLE(payload, 3, 8);
+        Append(payload, {7, 7, 7});
+        cases.push_back({"date beyond the clock's range", payload, 0});
+    }
+    {
         // A pointer id that never occurred.
         Bytes payload = {1};
         AppendLE(payload, 1, 8);
