@@ -14,6 +14,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Log.h"
 #include "foundation/RegexOptions.h"
+#include "foundation/SaturatingTime.h"
 #include "zephra/BuildSettings.h"
 
 namespace {
@@ -124,7 +125,7 @@ void RadarData::PruneCache()
 
 void RadarData::PruneCache(TimePoint now)
 {
-    const TimePoint oldest = now - MaxFrameAge;
+    const TimePoint oldest = SaturatingSubtract(now, MaxFrameAge);
     Cache.erase(Cache.begin(), Cache.lower_bound(oldest));
 }
 
@@ -174,10 +175,16 @@ std::vector<RadarData::ListEntry> RadarData::ParseMosaicList(const std::string& 
     const std::string base = BaseUrl();
     while (RE2::FindAndConsume(&input, pattern, &stamp, &year, &month, &day, &hour, &minute))
     {
+        const DateTime time(static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day),
+                            static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), 0);
+        // Beyond the clock's range the time would wrap to an unrelated one.
+        if (!time.IsInClockRange())
+        {
+            LogLine("RadarData: mosaic stamp %s lies outside the representable range, skipped", stamp.c_str());
+            continue;
+        }
         ListEntry entry;
-        entry.time = DateTime(static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day),
-                              static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), 0)
-                         .timePoint;
+        entry.time = time.timePoint;
         entry.url = base + "Conus_" + stamp + "_N0Ronly.gif";
         const bool known = std::any_of(list.begin(), list.end(), [&](const ListEntry& other) {
             return other.url == entry.url && other.time == entry.time;
@@ -242,7 +249,7 @@ void RadarData::ProcessList()
     }
 
     std::reverse(list.begin(), list.end());
-    m_expiresAt = list.front().time + ExpiryAfterNewest;
+    m_expiresAt = SaturatingAdd(list.front().time, ExpiryAfterNewest);
 
     if (m_current)
     {
@@ -285,9 +292,10 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
     {
         const bool present = std::any_of(m_frames.begin(), m_frames.end(),
                                          [&](const std::unique_ptr<Frame>& frame) { return frame->time == entry.time; });
-        if (present || taken >= LoopFrames || !(now - entry.time < MaxFrameAge))
+        // Stamps of a hostile list may lie centuries apart: saturate.
+        if (present || taken >= LoopFrames || !(SaturatingDifference(now, entry.time) < MaxFrameAge))
             continue;
-        if (last && !(*last - entry.time > FrameSpacing))
+        if (last && !(SaturatingDifference(*last, entry.time) > FrameSpacing))
             continue;
 
         auto frame = std::make_unique<Frame>();

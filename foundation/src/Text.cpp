@@ -199,10 +199,18 @@ char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size)
 {
     if (size == 0)
         return buffer;
-    const size_t count = std::min(text.size(), size - 1);
+    const size_t count = strnlen(text.c_str(), std::min(text.size(), size - 1));
     std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
+    std::memset(buffer + count, 0, size - count);
     return buffer;
+}
+
+void TerminateChars(char* buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t length = strnlen(buffer, size - 1);
+    std::memset(buffer + length, 0, size - length);
 }
 
 void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out)

@@ -170,6 +170,39 @@ TEST_F(RadarDataTest, MosaicListKeepsStampsInTextOrderOnce)
     EXPECT_TRUE(RadarData::ParseMosaicList("no stamps here 2017_0412").empty());
 }
 
+// Stamps of a hostile list: a year the clock cannot hold is skipped (its
+// time would wrap); stamps centuries apart are compared without overflow, so
+// one from 1678 is far too old for the loop and one at the clock's end
+// expires at its end.
+TEST_F(RadarDataTest, StampsAtTheEndsOfTheClock)
+{
+    LogClearMemory();
+    LogToMemory() = true;
+    const std::vector<RadarData::ListEntry> parsed =
+        RadarData::ParseMosaicList("99999999_9999\n30000101_0000\n20170412_1848\n");
+    LogToMemory() = false;
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].time, DateTime(2017, 4, 12, 18, 48, 0).timePoint);
+    EXPECT_TRUE(feedtest::LogHas("RadarData: mosaic stamp 99999999_9999 lies outside the representable range"));
+    EXPECT_TRUE(feedtest::LogHas("RadarData: mosaic stamp 30000101_0000 lies outside the representable range"));
+
+    const Stamp ancient{"16780101_0000", DateTime(1678, 1, 1, 0, 0, 0).timePoint};
+    const Stamp recent = StampAt(m_now - 60s);
+    const Stamp last{"22620411_2347", DateTime(2262, 4, 11, 23, 47, 0).timePoint};
+    for (const Stamp& stamp : {ancient, recent, last})
+        RadarData::Cache[stamp.time] = std::make_shared<std::vector<uint8_t>>(SmallMosaic());
+    Server().SetText(ListPath(), ancient.text + "\n" + recent.text + "\n" + last.text + "\n");
+
+    RadarData radar(false);
+    Wire(radar);
+    RunUpdate(radar);
+    EXPECT_EQ(radar.m_expiresAt, TimePoint::max());
+    std::vector<TimePoint> times;
+    for (const auto& frame : radar.m_frames)
+        times.push_back(frame->time);
+    EXPECT_EQ(times, (std::vector<TimePoint>{recent.time, last.time}));
+}
+
 TEST_F(RadarDataTest, FailedOrEmptyListLeavesTheDataBad)
 {
     RadarData radar(false);

@@ -141,6 +141,44 @@ TEST(CopyStringToBuffer, AlwaysTerminatesAndKeepsAtMostSizeMinusOne)
     EXPECT_EQ(buffer[0], '\0');
 }
 
+// strncpy's padding: a shorter text leaves no trace of a longer one before
+// it, so equal names are equal buffers (fingerprints, saved files).
+TEST(CopyStringToBuffer, ZerosEverythingAfterTheText)
+{
+    char edited[19];
+    CopyStringToBuffer("Atlantic City", edited, sizeof edited);
+    CopyStringToBuffer("Atlanta", edited, sizeof edited);
+    char fresh[19];
+    std::memset(fresh, 'Z', sizeof fresh);
+    CopyStringToBuffer("Atlanta", fresh, sizeof fresh);
+    EXPECT_EQ(std::string(edited, sizeof edited), std::string("Atlanta\0\0\0\0\0\0\0\0\0\0\0\0", 19));
+    EXPECT_EQ(std::memcmp(edited, fresh, sizeof edited), 0);
+
+    // A text with a NUL inside ends there, as strncpy ends.
+    CopyStringToBuffer(std::string("Ames\0junk", 9), edited, sizeof edited);
+    EXPECT_EQ(std::string(edited, 10), std::string("Ames\0\0\0\0\0\0", 10));
+}
+
+TEST(TerminateChars, EndsAtTheFirstNulAndZerosTheRest)
+{
+    const struct
+    {
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {std::string("Name\0after", 10), std::string("Name\0\0\0\0\0\0", 10)},
+        {"ABCDEFGHIJ", std::string("ABCDEFGHI\0", 10)},      // no NUL: the last byte ends it
+        {std::string("\0xxxxxxxxx", 10), std::string(10, '\0')},
+        {std::string("ABCDEFGHI\0", 10), std::string("ABCDEFGHI\0", 10)},
+    };
+    for (const auto& c : cases)
+    {
+        std::string buffer = c.bytes;
+        TerminateChars(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer, c.expected);
+    }
+}
+
 TEST(Split, PiecesBetweenDelimiters)
 {
     const struct

@@ -34,8 +34,9 @@ public:
     // A copy of the headline list of the last product handled.
     std::vector<std::string> GetHeadlines() const;
     // Reads the "Expires:" stamp anywhere in the text into m_expiresAt (UTC,
-    // whole minutes). False, with m_expiresAt unchanged, when there is no
-    // stamp or it does not name a real date and time.
+    // whole minutes; fields beyond their ranges roll over). False, with
+    // m_expiresAt unchanged, when there is no stamp or its time lies outside
+    // the clock's range.
     bool ParseExpires(const std::string& text);
     // The state code in lower case.
     std::string GetStateLower() const;

@@ -25,6 +25,7 @@
 #include <cereal/types/base_class.hpp>
 #include <glm/vec2.hpp>
 
+#include "feeds/ArchiveReading.h"
 #include "feeds/DownloadableData.h"
 #include "feeds/RadarCache.h"
 #include "feeds/WebDownload.h"
@@ -199,7 +200,7 @@ public:
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
         archive(cereal::base_class<DownloadableData>(this));
-        archive(m_current);
+        archive_reading::LoadBool(archive, m_current);
     }
 
     Frame m_currentFrame;

@@ -60,8 +60,14 @@ bool EndsWith(const std::string& text, const std::string& suffix);
 // replacement, inserted unchanged. An empty find changes nothing.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 void StripNewlines(std::string& text);
-// Copies at most size - 1 characters and always terminates; returns buffer.
+// Copies the text up to its first NUL, at most size - 1 characters, and
+// fills the rest of the buffer with NULs (strncpy's padding), so that equal
+// texts leave equal buffers whatever the buffer held; returns buffer.
 char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size);
+// Makes a buffer read from outside hold a clean text: it ends at its first
+// NUL (or in its last byte when it has none) and every byte after that is
+// zero, as CopyStringToBuffer leaves it.
+void TerminateChars(char* buffer, size_t size);
 void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out);
 std::vector<std::string> Split(const std::string& text, char delimiter);
 // Pieces between occurrences of the separator, the rest last (possibly empty).
