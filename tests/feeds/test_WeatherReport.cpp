@@ -323,6 +323,9 @@ TEST_F(WeatherReportTest, FailuresKeepThePreviousReport)
         {"absurd count", [] { SetBody(ByteWriter().ArchiveStart().U64(uint64_t(1) << 62).Data()); }, undecodable},
         {"absurd text length", [&] { SetBody(absurdText.Data()); }, undecodable},
         {"largest text length", [&] { SetBody(hugeText.Data()); }, undecodable},
+        // Cut off while it arrives, before any digest or decoding.
+        {"over the byte limit", [] { SetBody(std::vector<uint8_t>(Auth::DataReplyLimit, 0)); },
+         "Reply from " + Server().BaseUrl() + "/v4data.php is larger than the limit of 4194304 bytes"},
     };
     for (const Case& c : cases)
     {
