@@ -1,8 +1,8 @@
 #include "foundation/Crypto.h"
 
 #include <fstream>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
