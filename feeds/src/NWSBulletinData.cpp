@@ -273,7 +273,7 @@ void NWSBulletinData::Update()
     const std::string token = auth->MakeToken(Auth::KindBulletins, query, Key());
     // Fetched as bytes: the digest covers the reply exactly as sent, carriage
     // returns included, which a text result would drop.
-    Transfer().Download(BaseAddress() + query + "&vtok=" + token, WebDownload::ModeBinary);
+    Transfer().Download(BaseAddress() + query + "&vtok=" + token, WebDownload::ModeBinary, Auth::DataReplyLimit);
     s_pollState = PollInFlight;
     PurgeInactive();
 }

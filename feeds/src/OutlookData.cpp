@@ -87,11 +87,11 @@ void OutlookData::InternalUpdate()
 
     auto temperature = std::make_shared<WebDownload>();
     m_downloads.push_back(temperature);
-    temperature->Download(base + TemperatureFile, WebDownload::ModeText);
+    temperature->Download(base + TemperatureFile, WebDownload::ModeText, MaxFileSize);
 
     auto precipitation = std::make_shared<WebDownload>();
     m_downloads.push_back(precipitation);
-    precipitation->Download(base + PrecipitationFile, WebDownload::ModeText);
+    precipitation->Download(base + PrecipitationFile, WebDownload::ModeText, MaxFileSize);
 
     m_temperaturePolygons.clear();
     m_precipitationPolygons.clear();

@@ -203,6 +203,53 @@ TEST_F(RadarDataTest, StampsAtTheEndsOfTheClock)
     EXPECT_EQ(times, (std::vector<TimePoint>{recent.time, last.time}));
 }
 
+TEST_F(RadarDataTest, LongMosaicListKeepsItsNewestEntries)
+{
+    // Far more stamps than the service ever lists, every one repeated: the
+    // newest MaxListEntries are kept, once each, in text order.
+    const size_t count = RadarData::MaxListEntries + 700;
+    const TimePoint first = DateTime(2017, 4, 12, 0, 0, 0).timePoint;
+    std::vector<Stamp> stamps;
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+    {
+        stamps.push_back(StampAt(first + std::chrono::minutes(i)));
+        text += "Conus_" + stamps.back().text + "_N0Ronly.gif\n";
+        if (i >= 2)
+            text += stamps[i - 2].text + "\n";
+    }
+    LogToMemory() = true;
+    const std::vector<RadarData::ListEntry> list = RadarData::ParseMosaicList(text);
+    ASSERT_EQ(list.size(), RadarData::MaxListEntries);
+    const size_t dropped = count - RadarData::MaxListEntries;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ASSERT_EQ(list[i].time, stamps[dropped + i].time) << i;
+        ASSERT_EQ(list[i].url, RadarData::BaseUrl() + "Conus_" + stamps[dropped + i].text + "_N0Ronly.gif") << i;
+    }
+    EXPECT_TRUE(feedtest::LogHas("RadarData::ParseMosaicList: " + std::to_string(count) +
+                                 " mosaics listed, keeping the newest " +
+                                 std::to_string(RadarData::MaxListEntries)));
+}
+
+TEST_F(RadarDataTest, MosaicPastItsByteLimitIsNotTaken)
+{
+    // A reply larger than any mosaic is cut off while it arrives: the frame
+    // fails like any failed transfer and nothing of it reaches the cache.
+    const std::vector<Stamp> stamps = ServeList({60s}, nullptr);
+    Server().SetText(FramePath(stamps[0]), std::string(RadarData::MaxMosaicSize + 1, 'G'));
+    RadarData current(true);
+    Wire(current);
+    testing::internal::CaptureStderr();
+    RunUpdate(current);
+    const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(current.m_badData);
+    EXPECT_TRUE(Contains(errors, "Radar download failed: Reply from " + Server().BaseUrl() + FramePath(stamps[0]) +
+                                     " is larger than the limit of " + std::to_string(RadarData::MaxMosaicSize) +
+                                     " bytes"));
+    EXPECT_TRUE(RadarData::Cache.empty());
+}
+
 TEST_F(RadarDataTest, FailedOrEmptyListLeavesTheDataBad)
 {
     RadarData radar(false);

@@ -353,6 +353,9 @@ TEST_F(WeatherReportTest, FailuresKeepThePreviousReport)
         {"observation in the year 3000", [&] { SetBody(farObservation); },
          undecodable + "stored date 3000-01-01 00:00:00 lies outside the representable range"},
         {"bad-data byte 2", [&] { SetBody(flagTwo); }, undecodable + "Invalid boolean byte 2"},
+        // Cut off while it arrives, before any digest or decoding.
+        {"over the byte limit", [] { SetBody(std::vector<uint8_t>(Auth::DataReplyLimit, 0)); },
+         "Reply from " + Server().BaseUrl() + "/v4data.php is larger than the limit of 4194304 bytes"},
     };
     for (const Case& c : cases)
     {

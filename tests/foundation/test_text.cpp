@@ -245,6 +245,11 @@ TEST(WordWrap, BreaksAtSpacesAndCutsOverlongWords)
         {"the quick brown fox jumps", 10, true, {"the quick", "brown fox", "jumps"}},
         {"abcdefghijklmnopqrstuvwxy", 10, true, {"abcdefghij", "klmnopqrst", "uvwxy"}},
         {"abcdefghijklm xy", 10, true, {"abcdefghij", "klm xy"}},
+        // The rest of a cut word never pulls a following word apart.
+        {"THUNDERSTORMS POSSIBLE", 10, true, {"THUNDERSTO", "RMS", "POSSIBLE"}},
+        {"abcdefghijklmnopqrstuvwxy fghij", 10, true, {"abcdefghij", "klmnopqrst", "uvwxy", "fghij"}},
+        {"abcdefghijklmnopqrst xy", 10, false, {"abcdefghij", "klmnopqrst", "xy"}},
+        {"abcdefghij xy", 10, false, {"abcdefghij", "xy"}},
         {"  lead", 10, true, {"lead"}},
         {"  lead", 10, false, {"  lead"}},
         {"    ", 10, true, {""}},
@@ -276,6 +281,25 @@ TEST(WordWrap, LinesNeverExceedTheWidth)
         ReplaceAll(letters, " ", "");
         ReplaceAll(joined, " ", "");
         EXPECT_EQ(joined, letters) << "width " << width;
+    }
+}
+
+TEST(WordWrap, NeverSplitsAWordThatFitsTheWidth)
+{
+    const std::string text = "SEVERE THUNDERSTORMS POSSIBLE THIS EVENING WITH DAMAGING WINDS AND LARGE HAIL. "
+                             "ACCUMULATIONSOFONETOTWOINCHES LIKELY IN THE HEAVIEST STORMS";
+    for (size_t width = 4; width <= 32; ++width)
+    {
+        const Lines lines = WordWrap(text, width, true);
+        for (const std::string& word : Split(text, ' '))
+        {
+            if (word.size() > width)
+                continue;
+            const bool whole = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return (" " + line + " ").find(" " + word + " ") != std::string::npos;
+            });
+            EXPECT_TRUE(whole) << "\"" << word << "\" split at width " << width;
+        }
     }
 }
 

@@ -21,8 +21,8 @@
 class NWSForecastData : public CityVars
 {
 public:
-    // The longest product text the feeds read. Zone forecasts and nowcasts
-    // are a few kilobytes; anything far larger is not such a product.
+    // The byte limit of a product's transfer. Zone forecasts and nowcasts are
+    // a few kilobytes; anything far larger is not such a product.
     static constexpr size_t MaxProductSize = 1024 * 1024;
 
     // The pointers are the home city's state code (two letters) and NWS zone
