@@ -30,24 +30,15 @@ constexpr double Tick = 1.0 / 32.0;
 constexpr RGBAColor LogoColor{200, 30, 30, 255};
 
 // A picture of the archive, decoded, top row first.
-struct Picture
-{
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<uint8_t> pixels;
-
-    RGBAColor At(unsigned x, unsigned y) const
-    {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return RGBAColor(p[0], p[1], p[2], p[3]);
-    }
-};
-
-Picture ArchivePicture(const std::string& name)
+Shot ArchivePicture(const std::string& name)
 {
     const SharedBytes bytes = DataManager::GetData(name);
-    Picture picture;
-    EXPECT_EQ(lodepng::decode(picture.pixels, picture.width, picture.height, *bytes), 0u) << name;
+    Shot picture;
+    unsigned width = 0;
+    unsigned height = 0;
+    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
     return picture;
 }
 
@@ -153,7 +144,7 @@ TEST_F(LDLScreen, TheStripWithLineClockAndLogo)
     EXPECT_GT(frame.Count(DefaultTextColor, 428, 69, 560, 88), 60);
     EXPECT_EQ(frame.Count(DefaultTextColor, 0, 0, 400, 90), 0);
     // The blue box of the data screens at (52,90).
-    const Picture box = ArchivePicture("Layers/bluebox");
+    const Shot box = ArchivePicture("Layers/bluebox");
     EXPECT_EQ(frame.At(52 + 100, 90 + 100), box.At(100, 100));
     EXPECT_EQ(frame.At(52 + 400, 90 + 250), box.At(400, 250));
 }
@@ -261,7 +252,7 @@ TEST_F(LDLScreen, NWSPagesAtTheirLinesAndTurning)
     EXPECT_GT(first.Count(DefaultTextColor, 70, 148, 400, 180), 100);
     EXPECT_EQ(first.Count(DefaultTextColor, 52, 190, 588, 390), 0);
     EXPECT_GT(first.Count(Segment::TitleColor, 168, 23, 400, 50), 100);
-    const Picture logo = ArchivePicture("Layers/noaalogo");
+    const Shot logo = ArchivePicture("Layers/noaalogo");
     EXPECT_EQ(first.At(356 + 18, 39 + 18), logo.At(18, 18));
 
     Play(s, 10.5);
