@@ -79,14 +79,8 @@ protected:
     // A logo PNG of one colour in a temporary file; its path.
     std::string WriteLogo(unsigned width, unsigned height)
     {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4)
-        {
-            pixels[i] = LogoColor.r;
-            pixels[i + 1] = LogoColor.g;
-            pixels[i + 2] = LogoColor.b;
-            pixels[i + 3] = LogoColor.a;
-        }
+        const std::vector<uint8_t> pixels =
+            EngineTest::SolidPixels(static_cast<int>(width), static_cast<int>(height), LogoColor);
         m_logoPath = (std::filesystem::temp_directory_path() /
                       ("zephra-logo-" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
                          .string();
