@@ -133,10 +133,19 @@ TEST_F(LDLScreen, TheStripWithLineClockAndLogo)
     EXPECT_EQ(frame.At(143, 104), LogoColor);
     EXPECT_NE(frame.At(144, 105), LogoColor);
     EXPECT_EQ(frame.Count(LogoColor, 44, 25, 144, 105), 100 * 80);
-    // The clock: time from (410,49), date from (428,69).
+    // The clock: time from (410,49), date from (428,69); the line from (70,398).
     EXPECT_GT(frame.Count(DefaultTextColor, 410, 49, 560, 68), 80);
     EXPECT_GT(frame.Count(DefaultTextColor, 428, 69, 560, 88), 60);
     EXPECT_EQ(frame.Count(DefaultTextColor, 0, 0, 400, 90), 0);
+    const auto leftmost = [&](int x0, int y0, int y1) {
+        for (int x = x0; x < 640; ++x)
+            if (frame.Count(DefaultTextColor, x, y0, x + 1, y1) > 0)
+                return x;
+        return -1;
+    };
+    EXPECT_NEAR(leftmost(400, 49, 66), 411, 2);
+    EXPECT_NEAR(leftmost(400, 69, 86), 429, 2);
+    EXPECT_NEAR(leftmost(0, 398, 440), 71, 2);
     // The blue box of the data screens at (52,90).
     const Shot box = ArchivePicture("Layers/bluebox");
     EXPECT_EQ(frame.At(52 + 100, 90 + 100), box.At(100, 100));
