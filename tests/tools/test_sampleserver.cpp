@@ -399,15 +399,23 @@ TEST(SampleServerTool, ProbesAndStopsByItself)
     ToolProcess probe({"--probe", "--port", std::to_string(SampleServerEnvironment::Port())});
     EXPECT_EQ(probe.Wait(10s), 0);
 
-    ToolProcess shortLived({"--port", "0", "--quit-after", "1"});
+    ToolProcess shortLived({"--port", "0", "--quit-after", "2"});
     const auto listening = shortLived.WaitForLine(ListeningLine(), 10s);
     ASSERT_TRUE(listening);
+    ToolProcess during({"--probe", "--port", (*listening)[1]});
+    EXPECT_EQ(during.Wait(10s), 0);
     EXPECT_EQ(shortLived.Wait(10s), 0);
     EXPECT_TRUE(shortLived.WaitForLine(std::regex("zephra-sampleserver: stopped"), 5s));
 
-    // Gone now: nothing listens on its port.
+    // Gone now: nothing listens on its port, and a new server may take it
+    // at once, as the build's fixed port is taken again after a restart.
     ToolProcess after({"--probe", "--port", (*listening)[1]});
     EXPECT_EQ(after.Wait(10s), 1);
+    ToolProcess again({"--port", (*listening)[1], "--quit-after", "1"});
+    const auto relistening = again.WaitForLine(ListeningLine(), 10s);
+    ASSERT_TRUE(relistening);
+    EXPECT_EQ((*relistening)[1], (*listening)[1]);
+    EXPECT_EQ(again.Wait(10s), 0);
 
     ToolProcess bad({"--bulletins", "nowhere"});
     EXPECT_EQ(bad.Wait(10s), 2);
