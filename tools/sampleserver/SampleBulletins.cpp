@@ -18,6 +18,26 @@ std::string Param(const std::multimap<std::string, std::string>& params, const s
     return found == params.end() ? std::string() : found->second;
 }
 
+// One bulletin of each cycle; "@" in the text stands for the area.
+struct SampleBulletin
+{
+    const char* code;
+    int64_t issuedInCycle;
+    int64_t expiresInCycle;
+    const char* text;
+};
+
+// One second apart: two bulletins of one issue second and one rank would
+// count as one in the program's bulletin set.
+const SampleBulletin SampleBulletins[] = {
+    {"SVR", 0, WarningSeconds,
+     "SAMPLE SEVERE THUNDERSTORM WARNING FOR @. THIS IS A DEMONSTRATION OF THE WARNING CRAWL BY THE ZEPHRA SAMPLE "
+     "DATA SERVER. IT IS NOT A REAL WARNING."},
+    {"SPS", 1, BulletinCycleSeconds,
+     "SPECIAL WEATHER STATEMENT\nSAMPLE STATEMENT FOR @\n\nTHIS IS A DEMONSTRATION OF THE BULLETIN SCROLL\nBY THE "
+     "ZEPHRA SAMPLE DATA SERVER.\nIT IS NOT A REAL STATEMENT."},
+};
+
 // The 14 digits of a request's "after" as seconds since 1970; 0 for
 // anything else, as the program reads such a stamp too.
 int64_t ParseAfter(const std::string& text)
@@ -67,25 +87,14 @@ std::vector<uint8_t> SampleBulletinReply(const std::multimap<std::string, std::s
         const std::string area = located ? "ZONE " + requested : "YOUR AREA";
         const int64_t after = ParseAfter(Param(params, "after"));
         const int64_t cycle = FloorDivide(now, BulletinCycleSeconds) * BulletinCycleSeconds;
-        // One second apart: two bulletins of one issue second and one rank
-        // would count as one in the program's bulletin set.
-        const int64_t warningIssued = cycle;
-        const int64_t statementIssued = cycle + 1;
-        if (warningIssued > after && warningIssued <= now)
+        for (const SampleBulletin& bulletin : SampleBulletins)
         {
-            pieces.push_back(testsupport::BulletinPiece(
-                "SVR", warningIssued, warningIssued + WarningSeconds,
-                "SAMPLE SEVERE THUNDERSTORM WARNING FOR " + area +
-                    ". THIS IS A DEMONSTRATION OF THE WARNING CRAWL BY THE ZEPHRA SAMPLE DATA SERVER."
-                    " IT IS NOT A REAL WARNING."));
-        }
-        if (statementIssued > after && statementIssued <= now)
-        {
-            pieces.push_back(testsupport::BulletinPiece(
-                "SPS", statementIssued, cycle + BulletinCycleSeconds,
-                "SPECIAL WEATHER STATEMENT\nSAMPLE STATEMENT FOR " + area +
-                    "\n\nTHIS IS A DEMONSTRATION OF THE BULLETIN SCROLL\nBY THE ZEPHRA SAMPLE DATA SERVER.\n"
-                    "IT IS NOT A REAL STATEMENT."));
+            const int64_t issued = cycle + bulletin.issuedInCycle;
+            if (issued <= after || issued > now)
+                continue;
+            std::string text = bulletin.text;
+            ReplaceAll(text, "@", area);
+            pieces.push_back(testsupport::BulletinPiece(bulletin.code, issued, cycle + bulletin.expiresInCycle, text));
         }
     }
     return testsupport::BulletinReply(testsupport::Timestamp14(now), pieces);

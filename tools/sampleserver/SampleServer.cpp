@@ -15,6 +15,7 @@
 #include "SampleForecasts.h"
 #include "SampleObservations.h"
 #include "feeds/Version.h"
+#include "foundation/Text.h"
 
 namespace sampledata {
 
@@ -51,15 +52,10 @@ std::string Shown(const std::string& text)
 std::string WithoutToken(const std::string& query)
 {
     std::string kept;
-    size_t start = 0;
-    while (start < query.size())
+    for (const std::string& parameter : Split(query, '&'))
     {
-        size_t end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        if (query.compare(start, 5, "vtok=") != 0 && end > start)
-            kept += (kept.empty() ? "" : "&") + query.substr(start, end - start);
-        start = end + 1;
+        if (!parameter.empty() && parameter.compare(0, 5, "vtok=") != 0)
+            kept += (kept.empty() ? "" : "&") + parameter;
     }
     return kept;
 }
