@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
 #include "feeds/DownloadableData.h"
 #include "foundation/Log.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 using testsupport::RawRequest;

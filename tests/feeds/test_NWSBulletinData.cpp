@@ -17,13 +17,13 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
+#include "FeedReplies.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
+#include "ServerCrypto.h"
 #include "feeds/Auth.h"
 #include "feeds/NWSBulletinData.h"
-#include "support/ByteWriter.h"
-#include "support/FeedReplies.h"
-#include "support/ServerCrypto.h"
 
 using namespace std::chrono_literals;
 using testsupport::BulletinPiece;

@@ -7,9 +7,9 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "feeds/NWSForecastData.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 

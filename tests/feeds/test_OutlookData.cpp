@@ -11,11 +11,11 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "StaticServerEnvironment.h"
 #include "feeds/OutlookData.h"
 #include "foundation/Log.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 

@@ -13,12 +13,12 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
+#include "FeedReplies.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
 #include "feeds/Auth.h"
 #include "feeds/WeatherForecast.h"
-#include "support/ByteWriter.h"
-#include "support/FeedReplies.h"
 
 using namespace std::chrono_literals;
 using testsupport::ByteWriter;

@@ -17,12 +17,12 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
+#include "FeedReplies.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
 #include "feeds/Auth.h"
 #include "feeds/WeatherReport.h"
-#include "support/ByteWriter.h"
-#include "support/FeedReplies.h"
 
 using namespace std::chrono_literals;
 using testsupport::ByteWriter;

@@ -19,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "foundation/Crypto.h"
 #include "foundation/DateTime.h"
 #include "foundation/Text.h"
 #include "locations/ConfigData.h"
-#include "support/ByteWriter.h"
 #include "zephra/BuildSettings.h"
 
 namespace {

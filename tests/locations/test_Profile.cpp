@@ -14,13 +14,13 @@
 
 #include <cereal/archives/portable_binary.hpp>
 
+#include "ByteWriter.h"
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "locations/ProfileData.h"
 #include "locations/Season.h"
 #include "locations/Song.h"
-#include "support/ByteWriter.h"
 
 namespace {
 
