@@ -22,6 +22,7 @@
 #include "feeds/RadarData.h"
 #include "foundation/DataManager.h"
 #include "foundation/DateTime.h"
+#include "foundation/Exceptions.h"
 #include "foundation/Log.h"
 #include "foundation/MoonData.h"
 #include "locations/ReferenceDatabases.h"
@@ -86,6 +87,8 @@ void Simulator::Init()
         glfwShowWindow(WindowHandle());
         return;
     }
+
+    BeginIntroSheets();
 
     LogLine("Get tz data...");
     SetTZDBStreamProvider(std::function<std::istream*(const std::string&)>(&DataManager::GetDBStream));
@@ -246,12 +249,38 @@ void Simulator::LoadGuiTextures()
     std::vector<float> frameRates(39, 1.0f);
     std::fill(frameRates.begin() + 29, frameRates.begin() + 36, 0.6f);
     std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
-    const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = {
-        DataManager::GetTexture("Logos/ulmaris0", glm::vec2(0.0f), glm::vec2(0.0f)),
-        DataManager::GetTexture("Logos/ulmaris1", glm::vec2(0.0f), glm::vec2(0.0f)),
-    };
+    if (!m_introSheets[0].valid())
+        BeginIntroSheets();
+    std::vector<std::shared_ptr<Quorin::GLTexture>> sheets;
+    for (std::future<Quorin::DecodedPicture>& decoding : m_introSheets)
+    {
+        Quorin::DecodedPicture picture = decoding.get();
+        auto sheet = std::make_shared<Quorin::GLTexture>();
+        sheet->Init(static_cast<int>(picture.width), static_cast<int>(picture.height), false, picture.pixels.data());
+        sheets.push_back(sheet);
+    }
     m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
+}
+
+void Simulator::BeginIntroSheets()
+{
+    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
+    for (size_t i = 0; i < m_introSheets.size(); ++i)
+    {
+        m_introSheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i])] {
+            const SharedBytes bytes = DataManager::GetData(name);
+            Quorin::DecodedPicture picture;
+            const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
+            if (!decoded.success)
+            {
+                throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
+                                      "': " + decoded.errorText);
+            }
+            Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
+            return picture;
+        });
+    }
 }
 
 void Simulator::MakeSupportHeader(std::string& versionPart, std::string& timePart) const

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -178,6 +179,10 @@ public:
     void Init();
     // Loads the GUI textures and sets up the intro sprite (after Init).
     void LoadGuiTextures();
+    // Starts decoding the intro's two picture sheets on worker threads, so
+    // that the largest pictures of the start are ready when the intro needs
+    // them (after the archive opened).
+    void BeginIntroSheets();
     // The two parts of the support information header for now.
     void MakeSupportHeader(std::string& versionPart, std::string& timePart) const;
 
@@ -365,6 +370,9 @@ public:
     // The locale's fingerprint as last read or written: the configuration
     // window compares it with the present one to find unsaved changes.
     std::array<uint8_t, 32> m_savedLocaleHash{};
+
+    // The intro's picture sheets being decoded (top row last, ready to upload).
+    std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
 
     // Main loop state.
     FixedTickClock m_clock;
