@@ -21,8 +21,6 @@
 
 #include "foundation/RegexOptions.h"
 
-const RGBAColor DefaultTextColor(215, 215, 215, 255);
-
 namespace {
 
 std::string SystemErrorText(int error)

@@ -34,8 +34,9 @@ struct membuf : std::streambuf
         : membuf(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end)) {}
 };
 
-// Light grey of the data texts.
-extern const RGBAColor DefaultTextColor;
+// Light grey of the data texts. A compile-time constant: objects built
+// before main (the clock, the segment prototypes) already read it.
+inline constexpr RGBAColor DefaultTextColor{215, 215, 215, 255};
 
 // An integer rectangle: left, top, width, height.
 struct IntRect
