@@ -11,6 +11,7 @@
 class ConfigData;
 class Flavor;
 class ProfileData;
+class Segment;
 class SoundEngine;
 
 namespace presentation_link
@@ -30,6 +31,9 @@ void SetSegmentAudio(SoundEngine* engine);
 void UseIdleFlavor(std::shared_ptr<Flavor>& idle);
 // The built-in flavors, for a profile that could not be read.
 std::vector<std::shared_ptr<Flavor>> BuiltInFlavors();
+// Whether the segment is one of the radar screens (the warning crawl then
+// runs in its radar mode).
+bool IsRadarSegment(const Segment& segment);
 // The shared text texture, the segment prototypes and the lower display
 // line's statics (needs the GL context).
 void ReleaseStatics();

@@ -1,20 +1,100 @@
 // State 3: the running simulation on every tick and frame, and the map
-// preview of the map windows.
+// preview that the map windows show (states 7 and 8).
 #include "app/Simulator.h"
 
+#include "PresentationLink.h"
 #include "foundation/Log.h"
+#include "presentation/Segment.h"
 
 void Simulator::UpdateSimulation(double dt)
 {
     m_renderer.m_camera.Update(dt);
+    TakePendingCrawl();
+    bool segmentsMayAdvance = true;
+    if (CrawlShowing())
+    {
+        CutToWarningFlavorIfDue();
+        UpdateActiveCrawl(dt);
+    }
+    else
+    {
+        segmentsMayAdvance = UpdateBulletinScroll(dt);
+    }
+    AdvanceSegments(dt, segmentsMayAdvance);
 }
 
-void Simulator::PreRenderSimulation(double /*t*/)
+void Simulator::AdvanceSegments(double dt, bool segmentsMayAdvance)
 {
+    if (m_currentSegment == nullptr)
+        return;
+    if (!m_currentSegment->IsDone() || !ScrollAllowsAdvance())
+    {
+        m_currentSegment->Update(dt);
+        if (segmentsMayAdvance)
+            m_currentSegment->UpdateShared(dt);
+        return;
+    }
+
+    m_currentSegment->StopNarration();
+    if (m_currentPosition != m_activeSegments.end())
+    {
+        const bool hasNext = std::next(m_currentPosition) != m_activeSegments.end();
+        if (!hasNext && m_currentEntry != nullptr && m_currentEntry->song != nullptr)
+            m_currentEntry->song->Stop();
+        // The last segment waits under a running bulletin scroll.
+        if (hasNext || segmentsMayAdvance)
+        {
+            LogLine("incrementing to next segment");
+            const double overrun = m_currentSegment->GetOverrun();
+            ++m_currentPosition;
+            if (hasNext)
+            {
+                m_currentSegment = *m_currentPosition;
+                m_radarMode = presentation_link::IsRadarSegment(*m_currentSegment);
+                m_currentSegment->Update(overrun + dt);
+                m_currentSegment->UpdateShared(dt);
+            }
+        }
+    }
+    if (m_currentPosition == m_activeSegments.end())
+    {
+        m_currentSegment.reset();
+        if (segmentsMayAdvance)
+        {
+            EndSimulation();
+            if (m_profile.m_loopContinuously != 0)
+                StartSimulation();
+        }
+    }
 }
 
-void Simulator::DrawSimulation(double /*t*/)
+void Simulator::PreRenderSimulation(double t)
 {
+    PreRenderBulletin(t);
+    if (m_currentSegment == nullptr)
+        return;
+    m_currentSegment->PreRender(m_renderer, t);
+    m_currentSegment->RenderText(m_renderer);
+    m_currentSegment->EndRenderText(m_renderer);
+}
+
+void Simulator::DrawSimulation(double t)
+{
+    if (CrawlShowing())
+    {
+        if (m_currentSegment != nullptr)
+            m_currentSegment->Draw(m_renderer, t);
+        DrawBulletin(t);
+    }
+    else if (ScrollRunning())
+    {
+        // The scroll draws the running segment itself.
+        DrawBulletin(t);
+    }
+    else if (m_currentSegment != nullptr)
+    {
+        m_currentSegment->Draw(m_renderer, t);
+    }
 }
 
 void Simulator::StartSimulation()
@@ -31,11 +111,10 @@ void Simulator::EndSimulation()
 {
     LogLine("** END SIMULATION **");
     m_running.store(false);
-    {
-        // The crawl stays (its beep stops); the scroll ends with the simulation.
-        std::lock_guard<std::mutex> lock(m_storeMutex);
-        m_activeScroll.reset();
-    }
+    EndBulletinScroll();
+    StopCrawlBeep();
+    if (m_currentSegment != nullptr)
+        m_currentSegment->StopNarration();
     m_state = AppState::Configuration;
     if (m_currentEntry != nullptr && m_currentEntry->song != nullptr)
         m_currentEntry->song->Stop();
@@ -56,14 +135,23 @@ void Simulator::DestroyBulletinPresentations(bool withPending)
     }
 }
 
-void Simulator::UpdateMapPreview(double /*dt*/)
+void Simulator::UpdateMapPreview(double dt)
 {
+    if (m_mapPreview != nullptr)
+        m_mapPreview->Update(dt);
 }
 
-void Simulator::PreRenderMapPreview(double /*t*/)
+void Simulator::PreRenderMapPreview(double t)
 {
+    if (m_mapPreview == nullptr)
+        return;
+    m_mapPreview->PreRender(m_renderer, t);
+    m_mapPreview->RenderText(m_renderer);
+    m_mapPreview->EndRenderText(m_renderer);
 }
 
-void Simulator::DrawMapPreview(double /*t*/)
+void Simulator::DrawMapPreview(double t)
 {
+    if (m_mapPreview != nullptr)
+        m_mapPreview->Draw(m_renderer, t);
 }

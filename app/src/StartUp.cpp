@@ -53,6 +53,7 @@ void Simulator::Init()
     m_sound.Init();
     PublishAuth(&m_auth);
     Song::Engine = &m_sound;
+    presentation_link::SetSegmentAudio(&m_sound);
     m_auth.SetClientSecret(BuildSettings::ClientSecret);
 
     const std::string title = "Zephra Simulator Public Beta v" + GetVersionString();

@@ -232,6 +232,9 @@ public:
     // ---- simulation playback (SimulationPlayback.cpp) ----
     // The state-3 part of the tick and of the frame.
     void UpdateSimulation(double dt);
+    // Step 5 of the tick: the running segment's update, or the move to the
+    // next segment (and the end of the simulation after the last).
+    void AdvanceSegments(double dt, bool segmentsMayAdvance);
     void PreRenderSimulation(double t);
     void DrawSimulation(double t);
     // Ends a running simulation and returns to the configuration window.
@@ -248,6 +251,30 @@ public:
     // too when withPending is set) under the store mutex, so that the
     // download thread never reads a slot being destroyed.
     void DestroyBulletinPresentations(bool withPending);
+
+    // ---- warning crawl and bulletin scroll on the main thread
+    //      (BulletinHandOver.cpp) ----
+    // Takes a pending crawl that outranks the active one into play (the
+    // store mutex only tried, never waited for).
+    void TakePendingCrawl();
+    // An active crawl whose bulletin is still active.
+    bool CrawlShowing() const;
+    // The cut to the warning flavor, once per simulation, while a crawl shows.
+    void CutToWarningFlavorIfDue();
+    void UpdateActiveCrawl(double dt);
+    // Takes a pending scroll into play and runs the active one; returns
+    // whether the segments may advance in this tick.
+    bool UpdateBulletinScroll(double dt);
+    // No active scroll, or the active one is scrolling (the running segment
+    // may end under it).
+    bool ScrollAllowsAdvance() const;
+    // An active scroll that has not finished.
+    bool ScrollRunning() const;
+    void PreRenderBulletin(double t);
+    void DrawBulletin(double t);
+    // Ends and destroys the active scroll; stops the crawl's beep.
+    void EndBulletinScroll();
+    void StopCrawlBeep();
 
     // ---- download thread (DownloadThread.cpp) ----
     // Hands a batch to the download thread; flag becomes true when it is done.
