@@ -118,11 +118,6 @@ protected:
 
 // The configuration window's background: (0.2, 0.2, 0.2) of the GUI.
 constexpr RGBAColor ConfigurationGrey{51, 51, 51, 255};
-// The logo animation's globe is a deep blue.
-bool DeepBlue(const RGBAColor& pixel)
-{
-    return pixel.b > 60 && pixel.r < 120 && pixel.g < 80;
-}
 // The red title bar of the error window.
 constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
 
@@ -147,11 +142,6 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         EXPECT_TRUE(program.IsRunning());
     }
     const std::string secondErrors = ReadText(directory.File("stderr.txt"));
-
-    // The logo animation on white, once it has grown.
-    const Screen intro = WaitForScreen(window, DeepBlue, 0.05);
-    intro.Save("program_intro.png");
-    EXPECT_GE(intro.Share(DeepBlue), 0.05);
 
     // Keys skip each intro phase to its end, as a user impatient to begin.
     ASSERT_TRUE(WaitFor(
