@@ -6,20 +6,23 @@
 namespace testsupport {
 
 template <typename Unsigned>
-ByteWriter& ByteWriter::Little(Unsigned value, size_t size)
+ByteWriter& ByteWriter::Number(Unsigned value, size_t size)
 {
     for (size_t i = 0; i < size; ++i)
-        m_bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    {
+        const size_t byte = m_order == Order::Little ? i : size - 1 - i;
+        m_bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * byte)));
+    }
     return *this;
 }
 
-ByteWriter& ByteWriter::U8(uint8_t value) { return Little(value, 1); }
-ByteWriter& ByteWriter::U16(uint16_t value) { return Little(value, 2); }
-ByteWriter& ByteWriter::U32(uint32_t value) { return Little(value, 4); }
-ByteWriter& ByteWriter::U64(uint64_t value) { return Little(value, 8); }
-ByteWriter& ByteWriter::I16(int16_t value) { return Little(static_cast<uint16_t>(value), 2); }
-ByteWriter& ByteWriter::I32(int32_t value) { return Little(static_cast<uint32_t>(value), 4); }
-ByteWriter& ByteWriter::I64(int64_t value) { return Little(static_cast<uint64_t>(value), 8); }
+ByteWriter& ByteWriter::U8(uint8_t value) { return Number(value, 1); }
+ByteWriter& ByteWriter::U16(uint16_t value) { return Number(value, 2); }
+ByteWriter& ByteWriter::U32(uint32_t value) { return Number(value, 4); }
+ByteWriter& ByteWriter::U64(uint64_t value) { return Number(value, 8); }
+ByteWriter& ByteWriter::I16(int16_t value) { return Number(static_cast<uint16_t>(value), 2); }
+ByteWriter& ByteWriter::I32(int32_t value) { return Number(static_cast<uint32_t>(value), 4); }
+ByteWriter& ByteWriter::I64(int64_t value) { return Number(static_cast<uint64_t>(value), 8); }
 ByteWriter& ByteWriter::Bool(bool value) { return U8(value ? 1 : 0); }
 
 ByteWriter& ByteWriter::F32(float value)
@@ -69,7 +72,7 @@ ByteWriter& ByteWriter::Fill(size_t count, uint8_t value)
 
 ByteWriter& ByteWriter::ArchiveStart()
 {
-    return U8(1);
+    return U8(m_order == Order::Little ? 1 : 0);
 }
 
 ByteWriter& ByteWriter::ClassVersion(const std::string& type, uint32_t version)
@@ -87,18 +90,24 @@ ByteWriter& ByteWriter::TimePoint(int64_t secondsSinceEpoch)
 
 ByteWriter& ByteWriter::DateTimeValue(int64_t secondsSinceEpoch)
 {
-    ClassVersion("DateTime", 1);
     // The UTC calendar reading (proleptic Gregorian), from the standard library.
     const std::chrono::sys_seconds instant{std::chrono::seconds{secondsSinceEpoch}};
     const std::chrono::sys_days date = std::chrono::floor<std::chrono::days>(instant);
     const std::chrono::year_month_day civil{date};
     const std::chrono::hh_mm_ss<std::chrono::seconds> time{instant - date};
-    U8(static_cast<uint8_t>(static_cast<unsigned>(civil.day())));
-    U8(static_cast<uint8_t>(static_cast<unsigned>(civil.month())));
-    I16(static_cast<int16_t>(static_cast<int>(civil.year())));
-    U8(static_cast<uint8_t>(time.hours().count()));
-    U8(static_cast<uint8_t>(time.minutes().count()));
-    return U8(static_cast<uint8_t>(time.seconds().count()));
+    return DateTimeFields(static_cast<int16_t>(static_cast<int>(civil.year())),
+                          static_cast<uint8_t>(static_cast<unsigned>(civil.month())),
+                          static_cast<uint8_t>(static_cast<unsigned>(civil.day())),
+                          static_cast<uint8_t>(time.hours().count()), static_cast<uint8_t>(time.minutes().count()),
+                          static_cast<uint8_t>(time.seconds().count()));
+}
+
+ByteWriter& ByteWriter::DateTimeFields(int16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                                       uint8_t second)
+{
+    ClassVersion("DateTime", 1);
+    U8(day).U8(month).I16(year);
+    return U8(hour).U8(minute).U8(second);
 }
 
 } // namespace testsupport

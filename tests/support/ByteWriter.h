@@ -1,6 +1,7 @@
 // A small writer of the byte layouts that the data server sends: portable
-// binary archives in little-endian order, written field by field from the
-// layout tables, without the program's own serialisation.
+// binary archives in little-endian order (or, for the files of a big-endian
+// machine, in big-endian order), written field by field from the layout
+// tables, without the program's own serialisation.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,14 @@ namespace testsupport {
 class ByteWriter
 {
 public:
+    enum class Order
+    {
+        Little,
+        Big
+    };
+
+    explicit ByteWriter(Order order = Order::Little) : m_order(order) {}
+
     ByteWriter& U8(uint8_t value);
     ByteWriter& U16(uint16_t value);
     ByteWriter& U32(uint32_t value);
@@ -33,7 +42,8 @@ public:
     // n copies of one byte.
     ByteWriter& Fill(size_t count, uint8_t value);
 
-    // Portable archive: the leading byte order marker (1, little-endian).
+    // Portable archive: the leading byte order marker (1 little-endian, 0
+    // big-endian; the numbers after it follow it).
     ByteWriter& ArchiveStart();
     // A class version, written only at the first occurrence of the type name
     // in this archive.
@@ -45,14 +55,19 @@ public:
     // A time point stored as a date-time only: the date-time version (1)
     // once, then the same six fields.
     ByteWriter& DateTimeValue(int64_t secondsSinceEpoch);
+    // A date-time of the six fields as given (which may lie outside their
+    // ranges): the date-time version (1) once, then the fields.
+    ByteWriter& DateTimeFields(int16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
+                               uint8_t second);
 
     const std::vector<uint8_t>& Data() const { return m_bytes; }
     size_t Size() const { return m_bytes.size(); }
 
 private:
     template <typename Unsigned>
-    ByteWriter& Little(Unsigned value, size_t size);
+    ByteWriter& Number(Unsigned value, size_t size);
 
+    Order m_order;
     std::vector<uint8_t> m_bytes;
     std::set<std::string> m_versioned;
 };

@@ -136,6 +136,8 @@ struct DataServer::Answer
     std::string contentType = "application/octet-stream";
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay{0};
+    uint64_t streamBytes = 0;
+    std::optional<uint64_t> announcedLength;
 };
 
 DataServer::DataServer() : m_impl(std::make_unique<Impl>())
@@ -178,7 +180,10 @@ void DataServer::Start()
         response.status = answer.status;
         for (const auto& header : answer.headers)
             response.set_header(header.first.c_str(), header.second);
-        response.set_content(answer.body, answer.contentType.c_str());
+        if (answer.streamBytes != 0)
+            Stream(answer, response);
+        else
+            response.set_content(answer.body, answer.contentType.c_str());
     };
     server.Get(".*", handler);
     server.Post(".*", handler);
@@ -313,6 +318,45 @@ void DataServer::ClearRequests()
     m_requests.clear();
 }
 
+void DataServer::Stream(const Answer& answer, httplib::Response& response)
+{
+    auto piece = std::make_shared<std::string>(answer.body.empty() ? std::string(64 * 1024, 'Z') : answer.body);
+    const uint64_t total = answer.streamBytes;
+    // Writes from offset on until the total went out; false (the connection
+    // given up) once the client stops taking bytes.
+    auto send = [this, piece, total](size_t offset, httplib::DataSink& sink) {
+        uint64_t sent = offset;
+        while (sent < total)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_stopping)
+                    return false;
+            }
+            const size_t count = static_cast<size_t>(std::min<uint64_t>(piece->size(), total - sent));
+            if (!sink.write(piece->data(), count))
+                return false;
+            sent += count;
+        }
+        return true;
+    };
+    if (answer.announcedLength)
+    {
+        response.set_content_provider(
+            static_cast<size_t>(*answer.announcedLength), answer.contentType,
+            [send](size_t offset, size_t, httplib::DataSink& sink) { return send(offset, sink); });
+    }
+    else
+    {
+        response.set_chunked_content_provider(answer.contentType, [send](size_t offset, httplib::DataSink& sink) {
+            if (!send(offset, sink))
+                return false;
+            sink.done();
+            return true;
+        });
+    }
+}
+
 void DataServer::Wait(std::chrono::milliseconds delay)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -352,6 +396,8 @@ DataServer::Answer DataServer::Dispatch(const RawRequest& raw, const std::multim
     answer.contentType = response.contentType;
     answer.headers = response.headers;
     answer.delay = response.delay;
+    answer.streamBytes = response.streamBytes;
+    answer.announcedLength = response.announcedLength;
     Record(raw, answer.status, std::string());
     return answer;
 }

@@ -10,7 +10,7 @@
 // feed tests add theirs. Other paths can be served by raw routes.
 //
 // Faults for the tests: slow replies, wrong digests, truncated replies, HTTP
-// errors and redirects. All settings may be changed while the server runs.
+// errors, redirects and endless replies. All settings may be changed while the server runs.
 #pragma once
 
 #include <atomic>
@@ -27,6 +27,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace httplib {
+struct Response;
+}
 
 namespace testsupport {
 
@@ -83,6 +87,11 @@ struct RawResponse
     std::vector<std::pair<std::string, std::string>> headers;
     // Waited before answering (cut short when the server stops).
     std::chrono::milliseconds delay{0};
+    // When not 0, a hostile reply instead: the body repeated (64 KiB of "Z"
+    // when empty) until this many bytes went out or the client hung up, sent
+    // in chunks without a length, or announcing announcedLength when set.
+    uint64_t streamBytes = 0;
+    std::optional<uint64_t> announcedLength;
 };
 
 using RawHandler = std::function<RawResponse(const RawRequest&)>;
@@ -147,6 +156,7 @@ private:
     Answer HandleData(const RawRequest& raw, const std::multimap<std::string, std::string>& params);
     DataReply LoginReply(const DataRequest& request);
     void Wait(std::chrono::milliseconds delay);
+    void Stream(const Answer& answer, httplib::Response& response);
     void Record(const RawRequest& raw, int status, const std::string& rejection);
 
     std::unique_ptr<Impl> m_impl;
