@@ -42,11 +42,11 @@ namespace
 {
 
 const char* const GradientPicture = "Layers/backgroundgradient";
-const glm::vec2 GradientPosition(0.0f, 16.0f);
-const glm::vec2 BannerPosition(0.0f, 30.0f);
-const glm::ivec2 TitleBoxSize(640, 90);
-const glm::ivec2 OneTile(1, 1);
-const glm::vec2 WholePicture(0.0f, 0.0f);
+constexpr glm::vec2 GradientPosition(0.0f, 16.0f);
+constexpr glm::vec2 BannerPosition(0.0f, 30.0f);
+constexpr glm::ivec2 TitleBoxSize(640, 90);
+constexpr glm::ivec2 OneTile(1, 1);
+constexpr glm::vec2 WholePicture(0.0f, 0.0f);
 
 std::shared_ptr<Quorin::SpriteFont> LoadFont(const std::string& name, Quorin::RenderManager& renderer)
 {

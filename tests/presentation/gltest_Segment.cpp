@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/Sound.h"
 #include "engine/SpriteBatch.h"
 #include "engine/SpriteFont.h"
 #include "foundation/Exceptions.h"
@@ -67,6 +68,22 @@ TEST_F(SegmentGL, NarrationNeedsASoundEngineButNoNarrationDoesNot)
     {
         EXPECT_STREQ(e.what(), "Narration specified but Sound engine pointer not initialized!");
     }
+}
+
+TEST_F(SegmentGL, InitLoadsTheNarrationFromTheArchiveEachShowing)
+{
+    SoundEngine engine(Quorin::Audio::OutputMode::Manual);
+    engine.Init();
+    Segment::Audio = &engine;
+    TestSegment s;
+    s.m_narration = "_92_K_CC";
+    s.Init(Renderer(), false);
+    ASSERT_NE(s.m_narrationSound, nullptr);
+    EXPECT_GT(s.m_narrationSound->GetLength(), 500u);
+    const Sound* first = s.m_narrationSound.get();
+    s.Init(Renderer(), false);
+    EXPECT_NE(s.m_narrationSound.get(), first);
+    s.m_narrationSound.reset();
 }
 
 TEST_F(SegmentGL, TitleAreaAndTitlesAtTheirPlaces)

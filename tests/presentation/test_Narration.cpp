@@ -5,10 +5,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/Sound.h"
+#include "foundation/DataManager.h"
 #include "locations/Song.h"
 #include "presentation/Narration.h"
 #include "presentation/Segment.h"
@@ -39,6 +41,19 @@ TEST(NarrationCatalogue, HoldsTheEmptyIdFirstAnd202Narrations)
     {
         ASSERT_EQ(names.count(id), 1u) << id;
         EXPECT_EQ(names.at(id), name) << id;
+    }
+}
+
+TEST(NarrationCatalogue, EveryNarrationHasItsSoundInTheArchive)
+{
+    const std::vector<std::string> entries = DataManager::BuildNameList();
+    const std::set<std::string> names(entries.begin(), entries.end());
+    for (const auto& entry : GetNarrationNames())
+    {
+        if (!entry.first.empty())
+        {
+            EXPECT_EQ(names.count("Audio/" + entry.first), 1u) << entry.first;
+        }
     }
 }
 

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/RenderManager.h"
 #include "engine/Sound.h"
+#include "engine/SpriteBatch.h"
+#include "presentation/DataSegment.h"
+#include "presentation/LDLSegment.h"
+#include "presentation/NWS_Segment.h"
 #include "presentation/Segment.h"
 
 namespace PresentationTest
@@ -25,6 +30,43 @@ public:
     std::string GetName() override { return "Test Segment"; }
     std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<TestSegment>(); }
     void CollectData(DataSetCollection& /*data*/) override {}
+};
+
+// The smallest concrete screens of each base.
+class TestLDLSegment : public LDLSegment
+{
+public:
+    TestLDLSegment() : LDLSegment("Test", "LDL") {}
+    std::string GetName() override { return "Test LDL Segment"; }
+    std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<TestLDLSegment>(); }
+};
+
+class TestDataSegment : public DataSegment
+{
+public:
+    TestDataSegment() : DataSegment("Test", "Data") {}
+    std::string GetName() override { return "Test Data Segment"; }
+    std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<TestDataSegment>(); }
+    // Paints the text texture over the layers, as the data screens do.
+    void Draw(Quorin::RenderManager& renderer, const double& t) override
+    {
+        LDLSegment::Draw(renderer, t);
+        if (TextTexture.m_id != 0)
+            renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+    }
+};
+
+class TestNWSSegment : public NWS_Segment
+{
+public:
+    TestNWSSegment() : NWS_Segment("Local Forecast") {}
+    std::string GetName() override { return "Test NWS Segment"; }
+    std::shared_ptr<Segment> CreateNewDerived() override
+    {
+        auto clone = std::make_shared<TestNWSSegment>();
+        clone->CopyPageDurations(*this);
+        return clone;
+    }
 };
 
 // A mono 16-bit WAV file of silence lasting the given milliseconds.
