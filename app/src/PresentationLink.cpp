@@ -1,5 +1,7 @@
 #include "PresentationLink.h"
 
+#include "presentation/Flavor.h"
+#include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
 
 namespace presentation_link
@@ -16,9 +18,17 @@ void SetSegmentAudio(SoundEngine* engine)
     Segment::Audio = engine;
 }
 
-void UseIdleFlavor(std::shared_ptr<Flavor>& /*idle*/)
+void UseIdleFlavor(std::shared_ptr<Flavor>& idle)
 {
-    // The lower display line and its flavor are not part of this build yet.
+    if (idle == nullptr)
+        idle = std::make_shared<Flavor>();
+    LDLSegment::CurrentFlavor = idle.get();
+}
+
+void ForgetFlavor(const Flavor* flavor)
+{
+    if (LDLSegment::CurrentFlavor == flavor)
+        LDLSegment::CurrentFlavor = nullptr;
 }
 
 std::vector<std::shared_ptr<Flavor>> BuiltInFlavors()
@@ -36,6 +46,7 @@ bool IsRadarSegment(const Segment& /*segment*/)
 void ReleaseStatics()
 {
     Segment::DeleteTextTexture();
+    LDLSegment::ReleaseStatics();
 }
 
 } // namespace presentation_link

@@ -29,6 +29,8 @@ void SetSegmentAudio(SoundEngine* engine);
 // flavor, so that the line has valid lists before any simulation; idle
 // receives it.
 void UseIdleFlavor(std::shared_ptr<Flavor>& idle);
+// Stops the line from reading the flavor (before it goes).
+void ForgetFlavor(const Flavor* flavor);
 // The built-in flavors, for a profile that could not be read.
 std::vector<std::shared_ptr<Flavor>> BuiltInFlavors();
 // Whether the segment is one of the radar screens (the warning crawl then

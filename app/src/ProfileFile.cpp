@@ -17,6 +17,7 @@
 #include <zephra/BuildSettings.h>
 
 #include "feeds/ArchiveReading.h"
+#include "feeds/FixedArrayArchive.h"
 #include "feeds/HMACArchive.h"
 #include "feeds/VecArchive.h"
 
@@ -67,15 +68,14 @@ void SaveEntry(cereal::PortableBinaryOutputArchive& archive, const Season::Playl
     if (entry.flavor != nullptr)
         throw cereal::Exception("a playlist entry names a flavor, which this build cannot store");
     SaveVersionOnce(archive, versions.playlistEntry, PlaylistEntryVersion);
-    archive(cereal::binary_data(entry.name, sizeof entry.name));
+    fixed_array::Save(archive, entry.name);
     archive(entry.song, NullPointer, entry.counter, entry.weight);
 }
 
 void LoadEntry(cereal::PortableBinaryInputArchive& archive, Season::PlaylistEntry& entry, VersionsSeen& versions)
 {
     LoadVersionOnce(archive, versions.playlistEntry);
-    archive(cereal::binary_data(entry.name, sizeof entry.name));
-    entry.name[Season::NameSize - 1] = '\0';
+    fixed_array::LoadText(archive, entry.name);
     std::uint32_t flavorId = 0;
     archive(entry.song, flavorId);
     if (flavorId != NullPointer)
@@ -91,7 +91,7 @@ void SaveSeason(cereal::PortableBinaryOutputArchive& archive, const std::shared_
     if ((id & NewPointerBit) == 0)
         return;
     SaveVersionOnce(archive, versions.season, SeasonVersion);
-    archive(cereal::binary_data(season->m_name, sizeof season->m_name));
+    fixed_array::Save(archive, season->m_name);
     archive(cereal::make_size_tag(static_cast<cereal::size_type>(season->m_dates.size())));
     for (const Season::SeasonDate& date : season->m_dates)
     {
@@ -115,8 +115,7 @@ void LoadSeason(cereal::PortableBinaryInputArchive& archive, std::shared_ptr<Sea
     season = std::make_shared<Season>();
     archive.registerSharedPointer(id, season);
     LoadVersionOnce(archive, versions.season);
-    archive(cereal::binary_data(season->m_name, sizeof season->m_name));
-    season->m_name[Season::NameSize - 1] = '\0';
+    fixed_array::LoadText(archive, season->m_name);
     const uint64_t dateCount = archive_reading::LoadCount(archive);
     for (uint64_t i = 0; i < dateCount; ++i)
     {

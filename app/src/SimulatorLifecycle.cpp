@@ -43,6 +43,7 @@ Simulator::~Simulator()
 
     // Nothing process-wide may keep pointing into this object.
     presentation_link::PointSegmentsAt(nullptr, nullptr);
+    presentation_link::ForgetFlavor(m_idleFlavor.get());
     presentation_link::SetSegmentAudio(nullptr);
     WebDownload::SetQuitFlag(nullptr);
     if (WeatherReportAuth == &m_auth)
