@@ -68,14 +68,25 @@ void Simulator::AdvanceSegments(double dt, bool segmentsMayAdvance)
     }
 }
 
+namespace
+{
+
+// The passes of a segment into textures, before the frame target's pass.
+void PreRenderSegment(Segment* segment, Quorin::RenderManager& renderer, double t)
+{
+    if (segment == nullptr)
+        return;
+    segment->PreRender(renderer, t);
+    segment->RenderText(renderer);
+    segment->EndRenderText(renderer);
+}
+
+} // namespace
+
 void Simulator::PreRenderSimulation(double t)
 {
     PreRenderBulletin(t);
-    if (m_currentSegment == nullptr)
-        return;
-    m_currentSegment->PreRender(m_renderer, t);
-    m_currentSegment->RenderText(m_renderer);
-    m_currentSegment->EndRenderText(m_renderer);
+    PreRenderSegment(m_currentSegment.get(), m_renderer, t);
 }
 
 void Simulator::DrawSimulation(double t)
@@ -143,11 +154,7 @@ void Simulator::UpdateMapPreview(double dt)
 
 void Simulator::PreRenderMapPreview(double t)
 {
-    if (m_mapPreview == nullptr)
-        return;
-    m_mapPreview->PreRender(m_renderer, t);
-    m_mapPreview->RenderText(m_renderer);
-    m_mapPreview->EndRenderText(m_renderer);
+    PreRenderSegment(m_mapPreview, m_renderer, t);
 }
 
 void Simulator::DrawMapPreview(double t)

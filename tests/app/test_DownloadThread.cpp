@@ -16,6 +16,7 @@
 #include "feeds/Version.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
+#include "support/MemoryLog.h"
 #include "support/ProgramRun.h"
 
 using namespace std::chrono_literals;
@@ -99,14 +100,6 @@ protected:
         LogToMemory() = false;
     }
 
-    size_t LogCount(const std::string& text)
-    {
-        size_t count = 0;
-        for (const std::string& line : LogMemoryLines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
     Simulator simulator;
 };
 
@@ -146,8 +139,8 @@ TEST_F(DownloadThreadTest, BatchCompletesWithinSixteenPasses)
     EXPECT_FALSE(longChain.IsBadData());
     EXPECT_EQ(shortChain.m_fetched, 1);
     EXPECT_EQ(longChain.m_fetched, 5);
-    EXPECT_EQ(LogCount("New download list size: "), 5u);
-    EXPECT_EQ(LogCount("New download list size: 0"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("New download list size: "), 5u);
+    EXPECT_EQ(apptest::CountLogLines("New download list size: 0"), 1u);
 }
 
 TEST_F(DownloadThreadTest, AbandonedDataSetsStillCompleteTheBatch)
@@ -163,7 +156,7 @@ TEST_F(DownloadThreadTest, AbandonedDataSetsStillCompleteTheBatch)
     EXPECT_EQ(endless.m_fetched, 16);
     EXPECT_EQ(quick.m_fetched, 2);
     EXPECT_FALSE(quick.IsBadData());
-    EXPECT_EQ(LogCount("New download list size: "), 16u);
+    EXPECT_EQ(apptest::CountLogLines("New download list size: "), 16u);
     EXPECT_NE(errors.find("DownloadData: Excessive download loop detected. Aborting.\nendless"), std::string::npos)
         << errors;
 

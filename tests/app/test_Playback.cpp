@@ -8,6 +8,7 @@
 
 #include "app/Simulator.h"
 #include "foundation/Log.h"
+#include "support/MemoryLog.h"
 #include "presentation/Segment.h"
 #include "presentation/support/TestSegment.h"
 
@@ -58,14 +59,6 @@ protected:
         return -1;
     }
 
-    size_t LogCount(const std::string& text)
-    {
-        size_t count = 0;
-        for (const std::string& line : LogMemoryLines())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
     Simulator simulator;
 };
 
@@ -83,14 +76,14 @@ TEST_F(PlaybackTest, SegmentsFollowWithTheirOverrunAndTheSimulationEnds)
 
     EXPECT_EQ(TicksUntilNextSegment(100), 64);
     EXPECT_EQ(simulator.m_currentSegment, SegmentAt(2));
-    EXPECT_EQ(LogCount("incrementing to next segment"), 2u);
+    EXPECT_EQ(apptest::CountLogLines("incrementing to next segment"), 2u);
 
     EXPECT_EQ(TicksUntilNextSegment(100), 16);
     EXPECT_EQ(simulator.m_currentSegment, nullptr);
     EXPECT_EQ(simulator.m_state, AppState::Configuration);
-    EXPECT_EQ(LogCount("** END SIMULATION **"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("** END SIMULATION **"), 1u);
     EXPECT_FALSE(simulator.m_running.load());
-    EXPECT_EQ(LogCount("StartSimulation"), 0u);
+    EXPECT_EQ(apptest::CountLogLines("StartSimulation"), 0u);
 }
 
 TEST_F(PlaybackTest, LoopContinuouslyStartsAgainAfterTheLast)
@@ -98,8 +91,8 @@ TEST_F(PlaybackTest, LoopContinuouslyStartsAgainAfterTheLast)
     simulator.m_profile.m_loopContinuously = 1;
     for (int i = 0; i < 200 && simulator.m_state == AppState::SimulationRunning; ++i)
         simulator.Update(Tick);
-    EXPECT_EQ(LogCount("** END SIMULATION **"), 1u);
-    EXPECT_EQ(LogCount("Simulator::StartSimulation"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("** END SIMULATION **"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("Simulator::StartSimulation"), 1u);
 }
 
 TEST_F(PlaybackTest, EscapeEndsTheSimulation)
@@ -107,5 +100,5 @@ TEST_F(PlaybackTest, EscapeEndsTheSimulation)
     simulator.Update(Tick);
     simulator.OnKey(256, 0, 1, 0);
     EXPECT_EQ(simulator.m_state, AppState::Configuration);
-    EXPECT_EQ(LogCount("** END SIMULATION **"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("** END SIMULATION **"), 1u);
 }

@@ -13,6 +13,7 @@
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
+#include "support/MemoryLog.h"
 #include "support/ProgramRun.h"
 
 namespace
@@ -167,10 +168,7 @@ TEST_F(SettingsFilesTest, AnUnreadableFileIsKeptBeforeTheFirstSave)
 
     ASSERT_TRUE(backup.KeepBeforeSave(damaged).success);
     EXPECT_EQ(apptest::ReadBytes(damaged + ".bak"), (std::vector<uint8_t>{1, 2, 3}));
-    size_t lines = 0;
-    for (const std::string& line : LogMemoryLines())
-        lines += line.find("Kept the settings file " + damaged) != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(apptest::CountLogLines("Kept the settings file " + damaged), 1u);
 
     // Only the first save keeps a copy: later saves replace our own file.
     apptest::WriteBytes(damaged, {9});
