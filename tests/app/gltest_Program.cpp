@@ -162,6 +162,8 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
     EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
     EXPECT_EQ(apptest::ReadBytes(directory.File("profile.dat.bak")), damaged);
     EXPECT_TRUE(std::filesystem::exists(directory.File("radar.cache")));
+    // The GUI keeps no settings file of its own.
+    EXPECT_FALSE(std::filesystem::exists(directory.File("imgui.ini")));
     EXPECT_NE(secondErrors.find("There is already a running instance of '" + directory.Path() + "'"),
               std::string::npos)
         << secondErrors;

@@ -59,6 +59,9 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Started from its own directory, so that a file written relative to the
+    // working directory would show up there too.
+    posix_spawn_file_actions_addchdir_np(&actions, directory.Path().c_str());
     const std::string out = directory.File("stdout.txt");
     const std::string err = directory.File("stderr.txt");
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -35,8 +35,8 @@ private:
 class ProgramProcess
 {
 public:
-    // Starts the program of the directory; withDisplay false removes DISPLAY
-    // from its environment. Standard output and error go to "stdout.txt"
+    // Starts the program of the directory, in that directory; withDisplay
+    // false removes DISPLAY from its environment. Standard output and error go to "stdout.txt"
     // and "stderr.txt" in the directory.
     ProgramProcess(const ProgramDirectory& directory, bool withDisplay);
     // Kills a program that still runs.
