@@ -83,6 +83,14 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     LogCallback = &LogLine;
     LogMuted() = true;
     ProgramFiles files;
+    // Where the time goes: start-up, the GUI pictures and intro sheets, the
+    // first pass (milliseconds, summed over the iterations).
+    double initMs = 0.0;
+    double picturesMs = 0.0;
+    double firstPassMs = 0.0;
+    auto msSince = [](std::chrono::steady_clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+    };
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -94,12 +102,20 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
             state.SkipWithError(simulator->m_archiveError.c_str());
             break;
         }
+        initMs += msSince(start);
+        const auto pictures = std::chrono::steady_clock::now();
         simulator->LoadGuiTextures();
+        picturesMs += msSince(pictures);
+        const auto pass = std::chrono::steady_clock::now();
         simulator->RunPass();
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        firstPassMs += msSince(pass);
+        state.SetIterationTime(msSince(start) / 1000.0);
         simulator.reset();
     }
+    const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["init_ms"] = initMs / n;
+    state.counters["pictures_ms"] = picturesMs / n;
+    state.counters["first_pass_ms"] = firstPassMs / n;
     LogMuted() = false;
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
