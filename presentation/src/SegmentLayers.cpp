@@ -39,33 +39,33 @@ Segment::LayerPosition Segment::AddLayerAt(Quorin::Drawable* item, const std::st
     return m_layers.insert(position, item);
 }
 
-Segment::LayerPosition Segment::AddLayerBefore(Quorin::Drawable* what, Quorin::Drawable* item,
-                                               const std::string& name)
+Segment::LayerPosition Segment::AddLayerNear(Quorin::Drawable* what, Quorin::Drawable* item,
+                                             const std::string& name, bool after, const char* operation)
 {
     if (what == nullptr)
-        throw std::invalid_argument("Segment::AddLayerBefore: 'what' cannot be null");
-    CheckLayerItem(item, "AddLayerBefore");
+        throw std::invalid_argument(std::string("Segment::") + operation + ": 'what' cannot be null");
+    CheckLayerItem(item, operation);
     item->m_name = name;
     if (std::find(m_layers.begin(), m_layers.end(), item) != m_layers.end())
         return m_layers.end();
-    return m_layers.insert(std::find(m_layers.begin(), m_layers.end(), what), item);
+    LayerPosition anchor = std::find(m_layers.begin(), m_layers.end(), what);
+    // An anchor that is not in the list appends the item either way; after
+    // one, stepping past the end would walk off the list.
+    if (after && anchor != m_layers.end())
+        ++anchor;
+    return m_layers.insert(anchor, item);
+}
+
+Segment::LayerPosition Segment::AddLayerBefore(Quorin::Drawable* what, Quorin::Drawable* item,
+                                               const std::string& name)
+{
+    return AddLayerNear(what, item, name, false, "AddLayerBefore");
 }
 
 Segment::LayerPosition Segment::AddLayerAfter(Quorin::Drawable* what, Quorin::Drawable* item,
                                               const std::string& name)
 {
-    if (what == nullptr)
-        throw std::invalid_argument("Segment::AddLayerAfter: 'what' cannot be null");
-    CheckLayerItem(item, "AddLayerAfter");
-    item->m_name = name;
-    if (std::find(m_layers.begin(), m_layers.end(), item) != m_layers.end())
-        return m_layers.end();
-    LayerPosition anchor = std::find(m_layers.begin(), m_layers.end(), what);
-    // An anchor that is not in the list appends the item, as AddLayerBefore
-    // does; stepping past the end would walk off the list.
-    if (anchor != m_layers.end())
-        ++anchor;
-    return m_layers.insert(anchor, item);
+    return AddLayerNear(what, item, name, true, "AddLayerAfter");
 }
 
 void Segment::RemoveLayer(Quorin::Drawable* item)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <lodepng.h>
 
 #include "foundation/DataManager.h"
@@ -30,24 +32,15 @@ constexpr double Tick = 1.0 / 32.0;
 constexpr RGBAColor LogoColor{200, 30, 30, 255};
 
 // A picture of the archive, decoded, top row first.
-struct Picture
-{
-    unsigned width = 0;
-    unsigned height = 0;
-    std::vector<uint8_t> pixels;
-
-    RGBAColor At(unsigned x, unsigned y) const
-    {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return RGBAColor(p[0], p[1], p[2], p[3]);
-    }
-};
-
-Picture ArchivePicture(const std::string& name)
+Shot ArchivePicture(const std::string& name)
 {
     const SharedBytes bytes = DataManager::GetData(name);
-    Picture picture;
-    EXPECT_EQ(lodepng::decode(picture.pixels, picture.width, picture.height, *bytes), 0u) << name;
+    Shot picture;
+    unsigned width = 0;
+    unsigned height = 0;
+    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
     return picture;
 }
 
@@ -88,14 +81,8 @@ protected:
     // A logo PNG of one colour in a temporary file; its path.
     std::string WriteLogo(unsigned width, unsigned height)
     {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4)
-        {
-            pixels[i] = LogoColor.r;
-            pixels[i + 1] = LogoColor.g;
-            pixels[i + 2] = LogoColor.b;
-            pixels[i + 3] = LogoColor.a;
-        }
+        const std::vector<uint8_t> pixels =
+            EngineTest::SolidPixels(static_cast<int>(width), static_cast<int>(height), LogoColor);
         m_logoPath = (std::filesystem::temp_directory_path() /
                       ("zephra-logo-" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
                          .string();
@@ -148,12 +135,21 @@ TEST_F(LDLScreen, TheStripWithLineClockAndLogo)
     EXPECT_EQ(frame.At(143, 104), LogoColor);
     EXPECT_NE(frame.At(144, 105), LogoColor);
     EXPECT_EQ(frame.Count(LogoColor, 44, 25, 144, 105), 100 * 80);
-    // The clock: time from (410,49), date from (428,69).
+    // The clock: time from (410,49), date from (428,69); the line from (70,398).
     EXPECT_GT(frame.Count(DefaultTextColor, 410, 49, 560, 68), 80);
     EXPECT_GT(frame.Count(DefaultTextColor, 428, 69, 560, 88), 60);
     EXPECT_EQ(frame.Count(DefaultTextColor, 0, 0, 400, 90), 0);
+    const auto leftmost = [&](int x0, int y0, int y1) {
+        for (int x = x0; x < 640; ++x)
+            if (frame.Count(DefaultTextColor, x, y0, x + 1, y1) > 0)
+                return x;
+        return -1;
+    };
+    EXPECT_NEAR(leftmost(400, 49, 66), 411, 2);
+    EXPECT_NEAR(leftmost(400, 69, 86), 429, 2);
+    EXPECT_NEAR(leftmost(0, 398, 440), 71, 2);
     // The blue box of the data screens at (52,90).
-    const Picture box = ArchivePicture("Layers/bluebox");
+    const Shot box = ArchivePicture("Layers/bluebox");
     EXPECT_EQ(frame.At(52 + 100, 90 + 100), box.At(100, 100));
     EXPECT_EQ(frame.At(52 + 400, 90 + 250), box.At(400, 250));
 }
@@ -240,6 +236,30 @@ TEST_F(LDLScreen, LogoFailuresAndARemovedLogo)
     large.Init(Renderer(), false);
     EXPECT_NE(large.m_logoError.find("width"), std::string::npos) << large.m_logoError;
     RenderFrame(large, 0.0); // no GUI frame here: nothing to draw the window on
+
+    // Inside a GUI frame the error shows in its window over the logo's place.
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(640.0f, 480.0f);
+    io.IniFilename = nullptr;
+    unsigned char* fontPixels = nullptr;
+    int fontWidth = 0;
+    int fontHeight = 0;
+    io.Fonts->GetTexDataAsRGBA32(&fontPixels, &fontWidth, &fontHeight);
+    ImGui::NewFrame();
+    RenderFrame(large, 0.0);
+    const ImGuiWindow* window = ImGui::FindWindowByName("Logo failed");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Pos.x, 44.0f);
+    EXPECT_EQ(window->Pos.y, 25.0f);
+    EXPECT_EQ(window->Size.x, 115.0f);
+    EXPECT_EQ(window->Size.y, 85.0f);
+    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoMove);
+    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoResize);
+    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoSavedSettings);
+    ImGui::EndFrame();
+    ImGui::DestroyContext();
+
     TestLDLSegment missing;
     m_profile.m_logoPath = "/nonexistent/logo.png";
     missing.Init(Renderer(), true);
@@ -261,7 +281,7 @@ TEST_F(LDLScreen, NWSPagesAtTheirLinesAndTurning)
     EXPECT_GT(first.Count(DefaultTextColor, 70, 148, 400, 180), 100);
     EXPECT_EQ(first.Count(DefaultTextColor, 52, 190, 588, 390), 0);
     EXPECT_GT(first.Count(Segment::TitleColor, 168, 23, 400, 50), 100);
-    const Picture logo = ArchivePicture("Layers/noaalogo");
+    const Shot logo = ArchivePicture("Layers/noaalogo");
     EXPECT_EQ(first.At(356 + 18, 39 + 18), logo.At(18, 18));
 
     Play(s, 10.5);

@@ -179,6 +179,9 @@ private:
     // The narration start rule, checked after each Update's time step.
     void StartNarrationIfDue();
     static void CheckLayerItem(const Quorin::Drawable* item, const char* operation);
+    // AddLayerBefore and AddLayerAfter.
+    LayerPosition AddLayerNear(Quorin::Drawable* what, Quorin::Drawable* item, const std::string& name, bool after,
+                               const char* operation);
 };
 
 // A line of text with its own place, colour and spacing (the extended
