@@ -84,10 +84,10 @@ protected:
     }
 
     // Waits for the program's window to show.
-    unsigned long WaitForWindow()
+    unsigned long WaitForWindow(const ProgramProcess& program)
     {
         unsigned long window = 0;
-        WaitFor([&] { return (window = x11.FindWindow(WindowTitle())) != 0; }, StartTimeout);
+        WaitFor([&] { return (window = x11.FindWindow(WindowTitle(), program.Pid())) != 0; }, StartTimeout);
         return window;
     }
 
@@ -131,7 +131,7 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
     apptest::WriteBytes(directory.File("profile.dat"), damaged);
 
     ProgramProcess program(directory, true);
-    const unsigned long window = WaitForWindow();
+    const unsigned long window = WaitForWindow(program);
     ASSERT_NE(window, 0u) << ReadText(directory.File("stderr.txt"));
 
     // A second copy from the same directory ends at once and leaves the
@@ -211,7 +211,7 @@ TEST_F(ProgramTest, WithoutTheArchiveOnlyTheFailureDialogShowsAndNothingIsSaved)
 {
     ProgramDirectory directory(false);
     ProgramProcess program(directory, true);
-    const unsigned long window = WaitForWindow();
+    const unsigned long window = WaitForWindow(program);
     ASSERT_NE(window, 0u) << ReadText(directory.File("stderr.txt"));
 
     const Screen failure = WaitForScreen(window, ErrorTitleRed, 0.01);

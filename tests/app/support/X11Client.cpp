@@ -54,7 +54,29 @@ std::string X11Client::WindowTitle(unsigned long window)
     return title;
 }
 
-unsigned long X11Client::FindWindow(const std::string& titlePrefix)
+long X11Client::WindowProcess(unsigned long window)
+{
+    const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return -1;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(m_display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && count == 1 && format == 32)
+    {
+        pid = *reinterpret_cast<long*>(data);
+    }
+    if (data != nullptr)
+        XFree(data);
+    return pid;
+}
+
+unsigned long X11Client::FindWindow(const std::string& titlePrefix, long processId)
 {
     if (m_display == nullptr)
         return 0;
@@ -70,7 +92,7 @@ unsigned long X11Client::FindWindow(const std::string& titlePrefix)
         XWindowAttributes attributes;
         if (XGetWindowAttributes(m_display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
-        if (WindowTitle(children[i]).rfind(titlePrefix, 0) == 0)
+        if (WindowTitle(children[i]).rfind(titlePrefix, 0) == 0 && WindowProcess(children[i]) == processId)
             found = children[i];
     }
     if (children != nullptr)

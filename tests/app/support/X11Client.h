@@ -24,9 +24,13 @@ public:
 
     bool IsConnected() const { return m_display != nullptr; }
 
-    // A mapped top-level window whose title begins with the text; 0 when none.
-    unsigned long FindWindow(const std::string& titlePrefix);
+    // A mapped top-level window of the process (its _NET_WM_PID) whose
+    // title begins with the text; 0 when none. Other programs with the same
+    // title may share the display (tests run side by side).
+    unsigned long FindWindow(const std::string& titlePrefix, long processId);
     std::string WindowTitle(unsigned long window);
+    // The window's _NET_WM_PID, -1 when it has none.
+    long WindowProcess(unsigned long window);
 
     // The window's pixels, RGBA, top row first; false when it cannot be read.
     bool Capture(unsigned long window, int& width, int& height, std::vector<uint8_t>& rgba);
