@@ -18,12 +18,15 @@
 //   Intro.cpp                the intro's tick, skip and drawing
 //   FrameRendering.cpp       one frame into the frame target and the window
 //   CloseSequence.cpp        close request, saving, the save-failure dialogs
-//   SimulationPlayback.cpp   state 3: segments, warning crawl, bulletin scroll
+//   SimulationPlayback.cpp   state 3: the segments on the tick and the frame
+//   BulletinHandOver.cpp     state 3: the warning crawl and bulletin scroll
 //   DownloadThread.cpp       batches of data sets and the bulletin poll
 //   ShapeLoader.cpp          the zone and county shapes and their lookups
 //   WindowInput.cpp          window callbacks, keys, monitors, full screen
 //   GuiBinding.cpp           Dear ImGui set-up, frames and the error window
 //   ConfigurationWindow.cpp  state 1: the configuration window
+// PresentationLink.cpp and BulletinPresentations.cpp hold the few calls
+// into the presentation's process-wide state.
 //
 // Threads: the main thread owns the window, the GL context, the GUI and every
 // segment. The download thread and the shape loader share only what the
