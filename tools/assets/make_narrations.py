@@ -169,6 +169,10 @@ TAKE_TWO_PITCH = 6
 # era's studio stays, so that eras still differ.
 CLEAR_KINDS = {"OL"}
 CLEAR_PULL = 0.25
+# Words the synthesiser says more clearly when spelt otherwise: run together,
+# "outlook" loses its first vowel and comes out much like "of woke"; as two
+# words each syllable keeps its own stress.
+SAID_AS = {"outlook": "out look"}
 
 # Narration id -> spoken text, in archive order. For a second take the text
 # carries a comma where the announcer pauses; the words stay those of the
@@ -422,9 +426,12 @@ def clip_settings(clip_id):
 
 
 def speakable(text):
-    """The text as handed to the synthesiser: ".." becomes an ellipsis and the
-    line ends with a full stop, so that every line closes alike."""
+    """The text as handed to the synthesiser: ".." becomes an ellipsis, the
+    words of SAID_AS are spelt as said, and the line ends with a full stop, so
+    that every line closes alike."""
     text = re.sub(r"(?<!\.)\.\.(?!\.)", "...", text)
+    for word, said in SAID_AS.items():
+        text = re.sub(r"\b%s\b" % word, said, text, flags=re.IGNORECASE)
     if not text.endswith((".", "!", "?")):
         text += "."
     return text
