@@ -16,11 +16,13 @@
 #include "segments/RegionalForecast92.h"
 #include "segments/RegionalObs92.h"
 #include "segments/RegionalPreview.h"
+#include "support/ArchivePicture.h"
 #include "support/RegionalCities.h"
 #include "support/ScreenGLTest.h"
 
 using namespace ScreenTest;
 using namespace SegmentsTest;
+using EngineTest::ArchivePicture;
 
 namespace
 {
@@ -37,18 +39,6 @@ const glm::vec2 KansasCity(-94.5786f, 39.0997f);
 
 constexpr RGBAColor Temperature = RegionalWeatherIcon::TemperatureColor;
 constexpr RGBAColor CityName = RegionalWeatherIcon::CityColor;
-
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
 
 class RegionalMapGL : public ScreenGLTest
 {

@@ -52,34 +52,28 @@ protected:
 
 } // namespace
 
-TEST_F(RegionalScreens, ObservationsCollectTheLineAndTheFlaggedReports)
+TEST_F(RegionalScreens, EachScreenCollectsWhatItShows)
 {
-    RegionalObs92 screen;
-    DataSetCollection data;
-    screen.CollectData(data);
-    DataSetCollection expected = LineData();
-    expected.insert({&City(0).m_report, &City(1).m_report});
-    EXPECT_EQ(data, expected);
-}
-
-TEST_F(RegionalScreens, ForecastCollectsTheLineToo)
-{
-    // The forecast screen shows the lower display line like every LDL
-    // screen, so it needs the line's observations as well.
-    RegionalForecast92 screen;
-    DataSetCollection data;
-    screen.CollectData(data);
-    DataSetCollection expected = LineData();
-    expected.insert({&City(0).m_forecast, &City(2).m_forecast});
-    EXPECT_EQ(data, expected);
-}
-
-TEST_F(RegionalScreens, PreviewCollectsNothing)
-{
-    RegionalPreview screen;
-    DataSetCollection data;
-    screen.CollectData(data);
-    EXPECT_TRUE(data.empty());
+    // Both broadcast screens show the lower display line, so both need its
+    // observations; each adds the data sets of the cities on its own map.
+    RegionalObs92 observations;
+    RegionalForecast92 forecast;
+    RegionalPreview preview;
+    DataSetCollection observed = LineData();
+    observed.insert({&City(0).m_report, &City(1).m_report});
+    DataSetCollection forecasts = LineData();
+    forecasts.insert({&City(0).m_forecast, &City(2).m_forecast});
+    const std::pair<Segment*, DataSetCollection> cases[] = {
+        {&observations, observed},
+        {&forecast, forecasts},
+        {&preview, {}},
+    };
+    for (const auto& [screen, expected] : cases)
+    {
+        DataSetCollection data;
+        screen->CollectData(data);
+        EXPECT_EQ(data, expected) << screen->GetName();
+    }
 }
 
 TEST_F(RegionalScreens, SettingsNamesAndClones)
