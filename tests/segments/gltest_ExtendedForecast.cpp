@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <lodepng.h>
-
-#include "foundation/DataManager.h"
 #include "foundation/Text.h"
 #include "segments/ExtendedForecast.h"
+#include "support/ForecastDay.h"
 #include "support/ForecastScreenTest.h"
 
 using namespace SegmentsTest;
@@ -19,31 +17,6 @@ using namespace ExtendedForecastLayout;
 
 namespace
 {
-
-// A picture of the archive, decoded, top row first.
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
-
-WeatherForecast::ForecastInfo Day(const std::string& day, const std::string& image, const std::string& forecast,
-                                  const std::string& low, const std::string& high)
-{
-    WeatherForecast::ForecastInfo info;
-    info.Day = day;
-    info.Image = image;
-    info.Forecast = forecast;
-    info.Low = low;
-    info.High = high;
-    return info;
-}
 
 class ExtendedForecastScreen : public ForecastScreenTest
 {
@@ -145,10 +118,10 @@ TEST_F(ExtendedForecastScreen, ForecastWithSubstituteAndUnknownIcons)
 {
     SetTitle("");
     Forecast().m_days = {
-        Day("Thursday", "Rain", "Rain Likely", "38", "100"),
-        Day("Friday", "WindySnow", "Windy and Snowy", "20", "31"),
-        Day("Saturday", "Clear0", "Clear", "12", "25"),
-        Day("Sunday", "Cloudy", "Cloudy", "15", "30"),
+        ForecastDay("Thursday", "Rain", "Rain Likely", "38", "100"),
+        ForecastDay("Friday", "WindySnow", "Windy and Snowy", "20", "31"),
+        ForecastDay("Saturday", "Clear0", "Clear", "12", "25"),
+        ForecastDay("Sunday", "Cloudy", "Cloudy", "15", "30"),
     };
     ExtendedForecast9209 screen;
     screen.Init(Renderer(), false);
@@ -211,7 +184,7 @@ TEST_F(ExtendedForecastScreen, BadOrShortForecastShowsTheUnavailableForm)
         SCOPED_TRACE(c.name);
         Forecast().m_badData = c.bad;
         Forecast().m_errorText = "server error 500";
-        Forecast().m_days.assign(c.days, Day("Monday", "Rain", "Rain", "40", "50"));
+        Forecast().m_days.assign(c.days, ForecastDay("Monday", "Rain", "Rain", "40", "50"));
         ExtendedForecast9209 screen;
         screen.Init(Renderer(), false);
         EXPECT_TRUE(screen.m_noData);

@@ -11,8 +11,10 @@
 #include "engine/SpriteFont.h"
 #include "foundation/DataManager.h"
 #include "segments/ExtendedForecastLayout.h"
+#include "support/ForecastDay.h"
 
 using namespace ExtendedForecastLayout;
+using SegmentsTest::ForecastDay;
 
 namespace
 {
@@ -29,18 +31,6 @@ protected:
     }
 
     static void TearDownTestSuite() { DataManager::Close(); }
-
-    static WeatherForecast::ForecastInfo Day(const std::string& day, const std::string& forecast,
-                                             const std::string& low, const std::string& high)
-    {
-        WeatherForecast::ForecastInfo info;
-        info.Day = day;
-        info.Forecast = forecast;
-        info.Low = low;
-        info.High = high;
-        info.Image = "Rain";
-        return info;
-    }
 
     static const BoxText* Find(const std::vector<BoxText>& texts, const std::string& text)
     {
@@ -87,7 +77,7 @@ TEST(ExtendedForecastTexts, ConditionLines)
 
 TEST_F(ExtendedForecastBoxLayout, TextsOfADayStandAtTheirAnchors)
 {
-    const WeatherForecast::ForecastInfo day = Day("Thursday", "Partly Cloudy", "55", "100");
+    const WeatherForecast::ForecastInfo day = ForecastDay("Thursday", "Rain", "Partly Cloudy", "55", "100");
     const std::vector<BoxText> texts = LayOutBox(&day, "", s_text, s_value);
 
     const struct
@@ -145,7 +135,7 @@ TEST_F(ExtendedForecastBoxLayout, ABoxWithoutADayShowsOnlyTheLabels)
 
 TEST_F(ExtendedForecastBoxLayout, AnIconErrorTakesTheIconsPlace)
 {
-    const WeatherForecast::ForecastInfo day = Day("Friday", "Rain", "40", "50");
+    const WeatherForecast::ForecastInfo day = ForecastDay("Friday", "Rain", "Rain", "40", "50");
     const std::vector<BoxText> texts = LayOutBox(&day, IconErrorText, s_text, s_value);
     const BoxText* error = Find(texts, IconErrorText);
     ASSERT_NE(error, nullptr);

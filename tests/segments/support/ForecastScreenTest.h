@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <lodepng.h>
+
+#include "foundation/DataManager.h"
 #include "foundation/Log.h"
 #include "presentation/LocaleClock.h"
 #include "support/ScreenGLTest.h"
@@ -42,6 +45,19 @@ protected:
             segment.Update(Tick);
             segment.UpdateShared(Tick);
         }
+    }
+
+    // A picture of the archive, decoded, top row first.
+    static Shot ArchivePicture(const std::string& name)
+    {
+        const SharedBytes bytes = DataManager::GetData(name);
+        Shot picture;
+        unsigned width = 0;
+        unsigned height = 0;
+        EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
+        picture.width = static_cast<int>(width);
+        picture.height = static_cast<int>(height);
+        return picture;
     }
 
     // Log lines that contain the text.
