@@ -5,10 +5,7 @@
 
 #include <string>
 
-#include <lodepng.h>
-
 #include "engine/SpriteBatch.h"
-#include "foundation/DataManager.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Log.h"
 #include "segments/WeatherIcon.h"
@@ -18,19 +15,6 @@ using namespace ScreenTest;
 
 namespace
 {
-
-// A picture of the archive, decoded, top row first.
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
 
 class WeatherIconGL : public ScreenGLTest
 {
@@ -46,25 +30,6 @@ protected:
         if (!name.empty())
             Write(shot, name);
         return shot;
-    }
-
-    // Opaque pixels of the picture's rectangle (sx, sy, w, h) that the frame
-    // shows unchanged at (x, y), and the number of opaque pixels compared.
-    static std::pair<int, int> Matching(const Shot& frame, int x, int y, const Shot& picture, int sx, int sy,
-                                        int w, int h)
-    {
-        int same = 0;
-        int opaque = 0;
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i)
-            {
-                const RGBAColor p = picture.At(sx + i, sy + j);
-                if (p.a != 255)
-                    continue;
-                ++opaque;
-                same += frame.At(x + i, y + j) == p;
-            }
-        return {same, opaque};
     }
 };
 

@@ -5,15 +5,21 @@
 // (the build tree) to be looked at.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include "engine/SpriteFont.h"
+#include "foundation/DataManager.h"
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/LocaleClock.h"
+#include "segments/ScreenText.h"
 #include "support/PresentationGLTest.h"
 
 namespace ScreenTest
@@ -23,6 +29,65 @@ using EngineTest::Shot;
 using PresentationTest::FrameClear;
 
 constexpr double Tick = 1.0 / 32.0;
+
+// A picture of the archive, decoded, top row first.
+inline Shot ArchivePicture(const std::string& name)
+{
+    const SharedBytes bytes = DataManager::GetData(name);
+    Shot picture;
+    unsigned width = 0;
+    unsigned height = 0;
+    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    return picture;
+}
+
+// Opaque pixels of the picture's rectangle (sx, sy, w, h) that the frame
+// shows unchanged at (x, y), and the number of opaque pixels compared.
+inline std::pair<int, int> Matching(const Shot& frame, int x, int y, const Shot& picture, int sx, int sy, int w,
+                                    int h)
+{
+    int same = 0;
+    int opaque = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const RGBAColor p = picture.At(sx + i, sy + j);
+            if (p.a != 255)
+                continue;
+            ++opaque;
+            same += frame.At(x + i, y + j) == p;
+        }
+    return {same, opaque};
+}
+
+// Pixels of the row's colour in the box where the row's text is drawn
+// (a pixel of slack around it for the outline).
+inline int RowPixels(const Shot& frame, const ScreenText& row)
+{
+    const glm::vec2 origin = TextOrigin(row);
+    const glm::vec2 size = row.font->MeasureString(row.text, row.spacing);
+    const int x0 = static_cast<int>(origin.x) - 1;
+    const int y0 = static_cast<int>(origin.y) - 1;
+    const int x1 = static_cast<int>(origin.x + size.x) + 2;
+    const int y1 = static_cast<int>(origin.y) + row.font->GetLineHeight() + 2;
+    return frame.Count(row.color, std::max(x0, 0), std::max(y0, 0), std::min(x1, frame.width),
+                       std::min(y1, frame.height));
+}
+
+// Every row of a table that has a text shows in its colour where the table
+// places it.
+inline void ExpectTableDrawn(const Shot& frame, const std::vector<ScreenText>& table)
+{
+    for (const ScreenText& row : table)
+    {
+        if (row.text.empty())
+            continue;
+        EXPECT_GT(RowPixels(frame, row), 0) << "\"" << row.text << "\" at " << row.position.x << ","
+                                            << row.position.y;
+    }
+}
 
 class ScreenGLTest : public PresentationTest::PresentationGLTest
 {
