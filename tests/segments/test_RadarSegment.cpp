@@ -139,12 +139,13 @@ TEST_F(RadarSegmentTest, PreviewOffsetLimitsKeepTheViewOnTheMap)
 {
     RadarPreview preview;
     const RadarData& radar = *m_config.m_currentRadar;
-    const glm::ivec2 p = radar.m_longLatMap.LongLatToPixel(DesMoines);
     const int w = 640;
     const int h = 480;
     const int W = RadarData::MapWidth;
     const int H = RadarData::MapHeight;
 
+    // Where some allowed offset keeps the view on the map, the limits are
+    // those of the map's edges.
     struct Case
     {
         glm::vec2 home;
@@ -152,35 +153,56 @@ TEST_F(RadarSegmentTest, PreviewOffsetLimitsKeepTheViewOnTheMap)
         glm::ivec2 y;
     };
     const Case cases[] = {
-        {DesMoines, {75, -75}, {75, -75}},            // well inside: the limits stay
-        {glm::vec2(-127.0f, 51.0f), {75, -75}, {75, -75}}, // the map's top-left corner
-        {glm::vec2(-64.0f, 22.0f), {75, -75}, {75, -75}},  // the bottom-right corner
+        {DesMoines, {75, -75}, {75, -75}},                  // far from every edge: the limits stay
         {DesMoines, {10, -10}, {5, -5}},
+        {glm::vec2(-125.0f, 49.7f), {75, -75}, {75, -75}},  // near the top-left corner
+        {glm::vec2(-66.0f, 23.65f), {75, -75}, {75, -75}},  // near the bottom-right corner
     };
     for (const Case& c : cases)
     {
         m_config.m_home.m_longLat = c.home;
-        const glm::ivec2 at = radar.m_longLatMap.LongLatToPixel(c.home);
+        const glm::ivec2 p = radar.m_longLatMap.LongLatToPixel(c.home);
         glm::ivec2 x = c.x;
         glm::ivec2 y = c.y;
         preview.ClampOffsetLimits(x, y);
-        EXPECT_EQ(x.x, std::min(c.x.x, w / 2 - at.x + W - w));
-        EXPECT_EQ(x.y, std::max(c.x.y, w / 2 - at.x));
-        EXPECT_EQ(y.x, std::min(c.y.x, H - (at.y - h / 2) - h));
-        EXPECT_EQ(y.y, std::max(c.y.y, -(at.y - h / 2)));
+        EXPECT_EQ(x.x, std::min(c.x.x, w / 2 - p.x + W - w)) << c.home.x;
+        EXPECT_EQ(x.y, std::max(c.x.y, w / 2 - p.x)) << c.home.x;
+        EXPECT_EQ(y.x, std::min(c.y.x, H - (p.y - h / 2) - h)) << c.home.y;
+        EXPECT_EQ(y.y, std::max(c.y.y, -(p.y - h / 2))) << c.home.y;
+        EXPECT_LE(x.y, x.x);
+        EXPECT_LE(y.y, y.x);
     }
-    // Des Moines lies far from every edge.
-    m_config.m_home.m_longLat = DesMoines;
+    // Near the corners the view cannot move further out.
+    m_config.m_home.m_longLat = glm::vec2(-125.0f, 49.7f);
     glm::ivec2 x{75, -75};
     glm::ivec2 y{75, -75};
     preview.ClampOffsetLimits(x, y);
-    EXPECT_EQ(x, glm::ivec2(75, -75)) << p.x;
-    EXPECT_EQ(y, glm::ivec2(75, -75)) << p.y;
-    // Near the corner the view cannot move further out.
-    m_config.m_home.m_longLat = glm::vec2(-127.0f, 51.0f);
+    EXPECT_GT(x.y, -75);
+    EXPECT_GT(y.y, -75);
+    m_config.m_home.m_longLat = glm::vec2(-66.0f, 23.65f);
     x = {75, -75};
     y = {75, -75};
     preview.ClampOffsetLimits(x, y);
-    EXPECT_GT(x.y, 0);
-    EXPECT_GT(y.y, 0);
+    EXPECT_LT(x.x, 75);
+    EXPECT_LT(y.x, 75);
+
+    // Where none can (a home at the map's very corner, or off the map like
+    // Honolulu, which lies in a forecast zone), the limits close on the
+    // allowed offset nearest to the map instead of crossing.
+    const Case crossing[] = {
+        {glm::vec2(-127.5f, 51.6f), {75, 75}, {75, 75}},
+        {glm::vec2(-63.5f, 21.8f), {-75, -75}, {-75, -75}},
+        {glm::vec2(-157.86f, 21.31f), {75, 75}, {-75, -75}},
+    };
+    for (const Case& c : crossing)
+    {
+        m_config.m_home.m_longLat = c.home;
+        x = {75, -75};
+        y = {75, -75};
+        preview.ClampOffsetLimits(x, y);
+        EXPECT_EQ(x.x, c.x.x) << c.home.x;
+        EXPECT_EQ(x.y, c.x.y) << c.home.x;
+        EXPECT_EQ(y.x, c.y.x) << c.home.y;
+        EXPECT_EQ(y.y, c.y.y) << c.home.y;
+    }
 }
