@@ -17,8 +17,6 @@
 #include <vector>
 
 #include <glm/common.hpp>
-#include <imgui.h>
-#include <imgui_internal.h>
 #include <lodepng.h>
 #include <unistd.h>
 
@@ -27,6 +25,7 @@
 #include "foundation/DataManager.h"
 #include "segments/RadarPreview.h"
 #include "segments/RadarSegment.h"
+#include "support/GuiFrame.h"
 #include "support/PresentationGLTest.h"
 
 using namespace PresentationTest;
@@ -75,19 +74,6 @@ std::vector<uint8_t> BlockMosaic(glm::ivec2 origin, uint8_t echo)
                             mapY < BlockTopLeft.y + BlockSize.y;
         return inside ? echo : static_cast<uint8_t>(Background);
     });
-}
-
-// A picture of the archive, decoded, top row first.
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
 }
 
 // Opaque pixels of the picture placed at `at` that the frame does not show
@@ -251,24 +237,6 @@ protected:
 };
 
 uint8_t RadarScreen::s_floor = 0;
-
-// A frame of the GUI around a call, for the "Logo failed" window.
-template <class Body>
-void InGuiFrame(Body body)
-{
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(640.0f, 480.0f);
-    io.IniFilename = nullptr;
-    unsigned char* fontPixels = nullptr;
-    int fontWidth = 0;
-    int fontHeight = 0;
-    io.Fonts->GetTexDataAsRGBA32(&fontPixels, &fontWidth, &fontHeight);
-    ImGui::NewFrame();
-    body();
-    ImGui::EndFrame();
-    ImGui::DestroyContext();
-}
 
 } // namespace
 
@@ -507,16 +475,7 @@ TEST_F(RadarScreen, LogoFailuresShowTheirWindow)
 
     InGuiFrame([&] {
         RenderFrame(current, 0.0);
-        const ImGuiWindow* window = ImGui::FindWindowByName("Logo failed");
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->Pos.x, 34.0f);
-        EXPECT_EQ(window->Pos.y, 20.0f);
-        EXPECT_EQ(window->Size.x, 115.0f);
-        EXPECT_EQ(window->Size.y, 85.0f);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoMove);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoResize);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoCollapse);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoSavedSettings);
+        ExpectLogoFailureWindow(current.m_logoPosition);
     });
 
     // In a preview a failure changes nothing.
