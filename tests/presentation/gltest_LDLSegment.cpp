@@ -17,12 +17,14 @@
 #include "presentation/LDLSegment.h"
 #include "presentation/LocaleClock.h"
 #include "presentation/NWS_Segment.h"
+#include "support/ArchivePicture.h"
 #include "support/GuiFrame.h"
 #include "support/Observations.h"
 #include "support/PresentationGLTest.h"
 #include "support/TestSegment.h"
 
 using namespace PresentationTest;
+using EngineTest::ArchivePicture;
 
 namespace
 {

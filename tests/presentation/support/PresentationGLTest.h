@@ -31,19 +31,6 @@ using EngineTest::Shot;
 // The main loop's clear colour of the frame target after the intro.
 constexpr RGBAColor FrameClear{14, 14, 14, 255};
 
-// A picture of the archive, decoded, top row first.
-inline Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
-
 class PresentationGLTest : public EngineTest::GLTest
 {
 protected:
