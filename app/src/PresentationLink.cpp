@@ -3,6 +3,7 @@
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
+#include "segments/CurrentConditions92.h"
 #include "segments/RadarSegment.h"
 
 namespace presentation_link
@@ -24,6 +25,29 @@ void UseIdleFlavor(std::shared_ptr<Flavor>& idle)
     if (idle == nullptr)
         idle = std::make_shared<Flavor>();
     LDLSegment::CurrentFlavor = idle.get();
+}
+
+void PlayFlavorLayout(int layout, Flavor* flavor)
+{
+    LDLSegment::SetFlavor(layout, flavor);
+}
+
+void SetRadarTimings(const std::vector<double>* times)
+{
+    FrameTimings = times;
+}
+
+void SetNarrationSettings(Song* song)
+{
+    Segment::NarrationSettings = song;
+}
+
+std::shared_ptr<Segment> NewCurrentConditions()
+{
+    const auto prototype = std::make_shared<CurrentConditions92>();
+    std::shared_ptr<Segment> segment = prototype->CreateNewDerived();
+    *segment = *prototype;
+    return segment;
 }
 
 void ForgetFlavor(const Flavor* flavor)
