@@ -19,30 +19,19 @@
 #include "presentation/LDLSegment.h"
 #include "presentation/LocaleClock.h"
 #include "presentation/NWS_Segment.h"
+#include "support/ArchivePicture.h"
 #include "support/Observations.h"
 #include "support/PresentationGLTest.h"
 #include "support/TestSegment.h"
 
 using namespace PresentationTest;
+using EngineTest::ArchivePicture;
 
 namespace
 {
 
 constexpr double Tick = 1.0 / 32.0;
 constexpr RGBAColor LogoColor{200, 30, 30, 255};
-
-// A picture of the archive, decoded, top row first.
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
 
 class LDLScreen : public PresentationGLTest
 {
