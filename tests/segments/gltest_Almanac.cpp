@@ -59,6 +59,13 @@ protected:
         return names;
     }
 
+    // Layers named for a moon phase.
+    static long MoonLayers(Segment& segment)
+    {
+        return std::count_if(segment.GetLayers().begin(), segment.GetLayers().end(),
+                             [](const Quorin::Drawable* d) { return d->m_name.rfind("moon ", 0) == 0; });
+    }
+
     // The right edge of the text in light grey in the rows of one line.
     static int RightEdge(const Shot& frame, int x0, int x1, int top)
     {
@@ -188,17 +195,13 @@ TEST_F(AlmanacScreen, WithoutMoonDataTheMoonPartStaysEmpty)
     FillMoon(midsummer, 6);
     Almanac screen;
     screen.Init(Renderer(), false);
-    ASSERT_EQ(std::count_if(screen.GetLayers().begin(), screen.GetLayers().end(),
-                            [](const Quorin::Drawable* d) { return d->m_name.rfind("moon ", 0) == 0; }),
-              4);
+    ASSERT_EQ(MoonLayers(screen), 4);
 
     // Three phases left: the same object shown again drops its pictures.
     FillMoon(midsummer, 3);
     screen.Init(Renderer(), false);
     EXPECT_FALSE(screen.m_showMoon);
-    EXPECT_EQ(std::count_if(screen.GetLayers().begin(), screen.GetLayers().end(),
-                            [](const Quorin::Drawable* d) { return d->m_name.rfind("moon ", 0) == 0; }),
-              0);
+    EXPECT_EQ(MoonLayers(screen), 0);
     const Shot frame = Render(screen, "almanac_no_moon");
     ExpectBackground(frame);
     // Only the gray box below its top edge, down to the strip.

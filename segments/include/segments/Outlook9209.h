@@ -51,7 +51,7 @@ public:
     static std::vector<std::string> BuildLines(const std::string& period, const std::string& temperature,
                                                const std::string& precipitation);
 
-    // "tarnixa", loaded anew at every Init.
+    // "tarnixa" after Init.
     Quorin::SpriteFont m_textFont;
     // Rebuilt at every Init.
     std::vector<std::string> m_lines;
