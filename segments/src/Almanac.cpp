@@ -39,17 +39,17 @@ using Layout = std::array<Almanac::LayoutEntry, Almanac::ItemCount>;
 
 constexpr Almanac::LayoutEntry Left(float x, float y, RGBAColor color, bool moon, const char* text)
 {
-    return {glm::vec2(x, y), Almanac::Align::Left, color, moon, text};
+    return {glm::vec2(x, y), TextAlign::Left, color, moon, text};
 }
 
 constexpr Almanac::LayoutEntry Centre(float x, float y, RGBAColor color, bool moon)
 {
-    return {glm::vec2(x, y), Almanac::Align::Centre, color, moon, nullptr};
+    return {glm::vec2(x, y), TextAlign::Centre, color, moon, nullptr};
 }
 
 constexpr Almanac::LayoutEntry Right(float x, float y)
 {
-    return {glm::vec2(x, y), Almanac::Align::Right, BodyColor, false, nullptr};
+    return {glm::vec2(x, y), TextAlign::Right, BodyColor, false, nullptr};
 }
 
 constexpr float MoonColumn(size_t k)
@@ -103,11 +103,6 @@ Almanac::Almanac() : LDLSegment("Almanac", std::string()), m_grayBox(GrayBoxPosi
     AddNarrationChoices("AL");
     // The almanac's own background takes the place of the gradient.
     m_gradient.m_visible = false;
-}
-
-const std::array<Almanac::LayoutEntry, Almanac::ItemCount>& Almanac::Layout()
-{
-    return ScreenLayout;
 }
 
 std::string Almanac::TimeText(const DateTime& time)
@@ -172,7 +167,7 @@ Almanac::Texts Almanac::BuildTexts(const std::array<SunDay, 2>& days, const std:
 {
     Texts texts;
     for (size_t i = 0; i < ItemCount; ++i)
-        if (ScreenLayout[i].fixedText != nullptr)
+        if (ScreenLayout[i].fixedText != nullptr && (!ScreenLayout[i].moonPart || !phases.empty()))
             texts[i] = ScreenLayout[i].fixedText;
 
     const auto sunTexts = [&](const SunDay& day, Item name, Item rise, Item set) {
@@ -191,23 +186,16 @@ Almanac::Texts Almanac::BuildTexts(const std::array<SunDay, 2>& days, const std:
     return texts;
 }
 
-std::array<TextLine, Almanac::ItemCount> Almanac::PlaceTexts(const Texts& texts, const Quorin::SpriteFont& font)
+std::vector<ScreenText> Almanac::MakeTable(const Texts& texts, Quorin::SpriteFont& font)
 {
-    std::array<TextLine, ItemCount> lines;
+    std::vector<ScreenText> table;
+    table.reserve(ItemCount);
     for (size_t i = 0; i < ItemCount; ++i)
     {
         const LayoutEntry& entry = ScreenLayout[i];
-        TextLine& line = lines[i];
-        line.text = texts[i];
-        line.color = entry.color;
-        line.spacing = TextSpacing;
-        line.position = entry.anchor;
-        if (entry.align == Align::Centre)
-            line.position.x -= font.GetHalfStringWidth(line.text, TextSpacing);
-        else if (entry.align == Align::Right)
-            line.position.x -= font.GetStringWidth(line.text, TextSpacing);
+        table.push_back(ScreenText{texts[i], entry.anchor, &font, TextSpacing, entry.color, entry.align});
     }
-    return lines;
+    return table;
 }
 
 void Almanac::Init(Quorin::RenderManager& renderer, bool preview)
@@ -256,21 +244,14 @@ void Almanac::Init(Quorin::RenderManager& renderer, bool preview)
     LDLSegment::Init(renderer, preview);
 
     const std::array<SunDay, 2> days = ComputeSunDays(Config->m_home, zoneNow, zoneName, preview);
-    m_texts = PlaceTexts(BuildTexts(days, m_showMoon ? phases : std::vector<MoonPhase>(), zoneName), m_textFont);
+    m_texts = MakeTable(BuildTexts(days, m_showMoon ? phases : std::vector<MoonPhase>(), zoneName), m_textFont);
 }
 
 void Almanac::RenderText(Quorin::RenderManager& renderer)
 {
     Segment::RenderText(renderer);
-    if (m_textDone)
-        return;
-    for (size_t i = 0; i < ItemCount; ++i)
-    {
-        if (ScreenLayout[i].moonPart && !m_showMoon)
-            continue;
-        const TextLine& line = m_texts[i];
-        DrawText(line.text, m_textFont, renderer, line.position, line.spacing, line.color, false);
-    }
+    if (!m_textDone)
+        DrawScreenTexts(*this, renderer, m_texts);
 }
 
 void Almanac::Draw(Quorin::RenderManager& renderer, const double& t)

@@ -21,6 +21,7 @@ namespace
 {
 
 const auto Day = std::chrono::hours(24);
+const DateTime Midsummer(2024, 6, 21, 9, 30, 0);
 
 class AlmanacScreen : public TextScreenGLTest
 {
@@ -57,6 +58,14 @@ protected:
         for (const Quorin::Drawable* layer : segment.GetLayers())
             names.push_back(layer->m_name);
         return names;
+    }
+
+    // Init at 9:30 am on 21 June 2024 with six moon phases ahead.
+    void ShowOnMidsummerMorning(Almanac& screen)
+    {
+        FixWallClock(Midsummer);
+        FillMoon(Midsummer, 6);
+        screen.Init(Renderer(), false);
     }
 
     // Layers named for a moon phase.
@@ -101,7 +110,7 @@ TEST_F(AlmanacScreen, PreviewOnAMonday)
     EXPECT_EQ(screen.m_texts[Almanac::PhaseName0].text, "First");
     EXPECT_EQ(screen.m_texts[Almanac::PhaseDate0 + 3].text, "Mar 25");
 
-    const Shot frame = Render(screen, "almanac_preview");
+    const Shot frame = Frame(screen, "almanac_preview");
     ExpectBackground(frame);
     // The day names in yellow, centred on 316 and 497.
     const auto today = Extent(frame, Segment::TitleColor, 200, 84, 420, 110);
@@ -137,11 +146,8 @@ TEST_F(AlmanacScreen, PreviewOnAMonday)
 
 TEST_F(AlmanacScreen, TheHomeCitysTimesAndTheLayerOrder)
 {
-    const DateTime midsummer(2024, 6, 21, 9, 30, 0);
-    FixWallClock(midsummer);
-    FillMoon(midsummer, 6);
     Almanac screen;
-    screen.Init(Renderer(), false);
+    ShowOnMidsummerMorning(screen);
     EXPECT_TRUE(screen.m_showMoon);
     EXPECT_EQ(screen.m_texts[Almanac::TodayName].text, "Friday");
     EXPECT_EQ(screen.m_texts[Almanac::TodaySunrise].text.rfind("5:4", 0), 0u)
@@ -180,7 +186,7 @@ TEST_F(AlmanacScreen, TheHomeCitysTimesAndTheLayerOrder)
     EXPECT_EQ(LayerNames(screen).size(), layers.size());
 
     Play(screen, 1.0);
-    const Shot frame = Render(screen, "almanac_home");
+    const Shot frame = Frame(screen, "almanac_home");
     ExpectBackground(frame);
     EXPECT_NEAR(RightEdge(frame, 240, 380, 114), 370, 2);
     EXPECT_NEAR(RightEdge(frame, 420, 640, 144), 549, 2);
@@ -190,19 +196,16 @@ TEST_F(AlmanacScreen, TheHomeCitysTimesAndTheLayerOrder)
 
 TEST_F(AlmanacScreen, WithoutMoonDataTheMoonPartStaysEmpty)
 {
-    const DateTime midsummer(2024, 6, 21, 9, 30, 0);
-    FixWallClock(midsummer);
-    FillMoon(midsummer, 6);
     Almanac screen;
-    screen.Init(Renderer(), false);
+    ShowOnMidsummerMorning(screen);
     ASSERT_EQ(MoonLayers(screen), 4);
 
     // Three phases left: the same object shown again drops its pictures.
-    FillMoon(midsummer, 3);
+    FillMoon(Midsummer, 3);
     screen.Init(Renderer(), false);
     EXPECT_FALSE(screen.m_showMoon);
     EXPECT_EQ(MoonLayers(screen), 0);
-    const Shot frame = Render(screen, "almanac_no_moon");
+    const Shot frame = Frame(screen, "almanac_no_moon");
     ExpectBackground(frame);
     // Only the gray box below its top edge, down to the strip.
     EXPECT_EQ(frame.CountOther(Almanac::GrayBoxColor, 0, 189, 640, 396), 0);
@@ -225,7 +228,7 @@ TEST_F(AlmanacScreen, PolarDayShowsNoSunriseOrSunset)
         EXPECT_EQ(screen.m_texts[item].text, Almanac::NoSunTime);
     EXPECT_EQ(screen.m_texts[Almanac::TodayName].text, "Friday");
 
-    const Shot frame = Render(screen, "almanac_polar_day");
+    const Shot frame = Frame(screen, "almanac_polar_day");
     for (int top : {114, 144})
     {
         EXPECT_NEAR(RightEdge(frame, 240, 380, top), 370, 2) << top;

@@ -16,7 +16,6 @@ using namespace TextScreenTest;
 namespace
 {
 
-constexpr double Tick = 1.0 / 32.0;
 constexpr int TextLeft = 70;
 constexpr int FirstLineTop = 108;
 constexpr int LineHeight = 40;
@@ -63,7 +62,7 @@ TEST_F(LocalForecastScreen, PreviewWithAndWithoutADownloadedForecast)
         screen.Init(Renderer(), true);
         ASSERT_EQ(screen.m_pages.size(), 1u);
         EXPECT_TRUE(screen.m_noText);
-        const Shot frame = Render(screen, "local_forecast_preview_no_data");
+        const Shot frame = Frame(screen, "local_forecast_preview_no_data");
         ExpectTitleArea(frame);
         EXPECT_EQ(BoxTextPixels(frame), 0);
     }
@@ -74,7 +73,7 @@ TEST_F(LocalForecastScreen, PreviewWithAndWithoutADownloadedForecast)
     EXPECT_FALSE(screen.m_noText);
     const size_t lines = screen.m_pages[0].size();
     EXPECT_EQ(screen.m_pages[0].front().rfind("TODAY...", 0), 0u) << "no headlines in a preview";
-    const Shot frame = Render(screen, "local_forecast_preview");
+    const Shot frame = Frame(screen, "local_forecast_preview");
     ExpectTitleArea(frame);
     for (int i = 0; i < static_cast<int>(lines); ++i)
     {
@@ -101,7 +100,7 @@ TEST_F(LocalForecastScreen, HeadlinesInStarsThenThreePeriods)
     EXPECT_EQ(screen.m_pages[1].front().rfind("TUESDAY...", 0), 0u);
     EXPECT_EQ(screen.m_pages[2].front().rfind("TUESDAY NIGHT...", 0), 0u);
 
-    const Shot frame = Render(screen, "local_forecast_page1");
+    const Shot frame = Frame(screen, "local_forecast_page1");
     ExpectTitleArea(frame);
     // The star frame: text at the box's left edge and near its right edge.
     const auto headline = Extent(frame, DefaultTextColor, 52, FirstLineTop, BoxRight, FirstLineTop + LineHeight);
@@ -111,10 +110,10 @@ TEST_F(LocalForecastScreen, HeadlinesInStarsThenThreePeriods)
     for (int i = 2; i < static_cast<int>(first.size()); ++i)
         EXPECT_GT(LinePixels(frame, i), 150) << i;
 
-    for (double t = 0.0; t < 3.1; t += Tick)
-        screen.Update(Tick);
+    for (double t = 0.0; t < 3.1; t += ScreenTest::Tick)
+        screen.Update(ScreenTest::Tick);
     ASSERT_EQ(screen.m_page, 1u);
-    const Shot second = Render(screen, "local_forecast_page2");
+    const Shot second = Frame(screen, "local_forecast_page2");
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(LinePixels(second, i) > 0, i < static_cast<int>(screen.m_pages[1].size())) << i;
 }
@@ -143,7 +142,7 @@ TEST_F(LocalForecastScreen, WithoutUsableForecastOnlyTheFrameShows)
         EXPECT_TRUE(screen.m_noText) << c.name;
         EXPECT_TRUE(Logged(c.log)) << c.name;
         EXPECT_DOUBLE_EQ(screen.m_totalDuration, 30.0) << "the full three pages";
-        const Shot frame = Render(screen, c.name);
+        const Shot frame = Frame(screen, c.name);
         ExpectTitleArea(frame);
         EXPECT_EQ(BoxTextPixels(frame), 0) << c.name;
     }
@@ -155,7 +154,7 @@ TEST_F(LocalForecastScreen, WithoutUsableForecastOnlyTheFrameShows)
     screen.Init(Renderer(), false);
     EXPECT_TRUE(screen.m_noText);
     EXPECT_TRUE(screen.m_pages.empty());
-    const Shot frame = Render(screen, "local_forecast_bad_data");
+    const Shot frame = Frame(screen, "local_forecast_bad_data");
     ExpectTitleArea(frame);
     EXPECT_EQ(BoxTextPixels(frame), 0);
 }

@@ -57,7 +57,7 @@ TEST_F(LocalUpdateScreen, PreviewShowsTheSampleTextOnOnePage)
     const size_t lines = screen.m_pages.at(0).size();
     ASSERT_GE(lines, 3u);
 
-    const Shot frame = Render(screen, "local_update_preview");
+    const Shot frame = Frame(screen, "local_update_preview");
     ExpectTitleArea(frame);
     for (int i = 0; i < static_cast<int>(lines); ++i)
     {
@@ -85,7 +85,7 @@ TEST_F(LocalUpdateScreen, ANowcastOfSixteenLinesPlaysThreePages)
         if (page > 0)
             Play(screen, 4.1);
         ASSERT_EQ(screen.m_page, static_cast<uint32_t>(page));
-        const Shot frame = Render(screen, "local_update_page" + std::to_string(page + 1));
+        const Shot frame = Frame(screen, "local_update_page" + std::to_string(page + 1));
         ExpectTitleArea(frame);
         for (int i = 0; i < 7; ++i)
         {
@@ -107,7 +107,7 @@ TEST_F(LocalUpdateScreen, AHeadlineCentredAboveTheText)
     ASSERT_EQ(screen.m_pages.at(0).size(), 5u);
     EXPECT_EQ(screen.m_pageCount, 1u);
 
-    const Shot frame = Render(screen, "local_update_headline");
+    const Shot frame = Frame(screen, "local_update_headline");
     const auto headline = Extent(frame, DefaultTextColor, 52, FirstLineTop, BoxRight, FirstLineTop + LineHeight);
     ASSERT_GT(headline.first, TextLeft + 20) << "centred, not at the left edge";
     // The same room left and right of it in the 508-pixel box from x 71.
@@ -128,7 +128,7 @@ TEST_F(LocalUpdateScreen, WithoutACurrentNowcastThereIsNoPage)
         EXPECT_TRUE(screen.m_pages.empty());
         EXPECT_EQ(screen.m_totalDuration, 0.0);
         EXPECT_TRUE(Logged("LocalUpdate::Init: nowcast data was expired!"));
-        const Shot frame = Render(screen, "local_update_expired");
+        const Shot frame = Frame(screen, "local_update_expired");
         ExpectTitleArea(frame);
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(LinePixels(frame, i), 0) << i;

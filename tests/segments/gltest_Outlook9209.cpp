@@ -18,7 +18,6 @@ using namespace TextScreenTest;
 namespace
 {
 
-constexpr double Tick = 1.0 / 32.0;
 constexpr int TextLeft = 70;
 constexpr int FirstLineTop = 128;
 constexpr int LineHeight = 40;
@@ -78,7 +77,7 @@ TEST_F(OutlookScreen, PreviewShowsTheMonthAndNormalTwice)
         Outlook9209::BuildLines(month, "Normal", "Normal");
     EXPECT_EQ(screen.m_lines, expected);
 
-    const Shot frame = Render(screen, "outlook_preview");
+    const Shot frame = Frame(screen, "outlook_preview");
     // Lines 0, 1, 3 and 5 hold text, 2 and 4 are blank.
     for (int k : {0, 1, 3, 5})
         EXPECT_GT(LinePixels(frame, k), 100) << k;
@@ -110,7 +109,7 @@ TEST_F(OutlookScreen, TheHomeCitysCategories)
     EXPECT_EQ(screen.m_lines.size(), 6u);
 
     Play(screen, 1.0);
-    const Shot frame = Render(screen, "outlook_home");
+    const Shot frame = Frame(screen, "outlook_home");
     for (int k : {0, 1, 3, 5})
         EXPECT_GT(LinePixels(frame, k), 100) << k;
     // The temperature value runs on past the label; the precipitation
@@ -130,14 +129,14 @@ TEST_F(OutlookScreen, BadDataLeavesOnlyTheFrame)
     Outlook9209 screen;
     screen.Init(Renderer(), false);
     EXPECT_TRUE(screen.m_lines.empty());
-    const Shot frame = Render(screen, "outlook_bad_data");
+    const Shot frame = Frame(screen, "outlook_bad_data");
     EXPECT_EQ(frame.Count(DefaultTextColor, 52, 92, 588, 396), 0);
     EXPECT_GT(frame.Count(Segment::TitleColor, 100, 37, 640, 70), 100);
     // For its full nine seconds.
-    for (double t = 0.0; t < 8.9; t += Tick)
-        screen.Update(Tick);
+    for (double t = 0.0; t < 8.9; t += ScreenTest::Tick)
+        screen.Update(ScreenTest::Tick);
     EXPECT_FALSE(screen.IsDone());
-    for (double t = 0.0; t < 0.2; t += Tick)
-        screen.Update(Tick);
+    for (double t = 0.0; t < 0.2; t += ScreenTest::Tick)
+        screen.Update(ScreenTest::Tick);
     EXPECT_TRUE(screen.IsDone());
 }

@@ -227,67 +227,80 @@ TEST_F(AlmanacTexts, EveryTextPlacedByTheTable)
     LoadArchiveGlyphs(font);
     const Almanac::Texts texts = SunTexts(glm::vec2(-93.61f, 41.60f), DateTime(2024, 6, 21, 9, 30), Chicago);
     Almanac::Texts all = texts;
+    all[Almanac::MoonLabel] = "Moon Data:";
     for (size_t k = 0; k < 4; ++k)
     {
         all[Almanac::PhaseName0 + k] = k % 2 ? "Full" : "First";
         all[Almanac::PhaseDate0 + k] = "Dec " + std::to_string(10 + k);
     }
-    const std::array<TextLine, Almanac::ItemCount> lines = Almanac::PlaceTexts(all, font);
+    const std::vector<ScreenText> table = Almanac::MakeTable(all, font);
+    ASSERT_EQ(table.size(), size_t(Almanac::ItemCount));
 
     struct Row
     {
         Almanac::Item item;
-        Almanac::Align align;
+        TextAlign align;
         glm::vec2 anchor;
         RGBAColor color;
     };
     const RGBAColor body = DefaultTextColor;
     const RGBAColor title = Segment::TitleColor;
     const Row rows[] = {
-        {Almanac::SunriseLabel, Almanac::Align::Left, {67, 114}, body},
-        {Almanac::SunsetLabel, Almanac::Align::Left, {67, 144}, body},
-        {Almanac::TodayName, Almanac::Align::Centre, {316, 84}, title},
-        {Almanac::TomorrowName, Almanac::Align::Centre, {497, 84}, title},
-        {Almanac::TodaySunrise, Almanac::Align::Right, {371, 114}, body},
-        {Almanac::TodaySunset, Almanac::Align::Right, {371, 144}, body},
-        {Almanac::TomorrowSunrise, Almanac::Align::Right, {550, 114}, body},
-        {Almanac::TomorrowSunset, Almanac::Align::Right, {550, 144}, body},
-        {Almanac::MoonLabel, Almanac::Align::Left, {67, 189}, title},
-        {Almanac::Item(Almanac::PhaseName0 + 0), Almanac::Align::Centre, {122, 224}, body},
-        {Almanac::Item(Almanac::PhaseName0 + 1), Almanac::Align::Centre, {251, 224}, body},
-        {Almanac::Item(Almanac::PhaseName0 + 2), Almanac::Align::Centre, {380, 224}, body},
-        {Almanac::Item(Almanac::PhaseName0 + 3), Almanac::Align::Centre, {509, 224}, body},
-        {Almanac::Item(Almanac::PhaseDate0 + 0), Almanac::Align::Centre, {122, 354}, body},
-        {Almanac::Item(Almanac::PhaseDate0 + 1), Almanac::Align::Centre, {251, 354}, body},
-        {Almanac::Item(Almanac::PhaseDate0 + 2), Almanac::Align::Centre, {380, 354}, body},
-        {Almanac::Item(Almanac::PhaseDate0 + 3), Almanac::Align::Centre, {509, 354}, body},
+        {Almanac::SunriseLabel, TextAlign::Left, {67, 114}, body},
+        {Almanac::SunsetLabel, TextAlign::Left, {67, 144}, body},
+        {Almanac::TodayName, TextAlign::Centre, {316, 84}, title},
+        {Almanac::TomorrowName, TextAlign::Centre, {497, 84}, title},
+        {Almanac::TodaySunrise, TextAlign::Right, {371, 114}, body},
+        {Almanac::TodaySunset, TextAlign::Right, {371, 144}, body},
+        {Almanac::TomorrowSunrise, TextAlign::Right, {550, 114}, body},
+        {Almanac::TomorrowSunset, TextAlign::Right, {550, 144}, body},
+        {Almanac::MoonLabel, TextAlign::Left, {67, 189}, title},
+        {Almanac::Item(Almanac::PhaseName0 + 0), TextAlign::Centre, {122, 224}, body},
+        {Almanac::Item(Almanac::PhaseName0 + 1), TextAlign::Centre, {251, 224}, body},
+        {Almanac::Item(Almanac::PhaseName0 + 2), TextAlign::Centre, {380, 224}, body},
+        {Almanac::Item(Almanac::PhaseName0 + 3), TextAlign::Centre, {509, 224}, body},
+        {Almanac::Item(Almanac::PhaseDate0 + 0), TextAlign::Centre, {122, 354}, body},
+        {Almanac::Item(Almanac::PhaseDate0 + 1), TextAlign::Centre, {251, 354}, body},
+        {Almanac::Item(Almanac::PhaseDate0 + 2), TextAlign::Centre, {380, 354}, body},
+        {Almanac::Item(Almanac::PhaseDate0 + 3), TextAlign::Centre, {509, 354}, body},
     };
     ASSERT_EQ(std::size(rows), size_t(Almanac::ItemCount));
     for (const Row& row : rows)
     {
-        const TextLine& line = lines[row.item];
-        EXPECT_EQ(line.text, all[row.item]);
-        EXPECT_EQ(line.color, row.color) << line.text;
-        EXPECT_FLOAT_EQ(line.spacing, -0.6f);
-        EXPECT_EQ(line.position.y, row.anchor.y) << line.text;
-        EXPECT_EQ(Almanac::Layout()[row.item].align, row.align) << line.text;
-        const float width = font.GetStringWidth(line.text, -0.6f);
-        ASSERT_GT(width, 0.0f) << line.text;
+        const ScreenText& text = table[row.item];
+        EXPECT_EQ(text.text, all[row.item]);
+        EXPECT_EQ(text.font, &font);
+        EXPECT_EQ(text.color, row.color) << text.text;
+        EXPECT_FLOAT_EQ(text.spacing, -0.6f);
+        EXPECT_EQ(text.align, row.align) << text.text;
+        EXPECT_EQ(text.position, row.anchor) << text.text;
+        // Where the text begins.
+        const glm::vec2 origin = TextOrigin(text);
+        const float width = font.GetStringWidth(text.text, -0.6f);
+        ASSERT_GT(width, 0.0f) << text.text;
+        EXPECT_EQ(origin.y, row.anchor.y);
         switch (row.align)
         {
-        case Almanac::Align::Left:
-            EXPECT_EQ(line.position.x, row.anchor.x) << line.text;
+        case TextAlign::Left:
+            EXPECT_EQ(origin.x, row.anchor.x) << text.text;
             break;
-        case Almanac::Align::Right:
-            EXPECT_FLOAT_EQ(line.position.x + width, row.anchor.x) << line.text;
+        case TextAlign::Right:
+            EXPECT_FLOAT_EQ(origin.x + width, row.anchor.x) << text.text;
             break;
-        case Almanac::Align::Centre:
+        case TextAlign::Centre:
             // A whole pixel off the exact centre at most.
-            EXPECT_EQ(line.position.x, std::floor(line.position.x)) << line.text;
-            EXPECT_NEAR(line.position.x + width / 2.0f, row.anchor.x, 0.5f) << line.text;
+            EXPECT_EQ(origin.x, std::floor(origin.x)) << text.text;
+            EXPECT_NEAR(origin.x + width / 2.0f, row.anchor.x, 0.5f) << text.text;
             break;
         }
     }
+
+    // Without moon phases the moon part stays empty, its label too.
+    const Almanac::Texts sunOnly =
+        Almanac::BuildTexts(Almanac::ComputeSunDays(CityAst(), DateTime(2024, 3, 2), Chicago, true), {}, Chicago);
+    for (size_t i = Almanac::MoonLabel; i < Almanac::ItemCount; ++i)
+        EXPECT_EQ(sunOnly[i], "") << i;
+    EXPECT_EQ(sunOnly[Almanac::SunriseLabel], "Sunrise:");
 }
 
 TEST(AlmanacScreen, ConstructionAndClone)

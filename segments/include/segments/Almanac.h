@@ -24,6 +24,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/MoonData.h"
 #include "presentation/LDLSegment.h"
+#include "segments/ScreenText.h"
 
 class CityAst;
 
@@ -47,20 +48,13 @@ public:
         ItemCount = PhaseDate0 + MoonData::PhasesShown,
     };
 
-    enum class Align
-    {
-        Left,
-        Centre,
-        Right,
-    };
-
-    // Where and how one text is drawn: its anchor (the left edge, the centre
-    // or the right edge, and the top), its colour, and whether it belongs to
-    // the moon part. Fixed texts carry their text.
+    // Where and how one text is drawn: its anchor (by the alignment; y the
+    // top), its colour, and whether it belongs to the moon part. Fixed texts
+    // carry their text.
     struct LayoutEntry
     {
         glm::vec2 anchor;
-        Align align;
+        TextAlign align;
         RGBAColor color;
         bool moonPart;
         const char* fixedText;
@@ -85,8 +79,7 @@ public:
     Almanac();
 
     void Init(Quorin::RenderManager& renderer, bool preview) override;
-    // The titles, then the texts of the table (the moon part only with
-    // usable moon data or in a preview).
+    // The titles, then the screen's table of texts.
     void RenderText(Quorin::RenderManager& renderer) override;
     // The layers, line and clock, then the text over them.
     void Draw(Quorin::RenderManager& renderer, const double& t) override;
@@ -96,8 +89,6 @@ public:
     void CollectData(DataSetCollection& data) override;
 
     // ---- the texts, without a window ----
-    // The screen's layout, one entry per Item.
-    static const std::array<LayoutEntry, ItemCount>& Layout();
     // "6:52 am", "12:05 pm": 12-hour clock, two-digit minutes.
     static std::string TimeText(const DateTime& time);
     // Today and tomorrow at the city in the zone, from the zone's wall clock
@@ -106,12 +97,14 @@ public:
                                                 const std::string& zoneName, bool preview);
     // First quarter now, full moon in 7 days, last quarter in 14, new moon in 21.
     static std::vector<MoonPhase> SamplePhases(DateTime::TimePoint now);
-    // Every text of the table; the moon texts from the phases (up to four),
-    // dated in the zone.
+    // Every text of the layout; the moon texts from the phases (up to four),
+    // dated in the zone. Without phases the moon part, its label included,
+    // stays empty.
     static Texts BuildTexts(const std::array<SunDay, 2>& days, const std::vector<MoonPhase>& phases,
                             const std::string& zoneName);
-    // The texts placed by the layout in the font at TextSpacing.
-    static std::array<TextLine, ItemCount> PlaceTexts(const Texts& texts, const Quorin::SpriteFont& font);
+    // The screen's table: the texts in the font at TextSpacing, placed and
+    // coloured by the layout.
+    static std::vector<ScreenText> MakeTable(const Texts& texts, Quorin::SpriteFont& font);
 
     // The UTC instant whose wall clock in the zone reads as wallClock.
     static DateTime::TimePoint ZoneWallClockToInstant(DateTime::TimePoint wallClock, const std::string& zoneName);
@@ -120,7 +113,8 @@ public:
     Quorin::Box m_grayBox;
     // "tarnixa" after Init.
     Quorin::SpriteFont m_textFont;
-    std::array<TextLine, ItemCount> m_texts;
+    // One row per Item; empty texts are not drawn.
+    std::vector<ScreenText> m_texts;
     std::array<Quorin::Background, MoonData::PhasesShown> m_moonPictures;
     // Init ran in preview mode.
     bool m_preview = false;

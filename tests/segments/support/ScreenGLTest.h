@@ -20,6 +20,7 @@
 #include "presentation/LDLSegment.h"
 #include "presentation/LocaleClock.h"
 #include "segments/ScreenText.h"
+#include "support/ArchivePicture.h"
 #include "support/PresentationGLTest.h"
 
 namespace ScreenTest
@@ -30,18 +31,7 @@ using PresentationTest::FrameClear;
 
 constexpr double Tick = 1.0 / 32.0;
 
-// A picture of the archive, decoded, top row first.
-inline Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
+using EngineTest::ArchivePicture;
 
 // Opaque pixels of the picture's rectangle (sx, sy, w, h) that the frame
 // shows unchanged at (x, y), and the number of opaque pixels compared.
