@@ -5,16 +5,15 @@
 
 #include <string>
 
-#include <lodepng.h>
-
-#include "foundation/DataManager.h"
 #include "foundation/Log.h"
 #include "presentation/LocaleClock.h"
+#include "support/ArchivePicture.h"
 #include "support/ScreenGLTest.h"
 
 namespace SegmentsTest
 {
 
+using EngineTest::ArchivePicture;
 using EngineTest::Shot;
 using ScreenTest::Tick;
 
@@ -45,19 +44,6 @@ protected:
             segment.Update(Tick);
             segment.UpdateShared(Tick);
         }
-    }
-
-    // A picture of the archive, decoded, top row first.
-    static Shot ArchivePicture(const std::string& name)
-    {
-        const SharedBytes bytes = DataManager::GetData(name);
-        Shot picture;
-        unsigned width = 0;
-        unsigned height = 0;
-        EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-        picture.width = static_cast<int>(width);
-        picture.height = static_cast<int>(height);
-        return picture;
     }
 
     // Log lines that contain the text.

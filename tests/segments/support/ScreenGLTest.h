@@ -31,6 +31,7 @@ using PresentationTest::FrameClear;
 
 constexpr double Tick = 1.0 / 32.0;
 
+// The display tests' one reader of archive pictures.
 using EngineTest::ArchivePicture;
 
 // Opaque pixels of the picture's rectangle (sx, sy, w, h) that the frame
