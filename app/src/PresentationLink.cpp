@@ -1,9 +1,10 @@
 #include "PresentationLink.h"
 
+#include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
-#include "segments/CurrentConditions92.h"
+#include "presentation/SegmentFactory.h"
 #include "segments/RadarSegment.h"
 
 namespace presentation_link
@@ -13,6 +14,11 @@ void PointSegmentsAt(ConfigData* config, ProfileData* profile)
 {
     Segment::Config = config;
     Segment::Profile = profile;
+}
+
+void PreparePrototypes()
+{
+    RestoreSegmentPrototypes();
 }
 
 void SetSegmentAudio(SoundEngine* engine)
@@ -44,7 +50,7 @@ void SetNarrationSettings(Song* song)
 
 std::shared_ptr<Segment> NewCurrentConditions()
 {
-    const auto prototype = std::make_shared<CurrentConditions92>();
+    const std::shared_ptr<Segment>& prototype = SegmentPrototypes().at(segment_key::CurrentConditions);
     std::shared_ptr<Segment> segment = prototype->CreateNewDerived();
     *segment = *prototype;
     return segment;
@@ -58,8 +64,7 @@ void ForgetFlavor(const Flavor* flavor)
 
 std::vector<std::shared_ptr<Flavor>> BuiltInFlavors()
 {
-    // The built-in flavors come with the flavor layer.
-    return {};
+    return GetBuiltInFlavors();
 }
 
 bool IsRadarSegment(const Segment& segment)
@@ -70,6 +75,8 @@ bool IsRadarSegment(const Segment& segment)
 void ReleaseStatics()
 {
     Segment::DeleteTextTexture();
+    // No prototype may outlive the engine whose textures and sounds it holds.
+    ClearSegmentPrototypes();
     LDLSegment::ReleaseStatics();
 }
 
