@@ -112,19 +112,27 @@ std::shared_ptr<Flavor> MakeShortFlavor()
     {
         int key;
         double seconds;
+        double page2;
+        double page3;
     };
-    // Every screen long enough to be seen, short enough for a quick run.
+    // Every screen long enough to be seen, short enough for a quick run; the
+    // text screens' "x/1/1" spreads x over three pages.
     const Entry entries[] = {
-        {segment_key::CurrentConditions, 6.0},  {segment_key::LatestObservations, 6.0},
-        {segment_key::LocalForecast, 9.0},      {segment_key::ExtendedForecast, 6.0},
-        {segment_key::Almanac, 6.0},            {segment_key::LocalRadar, 8.0},
+        {segment_key::CurrentConditions, 6.0, 0.0, 0.0}, {segment_key::LatestObservations, 6.0, 0.0, 0.0},
+        {segment_key::LocalForecast, 9.0, 1.0, 1.0},     {segment_key::ExtendedForecast, 6.0, 0.0, 0.0},
+        {segment_key::Almanac, 6.0, 0.0, 0.0},           {segment_key::Outlook, 6.0, 0.0, 0.0},
+        {segment_key::LocalRadar, 8.0, 0.0, 0.0},
     };
     auto flavor = std::make_shared<Flavor>("Sample (short)");
     for (size_t layout = 0; layout < Flavor::LayoutCount; ++layout)
     {
+        // Layout 0's Local Update only measures the nowcast; layouts 1 to 3
+        // show its pages, 4 s each.
+        flavor->m_layouts[layout].push_back(
+            CreateSegment(SegmentPrototypes(), segment_key::LocalUpdate, "", 4.0, 4.0, 4.0));
         for (const Entry& entry : entries)
             flavor->m_layouts[layout].push_back(
-                CreateSegment(SegmentPrototypes(), entry.key, "", entry.seconds, 1.0, 1.0));
+                CreateSegment(SegmentPrototypes(), entry.key, "", entry.seconds, entry.page2, entry.page3));
         flavor->m_radarTimes[layout] = StandardRadarTimes();
     }
     return flavor;

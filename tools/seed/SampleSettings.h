@@ -25,9 +25,10 @@ inline constexpr char LocaleFileName[] = "DesMoines.zqx";
 // around Iowa, the default travel cities and the Chicago time zone.
 void MakeLocale(ConfigData& config);
 
-// A short flavor for tests: current conditions, latest observations, local
-// forecast, extended forecast, almanac and local radar, a few seconds each,
-// in all four layouts, with the standard radar timing.
+// A short flavor for tests: the Local Update, current conditions, latest
+// observations, local forecast, extended forecast, almanac, outlook and
+// local radar, a few seconds each, in all four layouts, with the standard
+// radar timing.
 std::shared_ptr<Flavor> MakeShortFlavor();
 
 // The built-in flavors, the default seasons, and one playlist entry (no
