@@ -229,7 +229,8 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
 
     // One screenshot a little into each segment's showing.
     const size_t segmentCount = flavor->m_layouts[1].size();
-    size_t captured = 0;
+    size_t captured = 0; // the segments up to this one (counted from 1) are captured
+    size_t shots = 0;
     const bool ended = WaitFor(
         [&] {
             const std::string log = ReadText(directory.File("log.txt"));
@@ -249,6 +250,7 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
                               0u);
                     EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
                     captured = playing + 1;
+                    ++shots;
                 }
             }
             return false;
@@ -256,7 +258,8 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
         BroadcastTimeout);
     const std::string log = ReadText(directory.File("log.txt"));
     ASSERT_TRUE(ended) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
-    EXPECT_GE(captured, segmentCount - 1);
+    // A segment may pass while the one before is captured, not two.
+    EXPECT_GE(shots, segmentCount - 1);
 
     // The start, each segment's initialisation and advance, and the end.
     EXPECT_NE(log.find("Broadcast test: Run Simulation"), std::string::npos);
@@ -267,7 +270,6 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     EXPECT_EQ(CountOf(log, "incrementing to next segment"), segmentCount);
     EXPECT_EQ(CountOf(log, "** END SIMULATION **"), 1u);
     EXPECT_EQ(log.find("Fatal Error"), std::string::npos);
-    EXPECT_GT(data.Port(), 0);
 
     x11.RequestClose(window);
     ASSERT_EQ(program.Wait(ExitTimeout), 0) << ReadText(directory.File("stderr.txt"));

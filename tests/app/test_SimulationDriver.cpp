@@ -4,9 +4,11 @@
 // first segment, with the download thread's part played by the test.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 

@@ -58,7 +58,9 @@ void SetStation(CityASOS& city, const StationRecord& record, const char* state)
     city.m_station.m_state = state;
     city.m_station.SetLongitude(record.lonDeg, record.lonMin);
     city.m_station.SetLatitude(record.latDeg, record.latMin);
-    city.m_longLat = city.m_station.GetLongLat();
+    // Cities that have a position of their own stand at their station.
+    if (auto* placed = dynamic_cast<CityLongLat*>(&city))
+        placed->m_longLat = city.m_station.GetLongLat();
 }
 
 const char* StateOf(const StationRecord& record)
