@@ -242,16 +242,20 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
             if (playing >= captured && playing < segmentCount)
             {
                 std::this_thread::sleep_for(1500ms);
+                // Other tests' windows may cover this one for a moment.
                 Screen screen;
-                if (x11.Capture(window, screen.width, screen.height, screen.rgba))
+                for (int attempt = 0; attempt < 20; ++attempt)
                 {
-                    const std::string name = "broadcast_" + std::to_string(playing + 1) + ".png";
-                    EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)),
-                              0u);
-                    EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
-                    captured = playing + 1;
-                    ++shots;
+                    x11.Raise(window);
+                    std::this_thread::sleep_for(50ms);
+                    if (x11.Capture(window, screen.width, screen.height, screen.rgba) && screen.Colours() > 8)
+                        break;
                 }
+                const std::string name = "broadcast_" + std::to_string(playing + 1) + ".png";
+                EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)), 0u);
+                EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
+                captured = playing + 1;
+                ++shots;
             }
             return false;
         },
