@@ -85,6 +85,14 @@ ImGuiID GuiDriver::ItemId(const std::string& window, std::initializer_list<std::
     return id;
 }
 
+ImGuiID GuiDriver::IndexedItemId(const std::string& window, int index, const std::string& label) const
+{
+    const ImGuiWindow* found = FindWindow(window);
+    if (found == nullptr)
+        return 0;
+    return ImHashStr(label.c_str(), 0, ImHashData(&index, sizeof index, found->ID));
+}
+
 ImGuiID GuiDriver::PictureButtonId(const std::string& window, const std::string& id, ImTextureID texture) const
 {
     const ImGuiID pushed = ItemId(window, {id});

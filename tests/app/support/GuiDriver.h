@@ -35,6 +35,8 @@ public:
     // The identifier of the item at the end of the path of labels (the
     // labels before it are the ids pushed around it) in the window.
     ImGuiID ItemId(const std::string& window, std::initializer_list<std::string> path) const;
+    // An item inside PushID(index) (a row of a list).
+    ImGuiID IndexedItemId(const std::string& window, int index, const std::string& label) const;
     // A picture button of GuiPictureButton.
     ImGuiID PictureButtonId(const std::string& window, const std::string& id, ImTextureID texture) const;
 
