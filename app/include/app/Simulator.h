@@ -24,7 +24,24 @@
 //   ShapeLoader.cpp          the zone and county shapes and their lookups
 //   WindowInput.cpp          window callbacks, keys, monitors, full screen
 //   GuiBinding.cpp           Dear ImGui set-up, frames and the error window
-//   ConfigurationWindow.cpp  state 1: the configuration window
+//   ConfigurationWindow.cpp  state 1: the configuration window, its gate and body
+//   ConfigurationMenu.cpp    its menu bar and the support information header
+//   LocaleFiles.cpp          locale files: new, open, save as, unsaved changes
+//   ConfigWidgets.cpp        the configuration window's own widgets
+//   FileDialog.cpp           the path dialog
+//   HomeCityConfig.cpp       the "Local" section: the home city
+//   CityFinder.cpp           "Find City"
+//   CCCitiesConfig.cpp       the current-conditions cities
+//   LOCitiesConfig.cpp       the latest-observations cities
+//   StationFinder.cpp        "Nearby observing stations"
+//   RegionalCitiesConfig.cpp the "Regional" section
+//   MapOptionsWindow.cpp     state 7: the regional map's options
+//   TravelCitiesConfig.cpp   the "Travel Cities" section
+//   LocalRadarConfig.cpp     the "Radar" section
+//   RadarMapCenterWindow.cpp state 8: the radar map's centre
+//   MapPreviews.cpp          the regional and radar map previews
+//   SegmentPreviews.cpp      the Flavors section's cached previews
+//   ProfileSections.cpp      the profile's sections
 // PresentationLink.cpp and BulletinPresentations.cpp hold the few calls
 // into the presentation's process-wide state.
 //
