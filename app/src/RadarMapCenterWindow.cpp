@@ -31,9 +31,8 @@ void Simulator::RadarMapCenterWindow()
         glm::ivec2 xLimits(RadarOffsetLimit, -RadarOffsetLimit);
         glm::ivec2 yLimits(RadarOffsetLimit, -RadarOffsetLimit);
         NarrowRadarOffsetLimits(xLimits, yLimits);
-        // Limits that cross (a map smaller than the view) give the minimum.
-        offset.x = std::max(xLimits.y, std::min(offset.x, xLimits.x));
-        offset.y = std::max(yLimits.y, std::min(offset.y, yLimits.x));
+        offset.x = std::clamp(offset.x, xLimits.y, xLimits.x);
+        offset.y = std::clamp(offset.y, yLimits.y, yLimits.x);
         InitRadarPreview();
     }
     ImGui::PopItemWidth();

@@ -5,6 +5,7 @@
 #include "feeds/RadarData.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
+#include "segments/RadarPreview.h"
 
 Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath,
                      const std::string& profileDirectory, const std::string& radarCacheDirectory,
@@ -16,6 +17,7 @@ Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath
       m_profileDirectory(profileDirectory),
       m_soundOutput(soundOutput)
 {
+    m_radarPreview = std::make_unique<RadarPreview>();
     m_currentPosition = m_activeSegments.end();
     presentation_link::PointSegmentsAt(m_config, m_profile);
     WebDownload::SetQuitFlag(&m_quit);

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "segments/RadarPreview.h"
 #include "support/ConfigurationFixture.h"
 
 using apptest::ConfigurationWindowTest;
@@ -183,8 +184,21 @@ TEST_F(ConfigurationWindowTest, RadarEchoFloorLogoPathAndMapCentre)
     // "Adjust map offset..." opens the map centre; Escape comes back.
     ASSERT_TRUE(gui->Click("radar", {"Adjust map offset..."}));
     EXPECT_EQ(simulator->m_state, AppState::RadarMapCenter);
-    gui->Frame();
+    EXPECT_EQ(simulator->m_mapPreview, static_cast<Segment*>(simulator->m_radarPreview.get()));
+    gui->Frames(2);
     Screenshot("radar_map_centre");
+
+    // An offset is held where the view stays on the radar map.
+    glm::ivec2 xLimits(75, -75);
+    glm::ivec2 yLimits(75, -75);
+    simulator->m_radarPreview->ClampOffsetLimits(xLimits, yLimits);
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 0), "75"));
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 1), "-75"));
+    EXPECT_EQ(simulator->m_config.m_radarMapOffset, glm::ivec2(xLimits.x, yLimits.y));
+    gui->Frame();
+    Screenshot("radar_map_centre_moved");
+
     simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
     EXPECT_EQ(simulator->m_state, AppState::Configuration);
+    EXPECT_EQ(simulator->m_config.m_radarMapOffset, glm::ivec2(xLimits.x, yLimits.y));
 }

@@ -101,6 +101,7 @@ struct ImGuiInputTextCallbackData;
 
 class Flavor;
 class GraphicalRegionalSegment;
+class RadarPreview;
 class Segment;
 class VerticalBulletinScroll;
 class WarningCrawl;
@@ -513,9 +514,10 @@ public:
     std::map<std::string*, std::pair<char*, size_t>> m_stringToBuffer;
     GuiTextures m_textures;                 // 23
     Quorin::Sprite m_introSprite;           // 24
-    Segment* m_mapPreview = nullptr;        // 25; states 7 and 8
+    Segment* m_mapPreview = nullptr;        // 25; states 7 and 8: one of the two previews below
     std::unique_ptr<Sound> m_narrationPreview; // 26
     Quorin::GLTexture m_frameTarget;        // 27; every frame is drawn into it
+    std::unique_ptr<RadarPreview> m_radarPreview; // 29; the map of the radar map centre window
     ShapeSets m_shapes;                     // 30; written by the loader until IsDone
     std::thread m_shapeLoader;
     std::atomic<bool> m_running{false};     // 32; a simulation runs with bulletin polling

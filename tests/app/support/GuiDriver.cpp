@@ -93,6 +93,14 @@ ImGuiID GuiDriver::IndexedItemId(const std::string& window, int index, const std
     return ImHashStr(label.c_str(), 0, ImHashData(&index, sizeof index, found->ID));
 }
 
+ImGuiID GuiDriver::ComponentId(const std::string& window, const std::string& label, int component) const
+{
+    const ImGuiID field = ItemId(window, {label});
+    if (field == 0)
+        return 0;
+    return ImHashStr("", 0, ImHashData(&component, sizeof component, field));
+}
+
 ImGuiID GuiDriver::PictureButtonId(const std::string& window, const std::string& id, ImTextureID texture) const
 {
     const ImGuiID pushed = ItemId(window, {id});
@@ -119,7 +127,11 @@ bool GuiDriver::Click(const std::string& window, std::initializer_list<std::stri
 
 bool GuiDriver::Type(const std::string& window, std::initializer_list<std::string> path, const std::string& text)
 {
-    const ImGuiID id = ItemId(window, path);
+    return TypeId(ItemId(window, path), text);
+}
+
+bool GuiDriver::TypeId(ImGuiID id, const std::string& text)
+{
     if (id == 0)
         return false;
     ImGui::ActivateItem(id);

@@ -37,6 +37,8 @@ public:
     ImGuiID ItemId(const std::string& window, std::initializer_list<std::string> path) const;
     // An item inside PushID(index) (a row of a list).
     ImGuiID IndexedItemId(const std::string& window, int index, const std::string& label) const;
+    // One field of a multi-component field (DragInt2 and the like).
+    ImGuiID ComponentId(const std::string& window, const std::string& label, int component) const;
     // A picture button of GuiPictureButton.
     ImGuiID PictureButtonId(const std::string& window, const std::string& id, ImTextureID texture) const;
 
@@ -48,6 +50,7 @@ public:
     // Activates the text field (or a drag field for typing), deletes its
     // text, types the text and leaves it.
     bool Type(const std::string& window, std::initializer_list<std::string> path, const std::string& text);
+    bool TypeId(ImGuiID id, const std::string& text);
 
     // Opens or closes a collapsing header of the configuration window.
     void SetSectionOpen(const std::string& label, bool open);
