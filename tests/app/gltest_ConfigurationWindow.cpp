@@ -11,6 +11,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <zephra/BuildSettings.h>
 
 #include "app/Simulator.h"
@@ -331,4 +332,31 @@ TEST_F(ConfigurationWindowTest, LocaleThatFailedToLoadOffersAnother)
     EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, good);
     EXPECT_TRUE(simulator->m_config.IsComplete());
     EXPECT_FALSE(simulator->LocaleChanged());
+}
+
+// The gate: a shape database that did not load replaces the window's body by
+// its error and "Retry" (no menu bar); a retry that loads brings it back.
+TEST_F(ConfigurationWindowTest, ShapeFailureAndRetry)
+{
+    simulator->m_shapes.m_zonesLoaded = false;
+    simulator->m_shapes.m_zonesError = "Zone database missing from the archive";
+    gui->Frames(2);
+    Screenshot("shape_failure");
+    EXPECT_EQ(gui->FindWindow("Configuration")->Flags & ImGuiWindowFlags_MenuBar, 0);
+    ASSERT_TRUE(gui->Click("Configuration", {"Retry"}));
+    // Loading again: only the progress, no menu bar.
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            gui->Frame();
+            return simulator->m_shapes.IsDone();
+        },
+        120s));
+    gui->Frames(2);
+    EXPECT_TRUE(simulator->m_shapes.m_zonesLoaded);
+    EXPECT_NE(gui->FindWindow("Configuration")->Flags & ImGuiWindowFlags_MenuBar, 0);
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "Support"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Create Info Header..."}));
+    EXPECT_TRUE(gui->PopupOpen("Support Information Header"));
+    gui->Frame();
+    Screenshot("support_header");
 }
