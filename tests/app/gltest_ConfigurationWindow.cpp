@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 #include <zephra/BuildSettings.h>
 
+#include "app/ProfileFile.h"
 #include "app/Simulator.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
@@ -359,4 +360,35 @@ TEST_F(ConfigurationWindowTest, ShapeFailureAndRetry)
     EXPECT_TRUE(gui->PopupOpen("Support Information Header"));
     gui->Frame();
     Screenshot("support_header");
+}
+
+// Opening checks the file's kind: a profile file (its digest keyed for
+// profiles) is refused as a locale, and the locale and its file stay. An
+// unchanged locale is written to its own file before the dialog opens.
+TEST_F(ConfigurationWindowTest, OpenRefusesAFileOfAnotherKind)
+{
+    namespace fs = std::filesystem;
+    const std::string current = directory.File("current.zqx");
+    const std::string profile = directory.File("profile.zqx");
+    SeedCompleteLocale();
+    simulator->m_profile.m_defaultLocalePath = current;
+    ASSERT_TRUE(WriteProfileFile(profile, simulator->m_profile).success);
+    gui->Frames(2);
+    ASSERT_FALSE(simulator->LocaleChanged());
+    ASSERT_FALSE(fs::exists(current));
+
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Open Locale..."}));
+    EXPECT_TRUE(VerifyHMAC(current, BuildSettings::SeedLocaleFile));
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, profile));
+    ASSERT_TRUE(gui->Click("Open Locale", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_TRUE(gui->PopupOpen("Failure reading Locale file"));
+    gui->Frame();
+    Screenshot("open_wrong_kind");
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, current);
+    EXPECT_EQ(simulator->m_config.m_home.m_longLat, DesMoines);
+    EXPECT_TRUE(simulator->m_config.IsComplete());
+    EXPECT_FALSE(simulator->LocaleChanged());
 }
