@@ -21,6 +21,7 @@ namespace
 {
 
 const RGBAColor OffMapRed{255, 0, 0, 255};
+const RGBAColor OutsideCoverageOrange{191, 89, 0, 255};
 const glm::vec2 Miami{-80.19f, 25.77f};
 
 } // namespace
@@ -46,6 +47,20 @@ TEST_F(ConfigurationWindowTest, RegionalCitiesOffTheMapAndTheFindersDistance)
     EXPECT_FALSE(simulator->RegionalCityOnMap(*miami));
     const apptest::Frame offMap = Screenshot("regional_off_map");
     EXPECT_GT(offMap.CountColor(OffMapRed), 10u);
+    EXPECT_EQ(offMap.CountColor(OutsideCoverageOrange), 0u);
+
+    // A forecast city outside every zone is orange until its forecast is
+    // no longer wanted.
+    const std::shared_ptr<CityRegional> first = cities.front();
+    first->m_outsideCoverage = 1;
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("regcitieslb", 0, first->NameText())));
+    ASSERT_EQ(simulator->m_selectedRegionalCity, first);
+    const apptest::Frame orange = Screenshot("regional_outside_coverage");
+    EXPECT_GT(orange.CountColor(OutsideCoverageOrange), 10u);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Forecast"}));
+    EXPECT_FALSE(first->HasForecast());
+    gui->Frame();
+    EXPECT_EQ(Screenshot("regional_observations_only").CountColor(OutsideCoverageOrange), 0u);
 
     // The finder's colours: the home city lies on the map, Miami far off it,
     // and the distance grows as a place moves away from the map.
@@ -104,7 +119,9 @@ TEST_F(ConfigurationWindowTest, MapOptionsMovesTheMapAndKeepsCitiesOnIt)
     // The menu stays open after an edit; pressing "Edit" again would close it.
     const auto openMenu = [&] {
         if (!gui->PopupOpen("##Menu_00"))
+        {
             ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
+        }
         ASSERT_TRUE(gui->PopupOpen("##Menu_00"));
     };
     openMenu();
