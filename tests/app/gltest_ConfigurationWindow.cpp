@@ -247,6 +247,20 @@ TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
     EXPECT_EQ(fs::file_size(copy + ".zqx"), sizeBefore);
     EXPECT_TRUE(simulator->LocaleChanged());
 
+    // "Yes" writes over it; the locale counts as saved, its file stays.
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, copy + ".zqx"));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    ASSERT_TRUE(gui->PopupOpen("Overwrite locale file?"));
+    ASSERT_TRUE(gui->Click("Overwrite locale file?", {"Yes"}));
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, original);
+    ConfigData written;
+    ASSERT_TRUE(LoadHMACArchive<ConfigData>(copy + ".zqx", written, BuildSettings::SeedLocaleFile).success);
+    EXPECT_STREQ(written.m_extendedForecastTitle, "Copy two");
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Copy three"));
+    ASSERT_TRUE(simulator->LocaleChanged());
+
     // New with changes asks first; "No" still opens the dialog, and the new
     // default locale counts as changed until it is saved.
     menu("New Locale");
