@@ -10,6 +10,7 @@
 
 #include "engine/GifReader.h"
 #include "foundation/Exceptions.h"
+#include "support/GifWriting.h"
 #include "support/TestColors.h"
 #include "support/ThrownText.h"
 
@@ -42,13 +43,6 @@ struct TestGif
     std::vector<TestImage> images;
 };
 
-int WriteToVector(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-
 ColorMapObject* MakeMap(const std::vector<RGBAColor>& colors)
 {
     if (colors.empty())
@@ -63,10 +57,7 @@ ColorMapObject* MakeMap(const std::vector<RGBAColor>& colors)
 std::vector<uint8_t> Encode(const TestGif& picture)
 {
     std::vector<uint8_t> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
-    if (gif == nullptr)
-        throw std::runtime_error("EGifOpen failed");
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes);
     gif->SWidth = picture.width;
     gif->SHeight = picture.height;
     gif->SColorResolution = 8;
@@ -91,11 +82,7 @@ std::vector<uint8_t> Encode(const TestGif& picture)
             EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
         }
     }
-    if (EGifSpew(gif) != GIF_OK) // closes the encoder on success
-    {
-        EGifCloseFile(gif, &error);
-        throw std::runtime_error("EGifSpew failed");
-    }
+    EngineTest::SpewGif(gif);
     return bytes;
 }
 

@@ -17,6 +17,7 @@
 #include <gif_lib.h>
 #include <glm/vec2.hpp>
 
+#include "engine/support/GifWriting.h"
 #include "foundation/Color.h"
 #include "foundation/DateTime.h"
 
@@ -74,13 +75,6 @@ inline RGBAColor OwnColor(int own)
     return palette[own];
 }
 
-inline int WriteToVector(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-
 // A mosaic of width x height pixels: pixel(x, y) gives each index; the last
 // noiseRows rows hold pseudo-random non-echo colours instead (they make the
 // file large, as real mosaics are).
@@ -88,10 +82,7 @@ inline std::vector<uint8_t> MakeMosaic(int width, int height, const std::functio
                                        int noiseRows = 0)
 {
     std::vector<uint8_t> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
-    if (gif == nullptr)
-        throw std::runtime_error("EGifOpen failed");
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes);
     const std::vector<RGBAColor> colors = MosaicColors();
     std::vector<GifColorType> table(colors.size());
     for (size_t i = 0; i < colors.size(); ++i)
@@ -130,11 +121,7 @@ inline std::vector<uint8_t> MakeMosaic(int width, int height, const std::functio
             image->RasterBits[static_cast<size_t>(y) * width + x] = index;
         }
     }
-    if (EGifSpew(gif) != GIF_OK)
-    {
-        EGifCloseFile(gif, &error);
-        throw std::runtime_error("EGifSpew failed");
-    }
+    EngineTest::SpewGif(gif);
     return bytes;
 }
 
