@@ -283,6 +283,15 @@ void ReplySeeds()
     Write("bulletins_reply", "unknown_code", testsupport::BulletinReply(after, {"XYZ,2024,2025\x01TEXT"}));
 }
 
+void LoginSeeds()
+{
+    // The byte order marker, then the data version 4.0.203, least significant byte first.
+    testsupport::ByteWriter writer;
+    writer.ArchiveStart().U32(0x040000CB);
+    Write("login_reply", "version_4_0_203", writer.Data());
+    Write("login_reply", "too_short", Bytes{1, 0xCB});
+}
+
 // ---- Glyph table and sounds ---------------------------------------------------------
 
 void GlyphSeeds()
@@ -328,6 +337,7 @@ int main(int argc, char** argv)
     AstronomicalSeeds();
     TextSeeds();
     ReplySeeds();
+    LoginSeeds();
     GlyphSeeds();
     SoundSeeds();
     return 0;
