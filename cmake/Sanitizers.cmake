@@ -19,3 +19,18 @@ endif()
 if(ZEPHRA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# Mesa unloads its software driver when the window library closes the display
+# at the end of a display test; blocks that only the driver's own data pointed
+# to then look leaked to LeakSanitizer, with no name to tell them by. The
+# display tests of a sanitizer build keep the driver loaded to the end by
+# preloading it, after the sanitizer runtime, which must come first.
+if(ZEPHRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE _zephra_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  find_file(ZEPHRA_MESA_SOFTWARE_DRIVER swrast_dri.so
+            PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
+  if(EXISTS "${_zephra_asan_runtime}" AND ZEPHRA_MESA_SOFTWARE_DRIVER)
+    set(ZEPHRA_DISPLAY_TEST_ENVIRONMENT "LD_PRELOAD=${_zephra_asan_runtime}:${ZEPHRA_MESA_SOFTWARE_DRIVER}")
+  endif()
+endif()

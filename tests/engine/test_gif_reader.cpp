@@ -43,45 +43,14 @@ struct TestGif
     std::vector<TestImage> images;
 };
 
-ColorMapObject* MakeMap(const std::vector<RGBAColor>& colors)
-{
-    if (colors.empty())
-        return nullptr;
-    std::vector<GifColorType> entries;
-    for (const RGBAColor& c : colors)
-        entries.push_back({c.r, c.g, c.b});
-    return GifMakeMapObject(static_cast<int>(entries.size()), entries.data());
-}
-
 // Encodes the description with giflib's encoder into bytes.
 std::vector<uint8_t> Encode(const TestGif& picture)
 {
     std::vector<uint8_t> bytes;
-    GifFileType* gif = EngineTest::OpenGifWriter(bytes);
-    gif->SWidth = picture.width;
-    gif->SHeight = picture.height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = MakeMap(picture.globalColors);
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes, picture.width, picture.height, picture.globalColors);
     for (const TestImage& image : picture.images)
-    {
-        SavedImage* saved = GifMakeSavedImage(gif, nullptr);
-        saved->ImageDesc.Left = image.left;
-        saved->ImageDesc.Top = image.top;
-        saved->ImageDesc.Width = image.width;
-        saved->ImageDesc.Height = image.height;
-        saved->ImageDesc.Interlace = false;
-        saved->ImageDesc.ColorMap = MakeMap(image.localColors);
-        saved->RasterBits = static_cast<GifByteType*>(std::malloc(image.raster.size()));
-        std::memcpy(saved->RasterBits, image.raster.data(), image.raster.size());
-        if (image.transparent >= 0)
-        {
-            GraphicsControlBlock gcb{};
-            gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-            gcb.TransparentColor = image.transparent;
-            EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
-        }
-    }
+        EngineTest::AddGifImage(gif, image.left, image.top, image.width, image.height, image.raster,
+                                image.localColors, image.transparent);
     EngineTest::SpewGif(gif);
     return bytes;
 }

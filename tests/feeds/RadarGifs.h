@@ -81,27 +81,7 @@ inline RGBAColor OwnColor(int own)
 inline std::vector<uint8_t> MakeMosaic(int width, int height, const std::function<uint8_t(int, int)>& pixel,
                                        int noiseRows = 0)
 {
-    std::vector<uint8_t> bytes;
-    GifFileType* gif = EngineTest::OpenGifWriter(bytes);
-    const std::vector<RGBAColor> colors = MosaicColors();
-    std::vector<GifColorType> table(colors.size());
-    for (size_t i = 0; i < colors.size(); ++i)
-        table[i] = GifColorType{colors[i].r, colors[i].g, colors[i].b};
-    gif->SWidth = width;
-    gif->SHeight = height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = GifMakeMapObject(static_cast<int>(table.size()), table.data());
-
-    SavedImage* image = GifMakeSavedImage(gif, nullptr);
-    image->ImageDesc.Left = 0;
-    image->ImageDesc.Top = 0;
-    image->ImageDesc.Width = width;
-    image->ImageDesc.Height = height;
-    image->ImageDesc.Interlace = false;
-    image->ImageDesc.ColorMap = nullptr;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    image->RasterBits = static_cast<GifByteType*>(std::malloc(count));
+    std::vector<uint8_t> raster(static_cast<size_t>(width) * static_cast<size_t>(height));
     uint32_t state = 12345;
     for (int y = 0; y < height; ++y)
     {
@@ -118,9 +98,12 @@ inline std::vector<uint8_t> MakeMosaic(int width, int height, const std::functio
             {
                 index = pixel(x, y);
             }
-            image->RasterBits[static_cast<size_t>(y) * width + x] = index;
+            raster[static_cast<size_t>(y) * width + x] = index;
         }
     }
+    std::vector<uint8_t> bytes;
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes, width, height, MosaicColors());
+    EngineTest::AddGifImage(gif, 0, 0, width, height, raster);
     EngineTest::SpewGif(gif);
     return bytes;
 }

@@ -4,6 +4,7 @@
 // passes and the input reaches the decoder behind it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +67,14 @@ private:
     size_t m_size;
     size_t m_position = 0;
 };
+
+// The input as a text transfer hands it to a feed: without carriage returns.
+inline std::string DownloadedText(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
 
 // Gives the key block a fixed content, as the request that the reply answers
 // would have.

@@ -70,39 +70,21 @@ Bytes Concat(const Bytes& head, const Bytes& tail)
 // (the second with its own table and a transparent index).
 Bytes MakeGif(int width, int height, bool second)
 {
+    const std::vector<RGBAColor> global = {RGBAColor(0, 0, 0, 255), RGBAColor(4, 233, 231, 255),
+                                           RGBAColor(1, 159, 244, 255), RGBAColor(3, 0, 244, 255)};
+    Bytes raster(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            raster[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>((x + y) % 4);
     Bytes bytes;
-    GifFileType* gif = EngineTest::OpenGifWriter(bytes);
-    gif->SWidth = width;
-    gif->SHeight = height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    GifColorType global[4] = {{0, 0, 0}, {4, 233, 231}, {1, 159, 244}, {3, 0, 244}};
-    gif->SColorMap = GifMakeMapObject(4, global);
-    const int images = second ? 2 : 1;
-    for (int i = 0; i < images; ++i)
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes, width, height, global);
+    EngineTest::AddGifImage(gif, 0, 0, width, height, raster);
+    if (second)
     {
-        SavedImage* image = GifMakeSavedImage(gif, nullptr);
-        image->ImageDesc.Left = 0;
-        image->ImageDesc.Top = 0;
-        image->ImageDesc.Width = width;
-        image->ImageDesc.Height = height;
-        image->ImageDesc.Interlace = false;
-        image->ImageDesc.ColorMap = nullptr;
-        image->RasterBits = static_cast<GifByteType*>(std::malloc(static_cast<size_t>(width) * height));
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image->RasterBits[y * width + x] = static_cast<GifByteType>((x + y + i) % 4);
-        if (i == 1)
-        {
-            GifColorType local[2] = {{255, 255, 255}, {200, 30, 30}};
-            image->ImageDesc.ColorMap = GifMakeMapObject(2, local);
-            for (int p = 0; p < width * height; ++p)
-                image->RasterBits[p] %= 2;
-            GraphicsControlBlock gcb{};
-            gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-            gcb.TransparentColor = 0;
-            EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
-        }
+        for (uint8_t& index : raster)
+            index %= 2;
+        EngineTest::AddGifImage(gif, 0, 0, width, height, raster,
+                                {RGBAColor(255, 255, 255, 255), RGBAColor(200, 30, 30, 255)}, 0);
     }
     EngineTest::SpewGif(gif);
     return bytes;

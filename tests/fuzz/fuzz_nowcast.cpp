@@ -2,7 +2,6 @@
 // (carriage returns dropped, size checked).
 //
 // Input: the product text.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text = fuzzing::InputReader(data, size).RestText();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string text = fuzzing::DownloadedText(data, size);
     if (text.size() > NWSForecastData::MaxProductSize)
         return 0;
 

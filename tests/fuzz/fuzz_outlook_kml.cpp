@@ -3,7 +3,6 @@
 // the outlook screen asks for them.
 //
 // Input: the KML text.
-#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -20,8 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text = fuzzing::InputReader(data, size).RestText();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string text = fuzzing::DownloadedText(data, size);
     std::istringstream stream(text);
 
     OutlookData outlook;

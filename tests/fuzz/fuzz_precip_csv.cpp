@@ -2,7 +2,6 @@
 // the precipitation feed sums it; a sum that is taken is a number.
 //
 // Input: the reply text.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -18,8 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text = fuzzing::InputReader(data, size).RestText();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string text = fuzzing::DownloadedText(data, size);
     double total = 0.0;
     if (PrecipData::SumReply(text, total) && !(std::isfinite(total) && total >= 0.0))
         fuzzing::Broken("a precipitation total is not a number of inches");

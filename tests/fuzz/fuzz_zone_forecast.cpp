@@ -3,7 +3,6 @@
 // forecast screen may ask for, on a fixed date so that a replay is exact.
 //
 // Input: the product text.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -19,8 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text = fuzzing::InputReader(data, size).RestText();
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    const std::string text = fuzzing::DownloadedText(data, size);
     if (text.size() > NWSForecastData::MaxProductSize)
         return 0;
 
