@@ -1,7 +1,8 @@
 // Shared pieces of the fuzz targets: the set-up every target makes once, the
-// split of an input into a few choices and a body, and the injection of a
+// split of an input into a few choices and a body, the injection of a
 // data-server reply into a transfer, signed so that the feed's digest check
-// passes and the input reaches the decoder behind it.
+// passes and the input reaches the decoder behind it, a settings payload
+// saved in memory, and the report of a broken invariant.
 #pragma once
 
 #include <algorithm>
@@ -17,8 +18,8 @@
 #include <cryptopp/secblock.h>
 
 #include "feeds/Auth.h"
-#include "feeds/HMACArchive.h"
 #include "feeds/Endpoints.h"
+#include "feeds/HMACArchive.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
