@@ -1,19 +1,60 @@
 // Start-up cost of the asset archive: opening Data.000 verifies its digest in
 // one pass over the whole file (about 89 MB) and reads the index of 662
-// records. Target: under 0.15 s.
+// records. Target: within 1.4 times the time of a plain SHA-256 over the same
+// bytes in memory, measured in the same run (the "x_sha256" counter), so the
+// figure holds on any machine; and under 0.15 s.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
+
+#include <cryptopp/sha.h>
 
 #include "foundation/DataManager.h"
+#include "foundation/Text.h"
 
 namespace
 {
 
 const std::string RuntimeDir = ZEPHRA_RUNTIME_DIR "/";
 
+// Seconds of one SHA-256 pass over the archive's bytes, from the last run of
+// BM_Sha256OfArchiveBytes; 0 until it ran.
+double s_sha256Seconds = 0.0;
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The machine's SHA-256 speed over the archive's bytes, already in memory:
+// the floor for any verification of the file.
+void BM_Sha256OfArchiveBytes(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes;
+    const OpResult read = ReadFile(RuntimeDir + "Data.000", bytes);
+    if (!read.success)
+    {
+        state.SkipWithError(read.errorText.c_str());
+        return;
+    }
+    CryptoPP::SHA256 hash;
+    CryptoPP::byte digest[CryptoPP::SHA256::DIGESTSIZE];
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        hash.CalculateDigest(digest, bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(digest);
+    }
+    s_sha256Seconds = SecondsSince(start) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Sha256OfArchiveBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_OpenAndVerifyArchive(benchmark::State& state)
 {
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         const std::string error = DataManager::Open(RuntimeDir);
@@ -24,6 +65,9 @@ void BM_OpenAndVerifyArchive(benchmark::State& state)
         }
         DataManager::Close();
     }
+    const double seconds = SecondsSince(start) / static_cast<double>(state.iterations());
+    if (s_sha256Seconds > 0.0)
+        state.counters["x_sha256"] = seconds / s_sha256Seconds;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(DataManager::IndexOffset));
 }

@@ -118,12 +118,17 @@ int GifReader::ReadCallback(GifFileType* handle, GifByteType* destination, int l
 // giflib allocates each image's pixels at the size its descriptor declares,
 // before it knows whether the compressed data is there. A few hundred bytes
 // can declare 65535 x 65535, so the descriptors are walked first and an
-// oversized picture is refused before anything is allocated for it. A
-// damaged block structure ends the walk; giflib then reports it itself.
+// oversized picture is refused before anything is allocated for it. The
+// images of one file are summed too: a constant picture compresses to a few
+// kilobytes, so a small file of many frames could otherwise take gigabytes
+// and many seconds to decode. A damaged block structure ends the walk;
+// giflib then reports it itself.
 void GifReader::CheckDeclaredSizes() const
 {
     const uint8_t* p = m_readPosition; // just after the global colour table
     const uint8_t* end = m_source->data() + m_source->size();
+    uint64_t totalPixels = 0;
+    uint32_t imageCount = 0;
     while (p < end)
     {
         const uint8_t introducer = *p;
@@ -142,6 +147,15 @@ void GifReader::CheckDeclaredSizes() const
                                    " pixels is larger than the reader accepts (at most " +
                                    std::to_string(MaxSide) + " a side and " +
                                    std::to_string(MaxPixels) + " pixels)");
+            }
+            totalPixels += static_cast<uint64_t>(width) * height;
+            ++imageCount;
+            if (totalPixels > MaxPixels)
+            {
+                throw GifException("GIF images 1 to " + std::to_string(imageCount) + " declare " +
+                                   std::to_string(totalPixels) +
+                                   " pixels together, more than the reader accepts (at most " +
+                                   std::to_string(MaxPixels) + " pixels in all)");
             }
             p += 10;
             if (flags & 0x80)

@@ -18,8 +18,6 @@
 namespace Quorin
 {
 
-const RGBAColor SpriteFont::OutlineColor(20, 20, 20, 255);
-
 namespace
 {
 
@@ -276,6 +274,7 @@ void SpriteFont::WarnMissing(char character) const
 glm::vec2 SpriteFont::PlaceGlyph(char character, glm::vec2& pen, glm::vec4* source, float& carry,
                                  float letterSpacing, bool noTrailingExtra) const
 {
+    m_placedGlyphs.fetch_add(1, std::memory_order_relaxed);
     const FontGlyph* glyph = GetGlyph(character);
     if (glyph == nullptr)
     {
@@ -382,10 +381,12 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
 
     Page page;
     auto addLine = [&](const std::string& line) {
-        // The product wraps in 64 bits on purpose: a line height of all ones
-        // never breaks a page.
-        const uint64_t used = lineHeight * static_cast<uint64_t>(page.size());
-        if (static_cast<float>(used) > maxSize.y)
+        // In floating point, so that a large line height cannot wrap around
+        // and close pages at random.
+        const bool full = lineHeight != NoPageLimit &&
+                          static_cast<double>(lineHeight) * static_cast<double>(page.size()) >
+                              static_cast<double>(maxSize.y);
+        if (full)
         {
             pages.push_back(std::move(page));
             page = Page();
@@ -393,70 +394,78 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
         page.push_back(line);
     };
 
-    // The longest prefix of s no wider than the line, and never less than
-    // one character, so that cutting always moves on.
-    auto longestFittingPrefix = [&](const std::string& s) {
+    // The longest prefix of s from position from that is no wider than the
+    // line, and never less than one character, so that cutting always moves
+    // on. Prefix widths only grow, so the scan stops at the first one that
+    // does not fit: cutting a word of n characters costs n placements, not n
+    // squared.
+    auto longestFittingPrefix = [&](const std::string& s, size_t from) {
         size_t best = 1;
         glm::vec2 pen(0.0f);
         float carry = letterSpacing;
-        for (size_t n = 1; n <= s.size(); ++n)
+        for (size_t n = 1; from + n <= s.size(); ++n)
         {
             // Width of the first n characters: the pen before the last one
             // plus that one without its trailing extra.
             glm::vec2 probe = pen;
             float probeCarry = carry;
-            PlaceGlyph(s[n - 1], probe, nullptr, probeCarry, letterSpacing, true);
-            if (probe.x <= maxWidth)
-                best = n;
-            PlaceGlyph(s[n - 1], pen, nullptr, carry, letterSpacing, false);
+            PlaceGlyph(s[from + n - 1], probe, nullptr, probeCarry, letterSpacing, true);
+            if (probe.x > maxWidth)
+                break;
+            best = n;
+            PlaceGlyph(s[from + n - 1], pen, nullptr, carry, letterSpacing, false);
         }
         return best;
     };
 
     std::vector<Fragment> fragments = MakeFragments(text);
     std::string line;
-    for (size_t i = 0; i < fragments.size(); ++i)
+    for (Fragment& next : fragments)
     {
-        const Fragment fragment = fragments[i];
-        const std::string whole = fragment.text + fragment.suffix;
-        if (width(line + whole) <= maxWidth)
+        Fragment fragment = std::move(next);
+        // A word broken after its head goes round once more as its tail.
+        for (bool again = true; again;)
         {
-            line += whole;
-            continue;
-        }
-        if (fragment.suffix == " " && width(line + fragment.text) < maxWidth)
-        {
-            line += fragment.text; // the space is dropped, the line stays open
-            continue;
-        }
-        if (!fragment.head.empty() && MeasureString(line + fragment.head, 0.0f).x < maxWidth)
-        {
-            line += fragment.head;
-            fragments.insert(fragments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                             Fragment{fragment.tail, "", "", fragment.suffix});
-            continue;
-        }
-
-        std::vector<std::string> pieces;
-        if (width(whole) <= maxWidth)
-        {
-            pieces.push_back(whole);
-        }
-        else
-        {
-            std::string rest = whole;
-            while (!rest.empty())
+            again = false;
+            const std::string whole = fragment.text + fragment.suffix;
+            if (width(line + whole) <= maxWidth)
             {
-                const size_t n = longestFittingPrefix(rest);
-                pieces.push_back(rest.substr(0, n));
-                rest.erase(0, n);
+                line += whole;
+                break;
             }
+            if (fragment.suffix == " " && width(line + fragment.text) < maxWidth)
+            {
+                line += fragment.text; // the space is dropped, the line stays open
+                break;
+            }
+            if (!fragment.head.empty() && MeasureString(line + fragment.head, 0.0f).x < maxWidth)
+            {
+                line += fragment.head;
+                fragment = Fragment{fragment.tail, "", "", fragment.suffix};
+                again = true;
+                continue;
+            }
+
+            std::vector<std::string> pieces;
+            if (width(whole) <= maxWidth)
+            {
+                pieces.push_back(whole);
+            }
+            else
+            {
+                for (size_t at = 0; at < whole.size();)
+                {
+                    const size_t n = longestFittingPrefix(whole, at);
+                    pieces.push_back(whole.substr(at, n));
+                    at += n;
+                }
+            }
+            if (!line.empty())
+                addLine(line);
+            for (size_t k = 0; k + 1 < pieces.size(); ++k)
+                addLine(pieces[k]);
+            line = pieces.empty() ? std::string() : pieces.back();
         }
-        if (!line.empty())
-            addLine(line);
-        for (size_t k = 0; k + 1 < pieces.size(); ++k)
-            addLine(pieces[k]);
-        line = pieces.empty() ? std::string() : pieces.back();
     }
     addLine(line);
     pages.push_back(std::move(page));

@@ -144,7 +144,7 @@ void Auth::InternalUpdate()
 {
     std::shared_ptr<WebDownload> download = std::make_shared<WebDownload>();
     const std::string token = MakeToken(KindLogin, std::string(), m_keyBlock);
-    download->Download(DataServerTokenBase() + token, WebDownload::ModeBinary);
+    download->Download(DataServerTokenBase() + token, WebDownload::ModeBinary, LoginTransferLimit);
     m_downloads.push_back(download);
 }
 

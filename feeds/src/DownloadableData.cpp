@@ -1,6 +1,7 @@
 #include "feeds/DownloadableData.h"
 
 #include "foundation/Log.h"
+#include "foundation/SaturatingTime.h"
 
 namespace {
 
@@ -27,12 +28,13 @@ bool DownloadableData::NeedsUpdateAt(TimePoint now) const
 {
     if (downloadAt > now)
         return true;
-    const auto sinceDownload = now - downloadAt;
+    // downloadAt may come from a file and lie centuries back: saturate.
+    const auto sinceDownload = SaturatingDifference(now, downloadAt);
     if (IsExpired() && !IsBadData() && sinceDownload > RetryDelay)
         return true;
     if (IsBadData() && sinceDownload > RetryDelay)
         return true;
-    return downloadAt < now - m_updateInterval;
+    return downloadAt < SaturatingSubtract(now, m_updateInterval);
 }
 
 bool DownloadableData::DownloadFailed() const
@@ -94,7 +96,7 @@ void DownloadableData::Expire()
 {
     const TimePoint now = Clock::now();
     m_expiresAt = now;
-    downloadAt = now - m_updateInterval;
+    downloadAt = SaturatingSubtract(now, m_updateInterval);
     m_badData = true;
 }
 

@@ -193,9 +193,16 @@ NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& te
     if (!RE2::FullMatch(text, pattern, &year, &month, &day, &hour, &minute, &second))
         return TimePoint{};
     // Two digits always fit the calendar fields; out-of-range values roll over.
-    return DateTime(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
-                    static_cast<uint8_t>(minute), static_cast<uint8_t>(second))
-        .timePoint;
+    const DateTime stamp(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
+                         static_cast<uint8_t>(minute), static_cast<uint8_t>(second));
+    // Four digits of year reach past the clock's range, where the time would
+    // wrap to an unrelated one: such a stamp reads as no stamp.
+    if (!stamp.IsInClockRange())
+    {
+        LogLine("NWSBulletinData: time stamp %s lies outside the representable range", text.c_str());
+        return TimePoint{};
+    }
+    return stamp.timePoint;
 }
 
 // ---------------------------------------------------------------------------
@@ -266,7 +273,7 @@ void NWSBulletinData::Update()
     const std::string token = auth->MakeToken(Auth::KindBulletins, query, Key());
     // Fetched as bytes: the digest covers the reply exactly as sent, carriage
     // returns included, which a text result would drop.
-    Transfer().Download(BaseAddress() + query + "&vtok=" + token, WebDownload::ModeBinary);
+    Transfer().Download(BaseAddress() + query + "&vtok=" + token, WebDownload::ModeBinary, Auth::DataReplyLimit);
     s_pollState = PollInFlight;
     PurgeInactive();
 }
@@ -341,12 +348,24 @@ void NWSBulletinData::ProcessReply()
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     const std::vector<std::string> pieces = Split(text, '\x03');
     s_after = ParseTimestamp(pieces.empty() ? std::string() : pieces.front());
+    size_t dropped = 0;
     for (size_t i = 1; i < pieces.size(); ++i)
     {
         NWSBulletinData bulletin(pieces[i]);
-        if (bulletin.IsActive())
-            s_bulletins.insert(bulletin);
+        if (!bulletin.IsActive())
+            continue;
+        s_bulletins.insert(bulletin);
+        // A reply may carry any number of pieces: keep the most important
+        // ones, which stand last in the set's order.
+        if (s_bulletins.size() > MaxBulletins)
+        {
+            s_bulletins.erase(s_bulletins.begin());
+            ++dropped;
+        }
     }
+    if (dropped > 0)
+        LogLine("NWSBulletinData: more than %zu active bulletins, the %zu least important dropped", MaxBulletins,
+                dropped);
 }
 
 NWSBulletinData::TimePoint NWSBulletinData::GetAfterTime()

@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include "feeds/LocationCodes.h"
+#include "foundation/DateTime.h"
 #include "foundation/RegexOptions.h"
 #include "foundation/Text.h"
 
@@ -72,15 +73,15 @@ bool NWSForecastData::ParseExpires(const std::string& text)
     uint16_t minute = 0;
     if (!RE2::PartialMatch(text, pattern, &year, &month, &day, &hour, &minute))
         return false;
-    // A stamp that names no real date or time is as unreadable as a missing
-    // one: taking it would roll the expiry to some unrelated instant.
-    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                           std::chrono::day{day}};
-    if (!date.ok() || hour > 23 || minute > 59)
+    // Two digits always fit the calendar fields; a field beyond its range rolls
+    // over into the next (31 April is 1 May), as the civil-date arithmetic
+    // does. Only a year beyond the clock's range is unreadable: its time would
+    // wrap to an unrelated instant.
+    const DateTime stamp(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
+                         static_cast<uint8_t>(minute), 0);
+    if (!stamp.IsInClockRange())
         return false;
-    m_expiresAt = DateTime(year, static_cast<uint8_t>(month), static_cast<uint8_t>(day), static_cast<uint8_t>(hour),
-                           static_cast<uint8_t>(minute), 0)
-                      .timePoint;
+    m_expiresAt = stamp.timePoint;
     return true;
 }
 

@@ -33,7 +33,7 @@ void NowcastData::InternalUpdate()
     const std::string state = GetStateLower();
     const std::string url =
         GetEndpoints().nwsText + "/data/forecasts/nowcast/" + state + "/" + state + "z" + GetZone() + ".txt";
-    download->Download(url, WebDownload::ModeText);
+    download->Download(url, WebDownload::ModeText, MaxProductSize);
 }
 
 void NowcastData::ProcessDownload()
@@ -51,14 +51,7 @@ void NowcastData::ProcessDownload()
         LogLine("Nowcast download failed: %s", m_errorText.c_str());
         return;
     }
-    const std::string text = download->GetText();
-    if (text.size() > MaxProductSize)
-    {
-        m_errorText = "Nowcast product too large: " + std::to_string(text.size()) + " bytes";
-        LogLine("Nowcast download failed: %s", m_errorText.c_str());
-        return;
-    }
-    ReadProduct(text);
+    ReadProduct(download->GetText());
 }
 
 bool NowcastData::ReadProduct(const std::string& text)
@@ -77,6 +70,12 @@ bool NowcastData::ReadProduct(const std::string& text)
     }
     m_nowcastText.assign(section.data(), section.size());
     ToUpper(m_nowcastText);
+    // A storm-based nowcast ends its prose with the storm's polygon and
+    // motion for machines; a viewer would see only coordinates.
+    static const RE2 machineLines("(?m)^(LAT\\.\\.\\.LON|TIME\\.\\.\\.MOT\\.\\.\\.LOC)", ByteRegexOptions());
+    re2::StringPiece machine;
+    if (RE2::PartialMatch(m_nowcastText, machineLines, &machine))
+        m_nowcastText.resize(static_cast<size_t>(machine.data() - m_nowcastText.data()));
 
     if (!ParseExpires(m_rawData))
     {

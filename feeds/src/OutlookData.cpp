@@ -87,11 +87,11 @@ void OutlookData::InternalUpdate()
 
     auto temperature = std::make_shared<WebDownload>();
     m_downloads.push_back(temperature);
-    temperature->Download(base + TemperatureFile, WebDownload::ModeText);
+    temperature->Download(base + TemperatureFile, WebDownload::ModeText, MaxFileSize);
 
     auto precipitation = std::make_shared<WebDownload>();
     m_downloads.push_back(precipitation);
-    precipitation->Download(base + PrecipitationFile, WebDownload::ModeText);
+    precipitation->Download(base + PrecipitationFile, WebDownload::ModeText, MaxFileSize);
 
     m_temperaturePolygons.clear();
     m_precipitationPolygons.clear();
@@ -241,16 +241,20 @@ bool OutlookData::ParseKML(std::istream& text, std::vector<LongLatPoly>& polygon
             const uint8_t validMonth = DateTime::MonthFromName(validName);
             // A stamp that names no real date or month would roll the months
             // and the expiry to some unrelated time: it is not taken.
-            if (validMonth != 0 && IsCalendarDate(createdYear, createdMonth, createdDay))
+            const DateTime created(static_cast<int16_t>(createdYear), static_cast<uint8_t>(createdMonth),
+                                   static_cast<uint8_t>(createdDay));
+            const DateTime validFirst(static_cast<int16_t>(validYear), validMonth, 1);
+            const DateTime validMiddle(static_cast<int16_t>(validYear), validMonth, 17);
+            // Nor is one whose years lie beyond the clock's range, where the
+            // times would wrap.
+            if (validMonth != 0 && IsCalendarDate(createdYear, createdMonth, createdDay) &&
+                created.IsInClockRange() && validFirst.IsInClockRange() && validMiddle.IsInClockRange())
             {
-                const DateTime created(static_cast<int16_t>(createdYear), static_cast<uint8_t>(createdMonth),
-                                       static_cast<uint8_t>(createdDay));
-                const DateTime validFirst(static_cast<int16_t>(validYear), validMonth, 1);
                 if (validFirst.DaysSinceEpoch() - created.DaysSinceEpoch() < 4)
                 {
                     months[0] = validMonth;
                     months[1] = 0;
-                    m_expiresAt = DateTime(static_cast<int16_t>(validYear), validMonth, 17).timePoint;
+                    m_expiresAt = validMiddle.timePoint;
                 }
                 else
                 {

@@ -103,7 +103,7 @@ void PrecipData::InternalUpdate()
 
     auto download = std::make_shared<WebDownload>();
     m_downloads.push_back(download);
-    download->Download(BuildRequestURL(today), WebDownload::ModeText);
+    download->Download(BuildRequestURL(today), WebDownload::ModeText, MaxReplySize);
 }
 
 bool PrecipData::SumReply(const std::string& text, double& total)

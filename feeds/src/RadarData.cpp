@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <optional>
+#include <unordered_set>
 
 #include <re2/re2.h>
 
@@ -14,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Log.h"
 #include "foundation/RegexOptions.h"
+#include "foundation/SaturatingTime.h"
 #include "zephra/BuildSettings.h"
 
 namespace {
@@ -124,7 +126,7 @@ void RadarData::PruneCache()
 
 void RadarData::PruneCache(TimePoint now)
 {
-    const TimePoint oldest = now - MaxFrameAge;
+    const TimePoint oldest = SaturatingSubtract(now, MaxFrameAge);
     Cache.erase(Cache.begin(), Cache.lower_bound(oldest));
 }
 
@@ -163,27 +165,47 @@ OpResult RadarData::SaveCache(const std::string& path)
 std::vector<RadarData::ListEntry> RadarData::ParseMosaicList(const std::string& text)
 {
     static const RE2 pattern("((\\d{4})(\\d\\d)(\\d\\d)_(\\d\\d)(\\d\\d))", ByteRegexOptions());
-    std::vector<ListEntry> list;
+    // The stamp alone names an entry: its address and its time both come
+    // from it. A set keeps the check for a stamp seen before cheap on a long
+    // list.
+    std::vector<std::string> stamps;
+    std::unordered_set<std::string> seen;
     re2::StringPiece input(text);
     std::string stamp;
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    const std::string base = BaseUrl();
-    while (RE2::FindAndConsume(&input, pattern, &stamp, &year, &month, &day, &hour, &minute))
+    while (RE2::FindAndConsume(&input, pattern, &stamp))
     {
+        if (seen.insert(stamp).second)
+            stamps.push_back(stamp);
+    }
+    // The list runs oldest first: the newest stamps are its last.
+    size_t first = 0;
+    if (stamps.size() > MaxListEntries)
+    {
+        first = stamps.size() - MaxListEntries;
+        LogLine("RadarData::ParseMosaicList: %zu mosaics listed, keeping the newest %zu", stamps.size(),
+                MaxListEntries);
+    }
+
+    std::vector<ListEntry> list;
+    list.reserve(stamps.size() - first);
+    const std::string base = BaseUrl();
+    for (size_t i = first; i < stamps.size(); ++i)
+    {
+        const std::string& kept = stamps[i];
+        auto field = [&](size_t at, size_t count) { return std::stoi(kept.substr(at, count)); };
+        const DateTime time(static_cast<int16_t>(field(0, 4)), static_cast<uint8_t>(field(4, 2)),
+                            static_cast<uint8_t>(field(6, 2)), static_cast<uint8_t>(field(9, 2)),
+                            static_cast<uint8_t>(field(11, 2)), 0);
+        // Beyond the clock's range the time would wrap to an unrelated one.
+        if (!time.IsInClockRange())
+        {
+            LogLine("RadarData: mosaic stamp %s lies outside the representable range, skipped", kept.c_str());
+            continue;
+        }
         ListEntry entry;
-        entry.time = DateTime(static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day),
-                              static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), 0)
-                         .timePoint;
-        entry.url = base + "Conus_" + stamp + "_N0Ronly.gif";
-        const bool known = std::any_of(list.begin(), list.end(), [&](const ListEntry& other) {
-            return other.url == entry.url && other.time == entry.time;
-        });
-        if (!known)
-            list.push_back(std::move(entry));
+        entry.time = time.timePoint;
+        entry.url = base + "Conus_" + kept + "_N0Ronly.gif";
+        list.push_back(std::move(entry));
     }
     return list;
 }
@@ -199,7 +221,7 @@ void RadarData::InternalUpdate()
 
     auto download = std::make_shared<WebDownload>();
     m_downloads.push_back(download);
-    download->Download(BaseUrl() + "mosaic_times.txt", WebDownload::ModeText);
+    download->Download(BaseUrl() + "mosaic_times.txt", WebDownload::ModeText, MaxListSize);
     LogLine("%s %s", m_current ? "Current" : "Local", "Radar InternalUpdate()");
 }
 
@@ -242,7 +264,7 @@ void RadarData::ProcessList()
     }
 
     std::reverse(list.begin(), list.end());
-    m_expiresAt = list.front().time + ExpiryAfterNewest;
+    m_expiresAt = SaturatingAdd(list.front().time, ExpiryAfterNewest);
 
     if (m_current)
     {
@@ -260,7 +282,7 @@ void RadarData::ProcessList()
             // Cached bytes that the reader refuses are fetched again.
             if (cached)
                 Cache.erase(newest.time);
-            listTransfer->Download(newest.url, WebDownload::ModeBinary);
+            listTransfer->Download(newest.url, WebDownload::ModeBinary, MaxMosaicSize);
             m_currentFrame.pendingTransfer = listTransfer.get();
         }
     }
@@ -285,9 +307,10 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
     {
         const bool present = std::any_of(m_frames.begin(), m_frames.end(),
                                          [&](const std::unique_ptr<Frame>& frame) { return frame->time == entry.time; });
-        if (present || taken >= LoopFrames || !(now - entry.time < MaxFrameAge))
+        // Stamps of a hostile list may lie centuries apart: saturate.
+        if (present || taken >= LoopFrames || !(SaturatingDifference(now, entry.time) < MaxFrameAge))
             continue;
-        if (last && !(*last - entry.time > FrameSpacing))
+        if (last && !(SaturatingDifference(*last, entry.time) > FrameSpacing))
             continue;
 
         auto frame = std::make_unique<Frame>();
@@ -304,7 +327,7 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
             LogLine("adding %s to download list.", entry.url.c_str());
             auto download = std::make_shared<WebDownload>();
             m_downloads.push_back(download);
-            download->Download(entry.url, WebDownload::ModeBinary);
+            download->Download(entry.url, WebDownload::ModeBinary, MaxMosaicSize);
             frame->pendingTransfer = download.get();
         }
         m_frames.push_back(std::move(frame));

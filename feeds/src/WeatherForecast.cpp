@@ -114,7 +114,7 @@ void WeatherForecast::InternalUpdate()
         const std::string query = QueryStart + latitude + "," + longitude + ExtendedMarker;
         const std::string token = auth->MakeToken(Auth::KindForecasts, query, m_keyBlock);
         std::shared_ptr<WebDownload> download = std::make_shared<WebDownload>();
-        download->Download(base + query + "&vtok=" + token, WebDownload::ModeBinary);
+        download->Download(base + query + "&vtok=" + token, WebDownload::ModeBinary, Auth::DataReplyLimit);
         m_downloads.push_back(download);
         return;
     }
@@ -135,7 +135,7 @@ void WeatherForecast::InternalUpdate()
     s_batchQuery += separator + latitude + "," + longitude;
     const std::string token = auth->MakeToken(Auth::KindForecasts, s_batchQuery, BatchKey());
     transfer.SetURL(base + s_batchQuery + "&vtok=" + token);
-    transfer.Start(WebDownload::ModeBinary);
+    transfer.Start(WebDownload::ModeBinary, Auth::DataReplyLimit);
 }
 
 void WeatherForecast::ProcessDownload()

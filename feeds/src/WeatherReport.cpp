@@ -149,7 +149,7 @@ void WeatherReport::InternalUpdate()
     ++s_batchCounter;
 
     LogLine("WeatherReport::InternalUpdate: Init url to %s", BatchURL().c_str());
-    transfer.Start(WebDownload::ModeBinary);
+    transfer.Start(WebDownload::ModeBinary, Auth::DataReplyLimit);
 }
 
 void WeatherReport::ProcessDownload()

@@ -134,6 +134,8 @@ WebDownload::WebDownload(WebDownload&& other)
     m_bytesReceived = other.m_bytesReceived;
     m_speed = other.m_speed;
     m_postData = other.m_postData;
+    m_byteLimit = other.m_byteLimit;
+    m_overLimit = other.m_overLimit;
 
     other.m_handle = nullptr;
     other.m_active = false;
@@ -168,21 +170,21 @@ WebDownload::~WebDownload()
 // ---------------------------------------------------------------------------
 // Starting
 
-void WebDownload::Download(const std::string& url, int32_t mode)
+void WebDownload::Download(const std::string& url, int32_t mode, uint64_t byteLimit)
 {
     {
         std::lock_guard<std::mutex> multiLock(*m_multiMutex);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_url = url;
     }
-    Start(mode);
+    Start(mode, byteLimit);
 }
 
-void WebDownload::Start(int32_t mode)
+void WebDownload::Start(int32_t mode, uint64_t byteLimit)
 {
     std::lock_guard<std::mutex> multiLock(*m_multiMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
-    StartLocked(mode);
+    StartLocked(mode, byteLimit);
 }
 
 void WebDownload::Restart()
@@ -192,11 +194,12 @@ void WebDownload::Restart()
     if (m_handle != nullptr)
         return;
     m_active = false;
-    StartLocked(m_mode);
+    StartLocked(m_mode, m_byteLimit);
 }
 
-void WebDownload::StartLocked(int32_t mode)
+void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
 {
+    m_byteLimit = byteLimit;
     if (!m_active)
     {
         m_mode = mode;
@@ -237,6 +240,7 @@ void WebDownload::StartLocked(int32_t mode)
         }
         ++s_activeHandles;
         m_done = false;
+        m_overLimit = false;
         m_bytesReceived = 0;
         m_binary.reset();
         m_textStream.str(std::string());
@@ -250,6 +254,10 @@ void WebDownload::StartLocked(int32_t mode)
 void WebDownload::ApplyRequestOptions()
 {
     SetOption(m_handle, CURLOPT_URL, m_url.c_str());
+    // A reply that announces its size is refused before its body arrives;
+    // Write holds every other one to the limit.
+    const uint64_t announced = std::min<uint64_t>(m_byteLimit, INT64_MAX);
+    SetOption(m_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(announced));
     ApplyPostOptions();
 }
 
@@ -313,6 +321,9 @@ std::shared_ptr<std::vector<uint8_t>> WebDownload::GetBinary()
 std::string WebDownload::GetErrorText()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_overLimit || m_curlCode == CURLE_FILESIZE_EXCEEDED)
+        return "Reply from " + AddressForText() + " is larger than the limit of " + std::to_string(m_byteLimit) +
+               " bytes";
     std::string text = "No error";
     if (m_httpCode > 399)
         text = "HTTP error " + std::to_string(m_httpCode);
@@ -324,7 +335,18 @@ std::string WebDownload::GetErrorText()
         else
             text = "CURL easy error code #" + std::to_string(m_curlCode);
     }
+    else if (m_done && m_httpCode >= 1 && m_httpCode <= 399 && m_bytesReceived == 0)
+    {
+        // The one failure of the success test that neither the status nor
+        // libcurl words.
+        text = "Empty reply from " + AddressForText();
+    }
     return text;
+}
+
+std::string WebDownload::AddressForText() const
+{
+    return m_url.substr(0, m_url.find('?'));
 }
 
 bool WebDownload::Succeeded()
@@ -359,9 +381,18 @@ bool WebDownload::IsDone()
     return m_done;
 }
 
-void WebDownload::Write(const char* bytes, size_t length)
+bool WebDownload::Write(const char* bytes, size_t length)
 {
     m_receiving = length != 0;
+    if (length > m_byteLimit - std::min(m_bytesReceived, m_byteLimit))
+    {
+        // The memory goes back at once; the transfer ends as a failure.
+        m_overLimit = true;
+        m_binary.reset();
+        m_textStream.str(std::string());
+        m_textStream.clear();
+        return false;
+    }
     if (m_mode == ModeBinary)
     {
         if (!m_binary)
@@ -377,6 +408,7 @@ void WebDownload::Write(const char* bytes, size_t length)
     CheckEasyCode(curl_easy_getinfo(m_handle, CURLINFO_SPEED_DOWNLOAD_T, &speed), nullptr);
     m_speed = static_cast<double>(speed);
     m_bytesReceived += length;
+    return true;
 }
 
 size_t WebDownload::WriteCallback(char* data, size_t size, size_t count, void* transfer)
@@ -386,7 +418,9 @@ size_t WebDownload::WriteCallback(char* data, size_t size, size_t count, void* t
     try
     {
         std::lock_guard<std::mutex> lock(download->m_mutex);
-        download->Write(data, length);
+        // A short count makes libcurl end the transfer.
+        if (!download->Write(data, length))
+            return 0;
     }
     catch (...)
     {

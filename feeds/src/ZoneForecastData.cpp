@@ -144,7 +144,7 @@ void ZoneForecastData::InternalUpdate()
     const std::string url =
         GetEndpoints().nwsText + "/data/forecasts/zone/" + state + "/" + state + "z" + GetZone() + ".txt";
     LogLine("ZoneForecast::InternalUpdate: url is %s", url.c_str());
-    download->Download(url, WebDownload::ModeText);
+    download->Download(url, WebDownload::ModeText, MaxProductSize);
 }
 
 void ZoneForecastData::ProcessDownload()
@@ -162,14 +162,7 @@ void ZoneForecastData::ProcessDownload()
         LogLine("ZoneForecastData::ProcessDownload: Failed to download - %s", m_errorText.c_str());
         return;
     }
-    const std::string text = download->GetText();
-    if (text.size() > MaxProductSize)
-    {
-        m_errorText = "Zone forecast product too large: " + std::to_string(text.size()) + " bytes";
-        LogLine("ZoneForecastData::ProcessDownload: Failed to download - %s", m_errorText.c_str());
-        return;
-    }
-    ReadProduct(text);
+    ReadProduct(download->GetText());
 }
 
 bool ZoneForecastData::ReadProduct(const std::string& product)

@@ -2,9 +2,9 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include <cryptopp/filters.h>
-#include <cryptopp/files.h>
 #include <cryptopp/hex.h>
 #include <cryptopp/hmac.h>
 #include <cryptopp/sha.h>
@@ -75,45 +75,35 @@ void ComputeHMACOfPieces(const std::vector<const void*>& pieces, const std::vect
 namespace
 {
 
-// A hash verification filter keyed from the seed that takes the first 32
-// bytes of its input as the expected digest and the rest as the message, and
-// puts one result byte into the given place.
-class SeededVerifier
-{
-public:
-    SeededVerifier(const uint32_t& seed, uint8_t& result)
-        : m_key(HMACKeySize)
-    {
-        FillKeyFromSeed(m_key, seed);
-        m_hmac.SetKey(m_key.data(), m_key.size());
-        result = 0;
-        m_filter = new CryptoPP::HashVerificationFilter(
-            m_hmac, new CryptoPP::ArraySink(&result, 1),
-            CryptoPP::HashVerificationFilter::HASH_AT_BEGIN |
-                CryptoPP::HashVerificationFilter::PUT_RESULT);
-    }
-
-    // Handed over to (and deleted by) the source that pumps into it.
-    CryptoPP::BufferedTransformation* Release() { return m_filter; }
-
-private:
-    SecByteBlock m_key;
-    HMACSHA256 m_hmac;
-    CryptoPP::BufferedTransformation* m_filter = nullptr;
-};
-
-// Streams the input from its current position to its end through the
-// verifier. An input shorter than a digest never verifies: the filter is
-// only finished once the expected digest has been read whole.
+// Streams the input from its current position to its end: the first 32 bytes
+// are the expected digest, the rest the message. An input shorter than a
+// digest never verifies. Read straight into one large block and hashed from
+// there: this pass is most of the archive's opening time, and a filter chain
+// would copy every byte once more.
 bool VerifyFromStream(std::istream& input, const uint32_t& seed)
 {
-    uint8_t result = 0;
-    SeededVerifier verifier(seed, result);
-    CryptoPP::FileSource source(input, false, verifier.Release());
-    if (source.Pump(HMACDigestSize) < HMACDigestSize)
+    uint8_t expected[HMACDigestSize];
+    input.read(reinterpret_cast<char*>(expected), HMACDigestSize);
+    if (input.gcount() != static_cast<std::streamsize>(HMACDigestSize))
         return false;
-    source.PumpAll();
-    return result == 1;
+
+    SecByteBlock key(HMACKeySize);
+    FillKeyFromSeed(key, seed);
+    HMACSHA256 hmac(key.data(), key.size());
+    std::vector<char> block(1024 * 1024);
+    while (input)
+    {
+        input.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::streamsize count = input.gcount();
+        if (count > 0)
+            hmac.Update(reinterpret_cast<const uint8_t*>(block.data()), static_cast<size_t>(count));
+    }
+    // Only the end of the input may stop the reading.
+    if (input.bad() || !input.eof())
+        return false;
+    uint8_t digest[HMACDigestSize];
+    hmac.Final(digest);
+    return ConstantTimeCompare(digest, expected);
 }
 
 } // namespace
@@ -122,10 +112,11 @@ bool VerifyHMACBuffer(const uint8_t* bytes, size_t length, const uint32_t& seed)
 {
     if (bytes == nullptr || length < HMACDigestSize)
         return false;
-    uint8_t result = 0;
-    SeededVerifier verifier(seed, result);
-    CryptoPP::ArraySource source(bytes, length, true, verifier.Release());
-    return result == 1;
+    SecByteBlock key(HMACKeySize);
+    FillKeyFromSeed(key, seed);
+    uint8_t digest[HMACDigestSize];
+    ComputeHMACWithKey(bytes + HMACDigestSize, length - HMACDigestSize, digest, key);
+    return ConstantTimeCompare(digest, bytes);
 }
 
 bool VerifyHMACStream(std::istream& stream, const uint32_t& seed)
@@ -134,17 +125,7 @@ bool VerifyHMACStream(std::istream& stream, const uint32_t& seed)
     stream.clear();
     stream.seekg(0, std::ios::beg);
     if (stream)
-    {
-        try
-        {
-            verified = VerifyFromStream(stream, seed);
-        }
-        catch (const CryptoPP::Exception&)
-        {
-            // A read error while streaming: the input does not verify.
-            verified = false;
-        }
-    }
+        verified = VerifyFromStream(stream, seed);
     stream.clear();
     stream.seekg(0, std::ios::beg);
     return verified;
@@ -173,14 +154,7 @@ bool VerifyHMAC(const std::string& path, const uint32_t& seed)
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
         return false;
-    try
-    {
-        return VerifyFromStream(file, seed);
-    }
-    catch (const CryptoPP::Exception&)
-    {
-        return false;
-    }
+    return VerifyFromStream(file, seed);
 }
 
 void CipherInPlace(CryptoPP::StreamTransformation& cipher, uint8_t* bytes, size_t length)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -27,6 +28,9 @@ using std::chrono::seconds;
 
 constexpr int64_t NanosPerSecond = 1000000000;
 constexpr int64_t SecondsPerDay = 86400;
+// The whole seconds whose nanosecond count the clock can hold.
+constexpr int64_t FirstClockSecond = std::numeric_limits<int64_t>::min() / NanosPerSecond;
+constexpr int64_t LastClockSecond = std::numeric_limits<int64_t>::max() / NanosPerSecond;
 
 const std::array<const char*, 12> MonthNames = {
     "January", "February", "March", "April", "May", "June",
@@ -255,10 +259,22 @@ DateTime DateTime::FromCivil(int16_t year, uint8_t month, uint8_t day, uint8_t h
     return result;
 }
 
+// Seconds since the epoch of the fields; a 16-bit year keeps this far inside
+// 64 bits.
+int64_t DateTime::FieldSeconds() const
+{
+    return DaysFromCivil(year, month, day) * SecondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
 void DateTime::ComputeTimePoint()
 {
-    const int64_t days = DaysFromCivil(year, month, day);
-    timePoint = FromSeconds(days * SecondsPerDay + hour * 3600 + minute * 60 + second);
+    timePoint = FromSeconds(FieldSeconds());
+}
+
+bool DateTime::IsInClockRange() const
+{
+    const int64_t seconds = FieldSeconds();
+    return seconds >= FirstClockSecond && seconds <= LastClockSecond;
 }
 
 // ---- Current time and zones -----------------------------------------------

@@ -10,6 +10,12 @@
 
 #include "foundation/Text.h"
 
+MoonData& MoonData::Global()
+{
+    static MoonData data;
+    return data;
+}
+
 std::vector<MoonPhase> MoonData::GetNextPhases() const
 {
     return GetNextPhases(std::chrono::system_clock::now());

@@ -21,8 +21,6 @@
 
 #include "foundation/RegexOptions.h"
 
-const RGBAColor DefaultTextColor(215, 215, 215, 255);
-
 namespace {
 
 std::string SystemErrorText(int error)
@@ -199,10 +197,18 @@ char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size)
 {
     if (size == 0)
         return buffer;
-    const size_t count = std::min(text.size(), size - 1);
+    const size_t count = strnlen(text.c_str(), std::min(text.size(), size - 1));
     std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
+    std::memset(buffer + count, 0, size - count);
     return buffer;
+}
+
+void TerminateChars(char* buffer, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t length = strnlen(buffer, size - 1);
+    std::memset(buffer + length, 0, size - length);
 }
 
 void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out)
@@ -264,21 +270,34 @@ std::vector<std::string> WordWrap(const std::string& text, size_t width, bool tr
         return lines;
     }
 
+    // Finishes the current line before the next word. Only an over-long word
+    // reaches past the width: it is cut at every width characters, and its
+    // rest stays on the line when the next word fits after it whole. A word
+    // no longer than the width is never split.
     std::string line;
+    auto finishLine = [&](size_t nextWordSize) {
+        std::string trimmed = line;
+        TrimLine(trimmed, trimBoth);
+        line.clear();
+        size_t start = 0;
+        while (trimmed.size() - start > width)
+        {
+            lines.push_back(trimmed.substr(start, width));
+            start += width;
+        }
+        if (start == trimmed.size())
+            return;
+        std::string rest = trimmed.substr(start);
+        if (start > 0 && rest.size() + 1 + nextWordSize <= width)
+            line = rest + " ";
+        else
+            lines.push_back(std::move(rest));
+    };
+
     for (const std::string& word : Split(text, ' '))
     {
         if (line.size() + word.size() > width)
-        {
-            std::string trimmed = line;
-            TrimLine(trimmed, trimBoth);
-            if (!trimmed.empty())
-                lines.push_back(trimmed.substr(0, std::min(width, trimmed.size())));
-            // The rest of an over-long word carries on to the next line.
-            if (trimmed.size() < width)
-                line.clear();
-            else
-                line = trimmed.substr(width) + " ";
-        }
+            finishLine(word.size());
         line += word;
         line += ' ';
     }

@@ -12,6 +12,7 @@
 
 #include "feeds/ArchiveReading.h"
 #include "feeds/AstronomicalData.h"
+#include "feeds/FixedArrayArchive.h"
 #include "feeds/VecArchive.h"
 #include "foundation/Astro.h"
 #include "foundation/Crypto.h"
@@ -62,16 +63,6 @@ using Digest = uint8_t[HMACDigestSize];
 std::pair<const void*, size_t> Piece(const std::string& text)
 {
     return {text.data(), text.size()};
-}
-
-// A character array read from a file holds whatever bytes the file had; one
-// without a terminator gets one in its last byte, so the array always holds a
-// terminated text. An array that is terminated stays exactly as read (the
-// bytes after the terminator take part in the fingerprints).
-void TerminateLoadedChars(char* chars, size_t size)
-{
-    if (std::memchr(chars, 0, size) == nullptr)
-        chars[size - 1] = '\0';
 }
 
 std::string CharsToText(const char* chars, size_t size)
@@ -170,13 +161,12 @@ void City::SetName(const std::string& name)
 
 void City::save(OutArchive& archive, std::uint32_t /*version*/) const
 {
-    archive(cereal::binary_data(m_name, sizeof(m_name)));
+    fixed_array::Save(archive, m_name);
 }
 
 void City::load(InArchive& archive, std::uint32_t /*version*/)
 {
-    archive(cereal::binary_data(m_name, sizeof(m_name)));
-    TerminateLoadedChars(m_name, sizeof(m_name));
+    fixed_array::LoadText(archive, m_name);
 }
 
 // ---------------------------------------------------------------------------
@@ -689,7 +679,7 @@ void CityHome::save(OutArchive& archive, std::uint32_t /*version*/) const
     archive(m_nowcast);
     archive(m_outlook);
     archive(m_manualEdit);
-    archive(cereal::binary_data(m_codesDigest, sizeof(m_codesDigest)));
+    fixed_array::Save(archive, m_codesDigest);
 }
 
 void CityHome::load(InArchive& archive, std::uint32_t version)
@@ -711,5 +701,5 @@ void CityHome::load(InArchive& archive, std::uint32_t version)
     else
         m_manualEdit = 0;
     if (version >= 3)
-        archive(cereal::binary_data(m_codesDigest, sizeof(m_codesDigest)));
+        fixed_array::Load(archive, m_codesDigest);
 }

@@ -12,6 +12,7 @@
 #include <cereal/types/string.hpp>
 
 #include "feeds/ArchiveReading.h"
+#include "feeds/FixedArrayArchive.h"
 #include "feeds/VecArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -290,7 +291,7 @@ ConfigData& ConfigData::operator=(const ConfigData& other)
         m_travelCities.push_back(std::move(city));
     }
 
-    std::memset(m_extendedForecastTitle, 0, sizeof(m_extendedForecastTitle));
+    // As a text: the copy ends at the terminator and is zero after it.
     const std::string title(other.m_extendedForecastTitle, strnlen(other.m_extendedForecastTitle, CityNameSize));
     CopyStringToBuffer(title, m_extendedForecastTitle, sizeof(m_extendedForecastTitle));
     m_regionalMapOffset = other.m_regionalMapOffset;
@@ -495,7 +496,7 @@ void ConfigData::Save(OutArchive& archive) const
     archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_travelCities.size())));
     for (const auto& city : m_travelCities)
         SaveExactPointer(archive, city);
-    archive(cereal::binary_data(m_extendedForecastTitle, sizeof(m_extendedForecastTitle)));
+    fixed_array::Save(archive, m_extendedForecastTitle);
     archive(m_regionalMapOffset);
     archive(m_radarMapOffset);
     SavePointer(archive, m_lastScrollBulletin);
@@ -545,9 +546,7 @@ void ConfigData::Load(InArchive& archive, std::uint32_t version)
     LoadCityList(archive, table, m_travelCities,
                  [] { return std::make_shared<CityWFD>(CityWFD::PointForecast); }, "travel city list");
 
-    archive(cereal::binary_data(m_extendedForecastTitle, sizeof(m_extendedForecastTitle)));
-    if (std::memchr(m_extendedForecastTitle, 0, sizeof(m_extendedForecastTitle)) == nullptr)
-        m_extendedForecastTitle[sizeof(m_extendedForecastTitle) - 1] = '\0';
+    fixed_array::LoadText(archive, m_extendedForecastTitle);
     archive(m_regionalMapOffset);
     archive(m_radarMapOffset);
     if (version < 2)

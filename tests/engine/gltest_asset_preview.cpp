@@ -24,6 +24,7 @@
 #include "engine/SpriteBatch.h"
 #include "engine/SpriteFont.h"
 #include "support/GLTest.h"
+#include "support/Shot.h"
 #include "support/TestColors.h"
 
 using namespace Quorin;
@@ -48,29 +49,6 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A scene rendered into a 640 x height target, read back top row first.
-struct Shot
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-
-    RGBAColor At(int x, int y) const
-    {
-        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-        return RGBAColor(p[0], p[1], p[2], p[3]);
-    }
-
-    int Count(const RGBAColor& c, int x0, int y0, int x1, int y1) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += At(x, y) == c;
-        return n;
-    }
-};
 
 class AssetPreview : public GLTest
 {

@@ -346,6 +346,41 @@ TEST(SpriteFontWrap, PagesBreakByLineHeight)
     EXPECT_EQ(existing, (Pages{{"x"}, {"AB"}}));
 }
 
+TEST(SpriteFontWrap, AllOnesLineHeightSetsNoPageLimitWhateverTheBoxHeight)
+{
+    const SpriteFont font = FixtureFont();
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += (i ? " " : "") + std::string("AAAA");
+    for (float height : {0.0f, 281.0f, 1.0e8f})
+    {
+        const Pages pages = Wrap(font, text, 45.0f, height, SpriteFont::NoPageLimit);
+        ASSERT_EQ(pages.size(), 1u) << height;
+        EXPECT_EQ(pages[0].size(), 20u) << height;
+    }
+    // A large but finite line height still pages, one line per page.
+    const Pages big = Wrap(font, "AAAA AAAA AAAA", 45.0f, 281.0f, uint64_t(1) << 63);
+    EXPECT_EQ(big, (Pages{{"AAAA "}, {"AAAA "}, {"AAAA"}}));
+}
+
+// Cutting a long word used to measure every prefix of the rest of the word
+// for every piece: an 80,000-character word took billions of glyph
+// placements. Now each piece stops at the first character that does not fit.
+TEST(SpriteFontWrap, CuttingALongWordPlacesEachGlyphAFewTimesOnly)
+{
+    const SpriteFont font = FixtureFont();
+    const size_t length = 80000;
+    const std::string word(length, 'A');
+    const uint64_t before = font.GetPlacedGlyphCount();
+    const Pages pages = Wrap(font, word, 100.0f, 1000.0f, SpriteFont::NoPageLimit);
+    const uint64_t placed = font.GetPlacedGlyphCount() - before;
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), length / 10);
+    for (const std::string& line : pages[0])
+        ASSERT_EQ(line, "AAAAAAAAAA");
+    EXPECT_LT(placed, 10 * length);
+}
+
 TEST(SpriteFontWrap, LetterSpacingCountsInLineWidths)
 {
     const SpriteFont font = FixtureFont();

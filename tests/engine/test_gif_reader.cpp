@@ -352,6 +352,62 @@ TEST(GifReader, OversizedDeclaredImageIsRefusedBeforeDecoding)
     EXPECT_NE(ThrownText<GifException>([&] { GifReader reader(&bytes); }).find("16384x16384"), std::string::npos);
 }
 
+// Where the image descriptors of an encoded GIF with a four-colour global
+// table and no local tables begin.
+std::vector<size_t> ImageDescriptorOffsets(const std::vector<uint8_t>& bytes)
+{
+    std::vector<size_t> offsets;
+    size_t at = 13 + 12;
+    auto skipSubBlocks = [&](size_t p) {
+        while (p < bytes.size() && bytes[p] != 0)
+            p += 1u + bytes[p];
+        return p + 1;
+    };
+    while (at < bytes.size() && bytes[at] != 0x3B)
+    {
+        if (bytes[at] == 0x2C)
+        {
+            offsets.push_back(at);
+            at = skipSubBlocks(at + 11); // descriptor, then the LZW code size
+        }
+        else
+        {
+            at = skipSubBlocks(at + 2); // extension introducer and label
+        }
+    }
+    return offsets;
+}
+
+TEST(GifReader, ImagesThatTogetherDeclareTooManyPixelsAreRefused)
+{
+    // Two small images patched to 16384 x 4097 each: every one is inside the
+    // cap, together they pass it. giflib decodes all images of a file, so a
+    // small file of many such frames would take gigabytes; it is refused
+    // before the first is allocated.
+    TestGif picture = SmallGif();
+    picture.images.push_back(picture.images.front());
+    std::vector<uint8_t> bytes = Encode(picture);
+    const std::vector<size_t> descriptors = ImageDescriptorOffsets(bytes);
+    ASSERT_EQ(descriptors.size(), 2u);
+    for (const size_t at : descriptors)
+    {
+        bytes[at + 5] = 0x00;
+        bytes[at + 6] = 0x40; // 16384
+        bytes[at + 7] = 0x01;
+        bytes[at + 8] = 0x10; // 4097
+    }
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader reader(&bytes); }),
+              "GIF images 1 to 2 declare 134250496 pixels together, more than the reader accepts "
+              "(at most 134217728 pixels in all)");
+
+    // Frames that stay inside the cap together are all decoded.
+    picture.images.push_back(picture.images.front());
+    std::vector<uint8_t> three = Encode(picture);
+    GifReader reader(&three);
+    reader.SelectImage(2);
+    EXPECT_EQ(reader.GetSize(), glm::vec2(4.0f, 3.0f));
+}
+
 TEST(GifReader, LargeRadarSizedPictureIsAccepted)
 {
     // The size class of the radar mosaic: 7066 x 4248 is well inside the cap.

@@ -1,8 +1,8 @@
 // The loopback data server of a test program (see ServerEnvironment.h).
 #pragma once
 
+#include "DataServer.h"
 #include "ServerEnvironment.h"
-#include "support/DataServer.h"
 
 using LoopbackEnvironment = ServerEnvironment<testsupport::DataServer>;
 

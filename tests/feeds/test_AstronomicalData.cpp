@@ -8,8 +8,8 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "feeds/AstronomicalData.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 

@@ -11,12 +11,12 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
+#include "ServerCrypto.h"
 #include "feeds/Auth.h"
 #include "feeds/Version.h"
-#include "support/ByteWriter.h"
-#include "support/ServerCrypto.h"
 
 using testsupport::Bytes;
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
 #include "feeds/DownloadableData.h"
 #include "foundation/Log.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 using testsupport::RawRequest;
@@ -164,6 +164,47 @@ TEST_F(DownloadableDataTest, UpdateRule)
     good.m_expiresAt = farFuture;
     good.downloadAt = now - 121s;
     EXPECT_FALSE(good.NeedsUpdateAt(now));
+}
+
+// Times from files and replies may lie centuries apart from now, and an
+// interval may be ten years: the rule's arithmetic stops at the clock's
+// ends instead of overflowing.
+TEST_F(DownloadableDataTest, UpdateRuleAtTheEndsOfTheClock)
+{
+    const TimePoint first = TimePoint::min();
+    const TimePoint last = TimePoint::max();
+    struct Case
+    {
+        const char* name;
+        TimePoint now;
+        TimePoint downloadAt;
+        std::chrono::nanoseconds interval;
+        bool bad;
+        bool needsUpdate;
+    };
+    const Case cases[] = {
+        // Downloaded five years after the clock's start with a ten-year
+        // interval, asked a year later: not due (now - interval is before
+        // the clock's start).
+        {"long interval near the start", first + 24h * 365 * 6, first + 24h * 365 * 5,
+         DownloadableData::MaxSavedInterval, false, false},
+        {"long interval, due", first + 24h * 365 * 16, first + 24h * 365 * 5, DownloadableData::MaxSavedInterval,
+         false, true},
+        // Bad data downloaded at the clock's start, asked at its end: more
+        // than 120 s passed.
+        {"bad, centuries ago", last, first, 300s, true, true},
+        {"good, centuries ago", last, first, 300s, false, true},
+        {"good, from the far future", first, last, 300s, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        TinyFeed feed;
+        feed.m_updateInterval = c.interval;
+        feed.downloadAt = c.downloadAt;
+        feed.m_badData = c.bad;
+        feed.m_expiresAt = last;
+        EXPECT_EQ(feed.NeedsUpdateAt(c.now), c.needsUpdate) << c.name;
+    }
 }
 
 TEST_F(DownloadableDataTest, ExpireForcesARefresh)

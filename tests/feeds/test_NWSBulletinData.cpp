@@ -17,13 +17,13 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
+#include "FeedReplies.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
+#include "ServerCrypto.h"
 #include "feeds/Auth.h"
 #include "feeds/NWSBulletinData.h"
-#include "support/ByteWriter.h"
-#include "support/FeedReplies.h"
-#include "support/ServerCrypto.h"
 
 using namespace std::chrono_literals;
 using testsupport::BulletinPiece;
@@ -142,6 +142,11 @@ TEST(NWSBulletinParsing, Timestamps)
         {" 20240101120000", 0},
         {"20241301000000", 1735689600}, // month 13: January of the next year
         {"20240100000000", 1703980800}, // day 0: the last day of the month before
+        // Beyond the clock's range the time would wrap to an unrelated one.
+        {"99999999999999", 0},
+        {"30000101000000", 0},
+        {"16000101000000", 0},
+        {"22620411234716", 9223372036}, // the clock's last second
     };
     for (const Case& c : cases)
         EXPECT_EQ(NWSBulletinData::ParseTimestamp(c.text), At(c.seconds)) << c.text;
@@ -409,6 +414,39 @@ TEST_F(NWSBulletinPollTest, DistinctBulletinsOfOnePriorityAreAllKept)
     ASSERT_TRUE(NWSBulletinData::GetTopBulletin());
 }
 
+// A reply may carry any number of bulletins: the set keeps the most
+// important ones, by its own order, and says so in the log.
+TEST_F(NWSBulletinPollTest, TheSetKeepsTheMostImportantFew)
+{
+    const int64_t now = NowSeconds();
+    const size_t sent = NWSBulletinData::MaxBulletins + 44;
+    SetReply([now, sent] {
+        std::vector<std::string> pieces;
+        // Statements issued one second apart, oldest first, and one tornado
+        // warning among the oldest.
+        for (size_t i = 0; i < sent; ++i)
+        {
+            const int64_t issued = now - 100000 + static_cast<int64_t>(i);
+            pieces.push_back(BulletinPiece("SPS", issued, now + 3600, "statement " + std::to_string(i)));
+        }
+        pieces.push_back(BulletinPiece("TOR", now - 100000, now + 3600, "tornado warning"));
+        return pieces;
+    });
+    LogClearMemory();
+    LogToMemory() = true;
+    Poll();
+    LogToMemory() = false;
+
+    const std::vector<NWSBulletinData> held = NWSBulletinData::GetBulletins();
+    ASSERT_EQ(held.size(), NWSBulletinData::MaxBulletins);
+    // The 45 oldest statements went; the newest statements and the warning stay.
+    EXPECT_EQ(held.front().m_text, "STATEMENT 45");
+    EXPECT_EQ(held[held.size() - 2].m_text, "STATEMENT " + std::to_string(sent - 1));
+    EXPECT_EQ(held.back().m_text, "TORNADO WARNING");
+    EXPECT_EQ(NWSBulletinData::GetTopBulletin()->m_text, "TORNADO WARNING");
+    EXPECT_TRUE(feedtest::LogHas("NWSBulletinData: more than 256 active bulletins, the 45 least important dropped"));
+}
+
 TEST_F(NWSBulletinPollTest, OrderHoldsWhileABulletinExpiresInTheSet)
 {
     // Held: a warning, a tornado warning that is about to expire and a later
@@ -670,6 +708,21 @@ TEST(NWSBulletinSavedForm, SharedPointerLayoutAndRoundTrip)
     EXPECT_EQ(loaded->m_issued, At(Noon2024));
     EXPECT_EQ(loaded->m_expires, At(Noon2024 + 3600));
     EXPECT_EQ(loaded->m_priority, 13632883200u);
+
+    // An active byte that no bool can hold, and an expiry beyond the clock's
+    // range, fail as archive errors.
+    const std::pair<uint8_t, int16_t> hostileCases[] = {{2, 2024}, {255, 2024}, {1, 3000}};
+    for (const auto& [activeByte, expiresYear] : hostileCases)
+    {
+        ByteWriter hostile;
+        hostile.ArchiveStart().U32(0x80000001u).ClassVersion("NWSBulletinData", 1);
+        hostile.Text("TORNADO WARNING").U8(1).U8(activeByte);
+        hostile.DateTimeValue(Noon2024).DateTimeFields(expiresYear, 1, 1, 13, 0, 0).U64(13632883200u);
+        std::shared_ptr<NWSBulletinData> refused;
+        EXPECT_THROW(feedtest::Load(std::string(hostile.Data().begin(), hostile.Data().end()), refused),
+                     cereal::Exception)
+            << int(activeByte) << " " << expiresYear;
+    }
 
     // A damaged text length fails as an archive error.
     ByteWriter damaged;

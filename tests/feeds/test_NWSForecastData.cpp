@@ -7,9 +7,9 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "feeds/NWSForecastData.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 
@@ -109,13 +109,20 @@ TEST(NWSForecastDataTest, ParseExpires)
         {"Expires:202401011200", false, 0},          // no semicolon
         {"expires:202401011200;", false, 0},         // the word is case-sensitive
         {"Expires: 202401011200;", false, 0},
-        {"Expires:202413011200;", false, 0},         // month 13
-        {"Expires:202400011200;", false, 0},         // month 0
-        {"Expires:202302291200;", false, 0},         // no leap day in 2023
-        {"Expires:202404311200;", false, 0},         // 31 April
-        {"Expires:202401001200;", false, 0},         // day 0
-        {"Expires:202401012400;", false, 0},         // hour 24
-        {"Expires:202401011260;", false, 0},         // minute 60
+        // Fields beyond their ranges roll over through the civil calendar.
+        {"Expires:202413011200;", true, 1735732800}, // month 13: 2025-01-01 12:00
+        {"Expires:202400011200;", true, 1701432000}, // month 0: 2023-12-01 12:00
+        {"Expires:202302291200;", true, 1677672000}, // no leap day in 2023: 1 March
+        {"Expires:202404311200;", true, 1714564800}, // 31 April: 1 May
+        {"Expires:202401001200;", true, 1704024000}, // day 0: 31 December
+        {"Expires:202401012400;", true, 1704153600}, // hour 24: next midnight
+        {"Expires:202401011260;", true, 1704114000}, // minute 60: 13:00
+        {"Expires:202401019999;", true, 1704429540}, // 2024-01-05 04:39
+        {"Expires:226204112347;", true, 9223372020}, // the clock's last minute
+        // Years beyond the clock's range would wrap to an unrelated time.
+        {"Expires:226204112348;", false, 0},
+        {"Expires:999999999999;", false, 0},
+        {"Expires:000001010000;", false, 0},
     };
     for (const Case& c : cases)
     {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "StaticServerEnvironment.h"
 #include "feeds/NowcastData.h"
 #include "foundation/Log.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 
@@ -180,13 +180,63 @@ TEST_F(NowcastDataTest, FailedTransfersKeepThePreviousText)
         EXPECT_TRUE(LogHas("] Nowcast download failed: HTTP error " + std::to_string(status)));
     }
 
+    // A reply larger than any product is cut off while it arrives; an empty
+    // one says so. Both keep the text of the last good product.
     Server().ClearFaults();
+    const std::string address = Server().BaseUrl() + NowcastPath;
     Server().SetText(NowcastPath, "Expires:202401011600;\n.NOW...\nX\n$$\n" +
                                       std::string(NWSForecastData::MaxProductSize, ' '));
     RunUpdate(nowcast);
     EXPECT_TRUE(nowcast.IsBadData());
-    EXPECT_EQ(nowcast.m_errorText.rfind("Nowcast product too large: ", 0), 0u) << nowcast.m_errorText;
+    EXPECT_EQ(nowcast.m_errorText, "Reply from " + address + " is larger than the limit of 1048576 bytes");
     EXPECT_EQ(nowcast.m_nowcastText, TypicalText);
+
+    Server().SetText(NowcastPath, "");
+    RunUpdate(nowcast);
+    EXPECT_TRUE(nowcast.IsBadData());
+    EXPECT_EQ(nowcast.m_errorText, "Empty reply from " + address);
+    EXPECT_EQ(nowcast.m_nowcastText, TypicalText);
+}
+
+TEST_F(NowcastDataTest, StormBasedNowcastEndsBeforeItsMachineLines)
+{
+    // Today's storm-based products follow their prose with the storm's
+    // polygon and motion; those lines never reach the screen.
+    const char* const path = "/data/forecasts/nowcast/va/vaz053.txt";
+    Server().SetFile(path, std::string(ZEPHRA_TEST_DATA_DIR) + "/nowcast_storm_vaz053.txt");
+    m_state = "VA";
+    m_zone = "053";
+    NowcastData nowcast(&m_state, &m_zone);
+    RunUpdate(nowcast);
+    ASSERT_FALSE(nowcast.IsBadData()) << nowcast.m_errorText;
+    EXPECT_EQ(nowcast.m_nowcastText,
+              "AT 214 PM EDT, DOPPLER RADAR SHOWED A LINE OF STRONG THUNDERSTORMS FROM LEESBURG TO MANASSAS, "
+              "MOVING EAST AT 30 MPH. WIND GUSTS TO 45 MPH AND SMALL HAIL ARE POSSIBLE WITH THESE STORMS.");
+    EXPECT_EQ(nowcast.GetHeadlines(),
+              std::vector<std::string>{"SEVERE THUNDERSTORM WATCH IN EFFECT UNTIL 8 PM EDT"});
+    EXPECT_EQ(nowcast.m_expiresAt, At(1717268400)); // 2024-06-01 19:00 UTC
+    EXPECT_EQ(nowcast.m_rawData, StaticServerEnvironment::Fixture("nowcast_storm_vaz053.txt"));
+
+    struct Case
+    {
+        const char* name;
+        const char* section;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"motion line alone", "Storms east.\nTIME...MOT...LOC 0008Z 275DEG 30KT 3822 7722\n", "STORMS EAST."},
+        {"polygon line in lower case", "Storms east.\nlat...lon 3816 7709\nMore.\n", "STORMS EAST."},
+        {"the first of them ends the text", "A.\nTIME...MOT...LOC 0008Z\nB.\nLAT...LON 3816 7709\n", "A."},
+        {"only at the start of a line", "Near LAT...LON marks.\n", "NEAR LAT...LON MARKS."},
+        {"other dotted words stay", "LATE...LONG showers.\n", "LATE...LONG SHOWERS."},
+    };
+    for (const Case& c : cases)
+    {
+        NowcastData direct(&m_state, &m_zone);
+        ASSERT_TRUE(direct.ReadProduct(std::string("Expires:202401011600;\n.NOW...\n") + c.section + "\n$$\n"))
+            << c.name;
+        EXPECT_EQ(direct.m_nowcastText, c.text) << c.name;
+    }
 }
 
 TEST_F(NowcastDataTest, BadCodesSendNothing)

@@ -11,11 +11,11 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "StaticServerEnvironment.h"
 #include "feeds/OutlookData.h"
 #include "foundation/Log.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 
@@ -226,6 +226,10 @@ TEST_F(OutlookDataTest, StampsThatNameNoDateAreNotTaken)
         "<Document id=\"Monthly Temperature Forecast Created: 13/21/2023 Valid: JANUARY 2024\">",
         "<Document id=\"Monthly Temperature Forecast Created: 02/30/2023 Valid: MARCH 2023\">",
         "<Document id=\"Seasonal Temperature Forecast Created: 12/21/2023 Valid: JANUARY 2024\">",
+        // Years beyond the clock's range: the times would wrap.
+        "<Document id=\"Monthly Temperature Forecast Created: 12/21/9999 Valid: JANUARY 9999\">",
+        "<Document id=\"Monthly Temperature Forecast Created: 12/21/2023 Valid: JANUARY 9999\">",
+        "<Document id=\"Monthly Temperature Forecast Created: 04/01/2262 Valid: APRIL 2262\">",
         "<name>50 Percent Chance of Above Normal</name>",
     };
     for (const char* line : lines)

@@ -51,13 +51,15 @@ void WriteGuarded(const std::string& path, const Bytes& payload)
     ASSERT_TRUE(WriteFile(path, payload, &digest).success);
 }
 
-// The payload head of one entry at 2017-04-12 18:48:00 with a new vector
-// (id 2^31 + 1), up to and including the vector's length.
-void AppendFirstEntryHead(Bytes& payload, uint64_t length)
+// The payload head of one entry with a new vector (id 2^31 + 1), up to and
+// including the vector's length; at 2017-04-12 18:48:00 unless the seven
+// date bytes are given.
+void AppendFirstEntryHead(Bytes& payload, uint64_t length,
+                          std::initializer_list<uint8_t> date = {12, 4, 0xE1, 0x07, 18, 48, 0})
 {
     AppendLE(payload, 0, 4);            // time-point class version
     AppendLE(payload, 1, 4);            // DateTime class version
-    Append(payload, {12, 4, 0xE1, 0x07, 18, 48, 0});
+    Append(payload, date);
     Append(payload, {0x01, 0x00, 0x00, 0x80});
     AppendLE(payload, length, 8);
 }
@@ -248,6 +250,15 @@ TEST_F(RadarCacheFile, DamagedPayloadsFailWithoutThrowing)
         Bytes payload = {1};
         AppendLE(payload, uint64_t(1) << 63, 8);
         cases.push_back({"absurd count", payload, 0});
+    }
+    {
+        // An entry of the year 3000: its time would wrap to an unrelated
+        // one (a different key when saved again, maybe never pruned).
+        Bytes payload = {1};
+        AppendLE(payload, 1, 8);
+        AppendFirstEntryHead(payload, 3, {1, 1, 0xB8, 0x0B, 0, 0, 0});
+        Append(payload, {7, 7, 7});
+        cases.push_back({"date beyond the clock's range", payload, 0});
     }
     {
         // A pointer id that never occurred.

@@ -170,6 +170,86 @@ TEST_F(RadarDataTest, MosaicListKeepsStampsInTextOrderOnce)
     EXPECT_TRUE(RadarData::ParseMosaicList("no stamps here 2017_0412").empty());
 }
 
+// Stamps of a hostile list: a year the clock cannot hold is skipped (its
+// time would wrap); stamps centuries apart are compared without overflow, so
+// one from 1678 is far too old for the loop and one at the clock's end
+// expires at its end.
+TEST_F(RadarDataTest, StampsAtTheEndsOfTheClock)
+{
+    LogClearMemory();
+    LogToMemory() = true;
+    const std::vector<RadarData::ListEntry> parsed =
+        RadarData::ParseMosaicList("99999999_9999\n30000101_0000\n20170412_1848\n");
+    LogToMemory() = false;
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].time, DateTime(2017, 4, 12, 18, 48, 0).timePoint);
+    EXPECT_TRUE(feedtest::LogHas("RadarData: mosaic stamp 99999999_9999 lies outside the representable range"));
+    EXPECT_TRUE(feedtest::LogHas("RadarData: mosaic stamp 30000101_0000 lies outside the representable range"));
+
+    const Stamp ancient{"16780101_0000", DateTime(1678, 1, 1, 0, 0, 0).timePoint};
+    const Stamp recent = StampAt(m_now - 60s);
+    const Stamp last{"22620411_2347", DateTime(2262, 4, 11, 23, 47, 0).timePoint};
+    for (const Stamp& stamp : {ancient, recent, last})
+        RadarData::Cache[stamp.time] = std::make_shared<std::vector<uint8_t>>(SmallMosaic());
+    Server().SetText(ListPath(), ancient.text + "\n" + recent.text + "\n" + last.text + "\n");
+
+    RadarData radar(false);
+    Wire(radar);
+    RunUpdate(radar);
+    EXPECT_EQ(radar.m_expiresAt, TimePoint::max());
+    std::vector<TimePoint> times;
+    for (const auto& frame : radar.m_frames)
+        times.push_back(frame->time);
+    EXPECT_EQ(times, (std::vector<TimePoint>{recent.time, last.time}));
+}
+
+TEST_F(RadarDataTest, LongMosaicListKeepsItsNewestEntries)
+{
+    // Far more stamps than the service ever lists, every one repeated: the
+    // newest MaxListEntries are kept, once each, in text order.
+    const size_t count = RadarData::MaxListEntries + 700;
+    const TimePoint first = DateTime(2017, 4, 12, 0, 0, 0).timePoint;
+    std::vector<Stamp> stamps;
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+    {
+        stamps.push_back(StampAt(first + std::chrono::minutes(i)));
+        text += "Conus_" + stamps.back().text + "_N0Ronly.gif\n";
+        if (i >= 2)
+            text += stamps[i - 2].text + "\n";
+    }
+    LogToMemory() = true;
+    const std::vector<RadarData::ListEntry> list = RadarData::ParseMosaicList(text);
+    ASSERT_EQ(list.size(), RadarData::MaxListEntries);
+    const size_t dropped = count - RadarData::MaxListEntries;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        ASSERT_EQ(list[i].time, stamps[dropped + i].time) << i;
+        ASSERT_EQ(list[i].url, RadarData::BaseUrl() + "Conus_" + stamps[dropped + i].text + "_N0Ronly.gif") << i;
+    }
+    EXPECT_TRUE(feedtest::LogHas("RadarData::ParseMosaicList: " + std::to_string(count) +
+                                 " mosaics listed, keeping the newest " +
+                                 std::to_string(RadarData::MaxListEntries)));
+}
+
+TEST_F(RadarDataTest, MosaicPastItsByteLimitIsNotTaken)
+{
+    // A reply larger than any mosaic is cut off while it arrives: the frame
+    // fails like any failed transfer and nothing of it reaches the cache.
+    const std::vector<Stamp> stamps = ServeList({60s}, nullptr);
+    Server().SetText(FramePath(stamps[0]), std::string(RadarData::MaxMosaicSize + 1, 'G'));
+    RadarData current(true);
+    Wire(current);
+    testing::internal::CaptureStderr();
+    RunUpdate(current);
+    const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(current.m_badData);
+    EXPECT_TRUE(Contains(errors, "Radar download failed: Reply from " + Server().BaseUrl() + FramePath(stamps[0]) +
+                                     " is larger than the limit of " + std::to_string(RadarData::MaxMosaicSize) +
+                                     " bytes"));
+    EXPECT_TRUE(RadarData::Cache.empty());
+}
+
 TEST_F(RadarDataTest, FailedOrEmptyListLeavesTheDataBad)
 {
     RadarData radar(false);

@@ -13,12 +13,12 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
+#include "FeedReplies.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
 #include "feeds/Auth.h"
 #include "feeds/WeatherForecast.h"
-#include "support/ByteWriter.h"
-#include "support/FeedReplies.h"
 
 using namespace std::chrono_literals;
 using testsupport::ByteWriter;
@@ -266,6 +266,22 @@ TEST_F(WeatherForecastTest, FailuresLeaveNoPeriods)
     absurdText.Fill(64, 'y');
     ByteWriter endlessText;
     endlessText.ArchiveStart().U32(0).Bool(false).Bool(true).U64(1).U32(0).U32(0).U64(~uint64_t(0));
+    // Flag bytes other than 0 or 1: the high-first byte (after the marker,
+    // the packet version and the error byte), and each node's bad-data byte
+    // (after the period's icon name "PCloudy" and its 16-bit code).
+    const int64_t expires = NowSeconds() + 3600;
+    const std::vector<uint8_t> goodBody =
+        testsupport::ForecastReply(false, true, {Period("Tonight", "60", expires), Period("Monday", "61", expires)});
+    std::vector<uint8_t> highFirstTwo = goodBody;
+    highFirstTwo[6] = 2;
+    std::vector<uint8_t> nodeBadSeven = goodBody;
+    const std::string icon = "PCloudy";
+    for (auto at = nodeBadSeven.begin();
+         (at = std::search(at, nodeBadSeven.end(), icon.begin(), icon.end())) != nodeBadSeven.end();)
+    {
+        at += static_cast<long>(icon.size()) + 2;
+        *at = 7;
+    }
 
     struct Case
     {
@@ -291,6 +307,8 @@ TEST_F(WeatherForecastTest, FailuresLeaveNoPeriods)
         {"largest text length", [&] { SetBody(endlessText.Data()); }, "Server unable to get valid data"},
         {"no nodes", [] { SetBody(testsupport::ForecastReply(false, true, {})); },
          "bad forecastinfonode list from server"},
+        {"high-first byte 2", [&] { SetBody(highFirstTwo); }, "Server unable to get valid data"},
+        {"node bad-data byte 7", [&] { SetBody(nodeBadSeven); }, "Server unable to get valid data"},
     };
     WeatherForecast austin(&m_austin, false);
     WeatherForecast home(&m_houston, true);

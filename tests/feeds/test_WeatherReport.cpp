@@ -1,9 +1,11 @@
 // Observations against the loopback data server: one signed POST per batch,
 // full and metrics replies, failures that keep the previous report, the
 // values derived for the screens, and the saved form.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,12 +17,12 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "ByteWriter.h"
+#include "FeedReplies.h"
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
 #include "feeds/Auth.h"
 #include "feeds/WeatherReport.h"
-#include "support/ByteWriter.h"
-#include "support/FeedReplies.h"
 
 using namespace std::chrono_literals;
 using testsupport::ByteWriter;
@@ -304,6 +306,28 @@ TEST_F(WeatherReportTest, FailuresKeepThePreviousReport)
     ByteWriter hugeText;
     hugeText.ArchiveStart().U64(1).ClassVersion("WeatherReport", 1).ClassVersion("DownloadableData", 1);
     hugeText.I64(600).TimePoint(0).TimePoint(0).U64(0).Bool(false).U64(~uint64_t(0)); // first text
+    // Hostile values: every report copies the interval, the flag and the
+    // times of its entry, so each must be refused while decoding.
+    const auto withBoth = [](const std::function<void(ReportRecord&)>& change) {
+        ReportRecord first = Report(1, "Fog");
+        ReportRecord second = Report(2, "Fog");
+        change(first);
+        change(second);
+        return testsupport::ObservationReply({first, second});
+    };
+    const std::vector<uint8_t> absurdInterval =
+        withBoth([](ReportRecord& r) { r.intervalSeconds = std::numeric_limits<int64_t>::max(); });
+    const std::vector<uint8_t> negativeInterval = withBoth([](ReportRecord& r) { r.intervalSeconds = -1; });
+    const std::vector<uint8_t> farObservation =
+        withBoth([](ReportRecord& r) { r.observedAt = 32503680000; }); // 3000-01-01
+    // The bad-data flag byte follows the raw text, whose length is the last
+    // 8 bytes before it; set it to 2 in both reports.
+    std::vector<uint8_t> flagTwo = withBoth([](ReportRecord& r) { r.rawData = "RAWTEXT"; });
+    for (auto at = flagTwo.begin(); (at = std::search(at, flagTwo.end(), "RAWTEXT", "RAWTEXT" + 7)) != flagTwo.end();)
+    {
+        at += 7;
+        *at = 2;
+    }
     struct Case
     {
         const char* name;
@@ -323,6 +347,15 @@ TEST_F(WeatherReportTest, FailuresKeepThePreviousReport)
         {"absurd count", [] { SetBody(ByteWriter().ArchiveStart().U64(uint64_t(1) << 62).Data()); }, undecodable},
         {"absurd text length", [&] { SetBody(absurdText.Data()); }, undecodable},
         {"largest text length", [&] { SetBody(hugeText.Data()); }, undecodable},
+        {"absurd interval", [&] { SetBody(absurdInterval); },
+         undecodable + "update interval of 9223372036854775807 s is out of range"},
+        {"negative interval", [&] { SetBody(negativeInterval); }, undecodable + "update interval of -1 s is out of range"},
+        {"observation in the year 3000", [&] { SetBody(farObservation); },
+         undecodable + "stored date 3000-01-01 00:00:00 lies outside the representable range"},
+        {"bad-data byte 2", [&] { SetBody(flagTwo); }, undecodable + "Invalid boolean byte 2"},
+        // Cut off while it arrives, before any digest or decoding.
+        {"over the byte limit", [] { SetBody(std::vector<uint8_t>(Auth::DataReplyLimit, 0)); },
+         "Reply from " + Server().BaseUrl() + "/v4data.php is larger than the limit of 4194304 bytes"},
     };
     for (const Case& c : cases)
     {

@@ -75,6 +75,26 @@ protected:
             return Redirect("ftp://127.0.0.1:" + std::to_string(closedPort) + "/file");
         });
         server.AddRawRoute("/to-file", [](const RawRequest&) { return Redirect("file:///etc/hostname"); });
+        // Hostile replies: far more bytes than any limit, without a length
+        // or announcing one.
+        server.AddRawRoute("/endless", [](const RawRequest&) {
+            RawResponse response;
+            response.streamBytes = uint64_t(1) << 30;
+            return response;
+        });
+        server.AddRawRoute("/announced", [](const RawRequest&) {
+            RawResponse response;
+            response.streamBytes = uint64_t(1) << 30;
+            response.announcedLength = uint64_t(1) << 30;
+            return response;
+        });
+        server.AddRawRoute("/chunked-bytes", [](const RawRequest&) {
+            const std::vector<uint8_t> bytes = BytePattern(70000);
+            RawResponse response;
+            response.body.assign(bytes.begin(), bytes.end());
+            response.streamBytes = bytes.size();
+            return response;
+        });
     }
 
     void TearDown() override
@@ -211,12 +231,89 @@ TEST_F(WebDownloadTest, RefusedConnectionIsWordedByLibcurl)
 TEST_F(WebDownloadTest, EmptyReplyGivesNoBinaryAndDoesNotSucceed)
 {
     WebDownload download;
-    download.Download(Url("/empty"), WebDownload::ModeBinary);
+    download.Download(Url("/empty?vtok=0123"), WebDownload::ModeBinary);
+    EXPECT_EQ(download.GetErrorText(), "No error"); // nothing finished yet
     WebDownload::Pump();
 
     EXPECT_EQ(download.m_httpCode, 200);
     EXPECT_EQ(download.GetBinary(), nullptr);
     EXPECT_FALSE(download.Succeeded());
+    // Said as what happened, without the query (which may carry a token).
+    EXPECT_EQ(download.GetErrorText(), "Empty reply from " + Url("/empty"));
+}
+
+TEST_F(WebDownloadTest, RepliesPastTheByteLimitAreCutOffWhileArriving)
+{
+    struct Case
+    {
+        const char* path;
+        int32_t mode;
+        uint64_t limit;
+        int32_t curlCode; // 0: the transfer succeeds
+    };
+    const uint64_t MiB = uint64_t(1) << 20;
+    const Case cases[] = {
+        {"/endless", WebDownload::ModeBinary, MiB, CURLE_WRITE_ERROR},
+        {"/endless", WebDownload::ModeText, MiB, CURLE_WRITE_ERROR},
+        {"/announced", WebDownload::ModeBinary, MiB, CURLE_FILESIZE_EXCEEDED},
+        {"/bytes", WebDownload::ModeBinary, 69999, CURLE_FILESIZE_EXCEEDED},
+        {"/chunked-bytes", WebDownload::ModeBinary, 69999, CURLE_WRITE_ERROR},
+        // A reply of exactly the limit is whole.
+        {"/bytes", WebDownload::ModeBinary, 70000, CURLE_OK},
+        {"/chunked-bytes", WebDownload::ModeBinary, 70000, CURLE_OK},
+        // Without a limit of its own, a transfer still has one.
+        {"/endless", WebDownload::ModeBinary, WebDownload::DefaultByteLimit, CURLE_WRITE_ERROR},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name = std::string(c.path) + " limit " + std::to_string(c.limit);
+        WebDownload download;
+        if (c.limit == WebDownload::DefaultByteLimit)
+            download.Download(Url(c.path), c.mode);
+        else
+            download.Download(Url(c.path), c.mode, c.limit);
+        WebDownload::Pump();
+
+        ASSERT_TRUE(download.IsDone()) << name;
+        EXPECT_EQ(download.m_curlCode, c.curlCode) << name;
+        uint64_t received = 0;
+        ASSERT_TRUE(download.GetBytesReceived(received));
+        EXPECT_LE(received, c.limit) << name;
+        if (c.curlCode == CURLE_OK)
+        {
+            EXPECT_TRUE(download.Succeeded()) << name;
+            ASSERT_NE(download.GetBinary(), nullptr) << name;
+            EXPECT_EQ(*download.GetBinary(), BytePattern(70000)) << name;
+            continue;
+        }
+        // Nothing of the refused reply is handed on, and the memory is back.
+        EXPECT_FALSE(download.Succeeded()) << name;
+        EXPECT_EQ(download.GetBinary(), nullptr) << name;
+        EXPECT_EQ(download.GetText(), "") << name;
+        EXPECT_EQ(download.GetErrorText(), "Reply from " + Url(c.path) + " is larger than the limit of " +
+                                               std::to_string(c.limit) + " bytes")
+            << name;
+    }
+}
+
+TEST_F(WebDownloadTest, TheByteLimitGoesWithEachStart)
+{
+    // The radar feed restarts its list transfer for a picture: each start
+    // sets the limit of what it fetches, and the refusal does not outlive it.
+    WebDownload download;
+    download.Download(Url("/bytes"), WebDownload::ModeBinary, 1000);
+    WebDownload::Pump();
+    ASSERT_FALSE(download.Succeeded());
+
+    download.Download(Url("/bytes"), WebDownload::ModeBinary, 100000);
+    WebDownload::Pump();
+    EXPECT_TRUE(download.Succeeded());
+    EXPECT_EQ(download.GetErrorText(), "No error");
+
+    download.Restart(); // keeps the last limit
+    WebDownload::Pump();
+    EXPECT_TRUE(download.Succeeded());
+    EXPECT_EQ(download.m_byteLimit, 100000u);
 }
 
 TEST_F(WebDownloadTest, RestartingAnActiveTransferReusesItsHandle)

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "FeedTestHelpers.h"
 #include "StaticServerEnvironment.h"
 #include "feeds/ZoneForecastData.h"
 #include "foundation/Log.h"
-#include "support/ByteWriter.h"
 
 using namespace std::chrono_literals;
 
@@ -463,18 +463,21 @@ TEST_F(ZoneForecastDataTest, FailedTransfersKeepThePreviousForecast)
             << status;
     }
 
-    // An empty reply fails too.
+    // An empty reply fails too, and says so.
     Server().ClearFaults();
     Server().SetText(ZonePath, "");
     RunUpdate(zone);
     EXPECT_TRUE(zone.IsBadData());
+    EXPECT_EQ(zone.m_errorText, "Empty reply from " + Server().BaseUrl() + ZonePath);
     EXPECT_EQ(zone.m_periodHeaders, headers);
 
-    // A product far larger than any zone forecast is refused whole.
+    // A product far larger than any zone forecast is cut off while it
+    // arrives and refused whole.
     Server().SetText(ZonePath, Product({".TODAY...A."}) + std::string(NWSForecastData::MaxProductSize, 'X'));
     RunUpdate(zone);
     EXPECT_TRUE(zone.IsBadData());
-    EXPECT_EQ(zone.m_errorText.rfind("Zone forecast product too large: ", 0), 0u) << zone.m_errorText;
+    EXPECT_EQ(zone.m_errorText,
+              "Reply from " + Server().BaseUrl() + ZonePath + " is larger than the limit of 1048576 bytes");
     EXPECT_EQ(zone.m_periodHeaders, headers);
 
     // Back to good.

@@ -9,6 +9,7 @@
 #include <cereal/archives/portable_binary.hpp>
 
 #include "foundation/DateTime.h"
+#include "foundation/SaturatingTime.h"
 
 using namespace std::chrono_literals;
 using TimePoint = DateTime::TimePoint;
@@ -303,6 +304,109 @@ TEST(DateTimeSavedForm, LoadedFieldsAreNotChecked)
     archive(dt);
     ExpectFields(dt, 2017, 2, 30, 25, 0, 0);
     EXPECT_EQ(dt.timePoint, DateTime(2017, 3, 3, 1, 0, 0).timePoint);
+}
+
+TEST(DateTime, ClockRangeOfTheFields)
+{
+    const struct
+    {
+        int16_t year;
+        uint8_t month, day, hour, minute, second;
+        bool inRange;
+    } cases[] = {
+        {1677, 9, 21, 0, 12, 44, true},   // the first whole second the clock holds
+        {1677, 9, 21, 0, 12, 43, false},
+        {2262, 4, 11, 23, 47, 16, true},  // the last
+        {2262, 4, 11, 23, 47, 17, false},
+        {2262, 3, 42, 0, 0, 0, true},     // rolls over to 11 April
+        {2262, 3, 43, 0, 0, 0, false},    // rolls over to 12 April
+        {9999, 99, 99, 99, 99, 0, false}, // an absurd server stamp
+        {3000, 1, 1, 0, 0, 0, false},
+        {1600, 1, 1, 0, 0, 0, false},
+        {-32768, 0, 0, 0, 0, 0, false},
+        {32767, 255, 255, 255, 255, 255, false},
+        {1970, 1, 1, 0, 0, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        const DateTime dt(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(dt.IsInClockRange(), c.inRange) << dt.ToString();
+        if (c.inRange)
+        {
+            EXPECT_TRUE(DateTime(dt.timePoint).IsInClockRange()) << "the time point reads back in range";
+        }
+    }
+}
+
+TEST(DateTimeSavedForm, DatesBeyondTheClocksRangeAreRefused)
+{
+    // 1 January 3000 and 1 January 1600 would wrap to unrelated instants
+    // (and be saved back as those).
+    for (const DateTime& stored : {DateTime(3000, 1, 1), DateTime(1600, 1, 1), DateTime(9999, 99, 99, 99, 99, 0)})
+    {
+        std::ostringstream out(std::ios::binary);
+        {
+            cereal::PortableBinaryOutputArchive archive(out);
+            archive(stored);
+        }
+        std::istringstream in(out.str(), std::ios::binary);
+        cereal::PortableBinaryInputArchive archive(in);
+        TimePoint loaded = March5;
+        try
+        {
+            LoadDateTimeAsTimePoint(archive, loaded);
+            ADD_FAILURE() << stored.ToString() << " was accepted";
+        }
+        catch (const cereal::Exception& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      "stored date " + stored.ToString() + " lies outside the representable range");
+        }
+        EXPECT_EQ(loaded, March5) << "the time point is not touched";
+    }
+
+    // The ends of the range load.
+    for (const DateTime& stored : {DateTime(1677, 9, 21, 0, 12, 44), DateTime(2262, 4, 11, 23, 47, 16)})
+    {
+        std::ostringstream out(std::ios::binary);
+        {
+            cereal::PortableBinaryOutputArchive archive(out);
+            archive(stored);
+        }
+        std::istringstream in(out.str(), std::ios::binary);
+        cereal::PortableBinaryInputArchive archive(in);
+        TimePoint loaded{};
+        LoadDateTimeAsTimePoint(archive, loaded);
+        EXPECT_EQ(DateTime(loaded).ToString(), stored.ToString());
+    }
+}
+
+TEST(SaturatingTime, StopsAtTheEndsOfTheClock)
+{
+    constexpr TimePoint First = TimePoint::min();
+    constexpr TimePoint Last = TimePoint::max();
+    constexpr auto Longest = SaturatingDuration::max();
+    constexpr auto Shortest = SaturatingDuration::min();
+    const TimePoint now = March5;
+
+    EXPECT_EQ(SaturatingAdd(now, 1h), now + 1h);
+    EXPECT_EQ(SaturatingAdd(now, -1h), now - 1h);
+    EXPECT_EQ(SaturatingAdd(Last - 1s, 2s), Last);
+    EXPECT_EQ(SaturatingAdd(First + 1s, -2s), First);
+    EXPECT_EQ(SaturatingAdd(Last, Shortest), Last + Shortest);
+
+    EXPECT_EQ(SaturatingSubtract(now, 1h), now - 1h);
+    EXPECT_EQ(SaturatingSubtract(First + 1s, 2s), First);
+    EXPECT_EQ(SaturatingSubtract(Last - 1s, -2s), Last);
+    EXPECT_EQ(SaturatingSubtract(now, Shortest), Last);
+    EXPECT_EQ(SaturatingSubtract(First, Shortest), First - Shortest);
+
+    EXPECT_EQ(SaturatingDifference(now, now - 1h), 1h);
+    EXPECT_EQ(SaturatingDifference(now - 1h, now), -1h);
+    EXPECT_EQ(SaturatingDifference(Last, First), Longest);
+    EXPECT_EQ(SaturatingDifference(First, Last), Shortest);
+    EXPECT_EQ(SaturatingDifference(now, First), Longest);
+    EXPECT_EQ(SaturatingDifference(First + (now - TimePoint{}), First), now - TimePoint{});
 }
 
 namespace

@@ -141,6 +141,44 @@ TEST(CopyStringToBuffer, AlwaysTerminatesAndKeepsAtMostSizeMinusOne)
     EXPECT_EQ(buffer[0], '\0');
 }
 
+// strncpy's padding: a shorter text leaves no trace of a longer one before
+// it, so equal names are equal buffers (fingerprints, saved files).
+TEST(CopyStringToBuffer, ZerosEverythingAfterTheText)
+{
+    char edited[19];
+    CopyStringToBuffer("Atlantic City", edited, sizeof edited);
+    CopyStringToBuffer("Atlanta", edited, sizeof edited);
+    char fresh[19];
+    std::memset(fresh, 'Z', sizeof fresh);
+    CopyStringToBuffer("Atlanta", fresh, sizeof fresh);
+    EXPECT_EQ(std::string(edited, sizeof edited), std::string("Atlanta\0\0\0\0\0\0\0\0\0\0\0\0", 19));
+    EXPECT_EQ(std::memcmp(edited, fresh, sizeof edited), 0);
+
+    // A text with a NUL inside ends there, as strncpy ends.
+    CopyStringToBuffer(std::string("Ames\0junk", 9), edited, sizeof edited);
+    EXPECT_EQ(std::string(edited, 10), std::string("Ames\0\0\0\0\0\0", 10));
+}
+
+TEST(TerminateChars, EndsAtTheFirstNulAndZerosTheRest)
+{
+    const struct
+    {
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {std::string("Name\0after", 10), std::string("Name\0\0\0\0\0\0", 10)},
+        {"ABCDEFGHIJ", std::string("ABCDEFGHI\0", 10)},      // no NUL: the last byte ends it
+        {std::string("\0xxxxxxxxx", 10), std::string(10, '\0')},
+        {std::string("ABCDEFGHI\0", 10), std::string("ABCDEFGHI\0", 10)},
+    };
+    for (const auto& c : cases)
+    {
+        std::string buffer = c.bytes;
+        TerminateChars(buffer.data(), buffer.size());
+        EXPECT_EQ(buffer, c.expected);
+    }
+}
+
 TEST(Split, PiecesBetweenDelimiters)
 {
     const struct
@@ -207,6 +245,11 @@ TEST(WordWrap, BreaksAtSpacesAndCutsOverlongWords)
         {"the quick brown fox jumps", 10, true, {"the quick", "brown fox", "jumps"}},
         {"abcdefghijklmnopqrstuvwxy", 10, true, {"abcdefghij", "klmnopqrst", "uvwxy"}},
         {"abcdefghijklm xy", 10, true, {"abcdefghij", "klm xy"}},
+        // The rest of a cut word never pulls a following word apart.
+        {"THUNDERSTORMS POSSIBLE", 10, true, {"THUNDERSTO", "RMS", "POSSIBLE"}},
+        {"abcdefghijklmnopqrstuvwxy fghij", 10, true, {"abcdefghij", "klmnopqrst", "uvwxy", "fghij"}},
+        {"abcdefghijklmnopqrst xy", 10, false, {"abcdefghij", "klmnopqrst", "xy"}},
+        {"abcdefghij xy", 10, false, {"abcdefghij", "xy"}},
         {"  lead", 10, true, {"lead"}},
         {"  lead", 10, false, {"  lead"}},
         {"    ", 10, true, {""}},
@@ -238,6 +281,25 @@ TEST(WordWrap, LinesNeverExceedTheWidth)
         ReplaceAll(letters, " ", "");
         ReplaceAll(joined, " ", "");
         EXPECT_EQ(joined, letters) << "width " << width;
+    }
+}
+
+TEST(WordWrap, NeverSplitsAWordThatFitsTheWidth)
+{
+    const std::string text = "SEVERE THUNDERSTORMS POSSIBLE THIS EVENING WITH DAMAGING WINDS AND LARGE HAIL. "
+                             "ACCUMULATIONSOFONETOTWOINCHES LIKELY IN THE HEAVIEST STORMS";
+    for (size_t width = 4; width <= 32; ++width)
+    {
+        const Lines lines = WordWrap(text, width, true);
+        for (const std::string& word : Split(text, ' '))
+        {
+            if (word.size() > width)
+                continue;
+            const bool whole = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return (" " + line + " ").find(" " + word + " ") != std::string::npos;
+            });
+            EXPECT_TRUE(whole) << "\"" << word << "\" split at width " << width;
+        }
     }
 }
 

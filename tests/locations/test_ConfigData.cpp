@@ -228,6 +228,28 @@ TEST(ConfigDataHash, EditsChangeItEqualCopiesDoNot)
     changes("bulletin", [](ConfigData& c) { c.m_lastCrawlBulletin = std::make_shared<NWSBulletinData>(); }, false);
 }
 
+// A name or title edited to a shorter text is the same locale as one where
+// the shorter text was typed in from the start: no stale bytes after the
+// terminator reach the fingerprint or the file.
+TEST(ConfigDataHash, ShortenedTextsEqualFreshOnes)
+{
+    ConfigData edited;
+    Complete(edited);
+    ConfigData fresh;
+    Complete(fresh);
+
+    CopyStringToBuffer("Extended Forecast", edited.m_extendedForecastTitle, 19);
+    CopyStringToBuffer("Extended", edited.m_extendedForecastTitle, 19);
+    CopyStringToBuffer("Extended", fresh.m_extendedForecastTitle, 19);
+    edited.m_ccPrimary.SetName("Atlantic City");
+    edited.m_ccPrimary.SetName("Atlanta");
+    fresh.m_ccPrimary.SetName("Atlanta");
+    edited.m_travelCities[0]->SetName("San Francisco");
+    edited.m_travelCities[0]->SetName("Salem");
+    fresh.m_travelCities[0]->SetName("Salem");
+    EXPECT_EQ(HashOf(edited), HashOf(fresh));
+}
+
 TEST(ConfigDataAssignment, ResetsEverythingButRadarAndBulletins)
 {
     ConfigData config;

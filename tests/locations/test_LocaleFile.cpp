@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "foundation/Crypto.h"
 #include "foundation/DateTime.h"
 #include "foundation/Text.h"
 #include "locations/ConfigData.h"
-#include "support/ByteWriter.h"
 #include "zephra/BuildSettings.h"
 
 namespace {
@@ -68,12 +71,25 @@ struct LocaleLayout
     size_t travelCount = 24;
     bool sharedBulletin = true; // the crawl bulletin is the scroll bulletin
     std::string timeZone = "Chicago";
+    std::string title = "7-Day Outlook";
+    std::vector<uint8_t> codesDigest = std::vector<uint8_t>(32, 0xA5);
+    // Written as a big-endian machine writes it (byte order marker 0).
+    bool bigEndian = false;
+    // Hostile values: the radar data sets' interval and current-flag byte,
+    // the bulletins' active byte and expiry year.
+    std::optional<int64_t> radarInterval;
+    std::optional<uint8_t> radarCurrentByte;
+    uint8_t bulletinActiveByte = 1;
+    std::optional<int16_t> bulletinExpiresYear;
 };
 
 class LocaleWriter
 {
 public:
-    explicit LocaleWriter(const LocaleLayout& layout) : m_layout(layout) {}
+    explicit LocaleWriter(const LocaleLayout& layout)
+        : w(layout.bigEndian ? ByteWriter::Order::Big : ByteWriter::Order::Little), m_layout(layout)
+    {
+    }
 
     Bytes Payload()
     {
@@ -105,7 +121,7 @@ public:
         w.U64(m_layout.travelCount);
         for (size_t i = 0; i < m_layout.travelCount; ++i)
             Travel(i);
-        w.Chars("7-Day Outlook", 19);
+        w.Chars(m_layout.title, 19);
         w.ClassVersion("ivec2", 0).I32(-120).I32(45);
         w.I32(-30).I32(12);
         if (m_layout.version >= 2)
@@ -126,10 +142,10 @@ public:
 private:
     uint32_t NewObject() { return NewId | m_nextId++; }
 
-    void Base(int tag)
+    void Base(int tag, std::optional<int64_t> interval = std::nullopt)
     {
         w.ClassVersion("DownloadableData", 1);
-        w.I64(300 + tag);
+        w.I64(interval.value_or(300 + tag));
         w.TimePoint(T0 + tag);
         w.TimePoint(T0 + 3600 + tag);
         w.Text("raw " + std::to_string(tag));
@@ -140,8 +156,8 @@ private:
     {
         w.U32(ExactType).U32(NewObject());
         w.ClassVersion("RadarData", 1);
-        Base(tag);
-        w.Bool(current);
+        Base(tag, m_layout.radarInterval);
+        w.U8(m_layout.radarCurrentByte.value_or(current ? 1 : 0));
     }
 
     void StationForm(const Station& s)
@@ -236,7 +252,7 @@ private:
         if (m_layout.homeVersion >= 2)
             w.U8(1);
         if (m_layout.homeVersion >= 3)
-            w.Fill(32, 0xA5);
+            w.Bytes(m_layout.codesDigest);
     }
 
     void CC(const std::string& name, const Station& station, const std::string& ldlName, int tag)
@@ -284,8 +300,12 @@ private:
     {
         w.U32(NewObject());
         w.ClassVersion("NWSBulletinData", 1);
-        w.Text(text).U8(1).Bool(true);
-        w.DateTimeValue(T0).DateTimeValue(T0 + 7200);
+        w.Text(text).U8(1).U8(m_layout.bulletinActiveByte);
+        w.DateTimeValue(T0);
+        if (m_layout.bulletinExpiresYear)
+            w.DateTimeFields(*m_layout.bulletinExpiresYear, 1, 1, 0, 0, 0);
+        else
+            w.DateTimeValue(T0 + 7200);
         w.U64(123456789);
     }
 
@@ -598,7 +618,7 @@ TEST_F(LocaleFile, NamesWithoutTerminatorAreTerminated)
 {
     LocaleLayout layout;
     layout.homeName = "ABCDEFGHIJKLMNOPQRS"; // all 19 bytes used
-    layout.primaryName.assign("Name\0after", 10); // bytes after the terminator stay
+    layout.primaryName.assign("Name\0after", 10);
     WritePayload(LocaleWriter(layout).Payload());
 
     ConfigData config;
@@ -606,7 +626,74 @@ TEST_F(LocaleFile, NamesWithoutTerminatorAreTerminated)
     EXPECT_EQ(config.m_home.m_name[18], '\0');
     EXPECT_EQ(config.m_home.GetName(), "ABCDEFGHIJKLMNOPQR");
     EXPECT_EQ(config.m_ccPrimary.GetName(), "Name");
-    EXPECT_EQ(std::string(config.m_ccPrimary.m_name + 5, 5), "after");
+    // The bytes after the terminator are cleared: the name is the same name
+    // as one typed in, in fingerprints and when saved again.
+    EXPECT_EQ(std::string(config.m_ccPrimary.m_name, 19), std::string("Name") + std::string(15, '\0'));
+}
+
+// A locale read from a file with bytes after its terminators, copied the way
+// the configuration interface copies locales, shows no unsaved change.
+TEST_F(LocaleFile, BytesAfterTerminatorsLeaveNoTraceInACopy)
+{
+    LocaleLayout layout;
+    layout.title.assign("7-Day\0leftover", 14);
+    layout.homeName.assign("Ames\0old name", 13);
+    layout.primaryName.assign("Boone\0x", 7);
+    WritePayload(LocaleWriter(layout).Payload());
+
+    ConfigData loaded;
+    ASSERT_TRUE(Load(loaded).success);
+    EXPECT_EQ(std::string(loaded.m_extendedForecastTitle, 19), std::string("7-Day") + std::string(14, '\0'));
+    ConfigData copy;
+    copy = loaded;
+    EXPECT_EQ(HashOf(copy), HashOf(loaded));
+
+    // And it is the locale of the clean names.
+    LocaleLayout clean;
+    clean.title = "7-Day";
+    clean.homeName = "Ames";
+    clean.primaryName = "Boone";
+    WritePayload(LocaleWriter(clean).Payload());
+    ConfigData typed;
+    ASSERT_TRUE(Load(typed).success);
+    EXPECT_EQ(HashOf(typed), HashOf(loaded));
+}
+
+// Character arrays are raw bytes whatever the byte order the file declares:
+// a big-endian file swaps its numbers, never its names.
+TEST_F(LocaleFile, BigEndianFileReadsLikeTheLittleEndianOne)
+{
+    LocaleLayout layout;
+    layout.codesDigest.clear();
+    for (uint8_t i = 0; i < 32; ++i)
+        layout.codesDigest.push_back(static_cast<uint8_t>(0x10 + i));
+    const Bytes littleFile = Guard(LocaleWriter(layout).Payload());
+    layout.bigEndian = true;
+    const Bytes bigPayload = LocaleWriter(layout).Payload();
+    ASSERT_EQ(bigPayload[0], 0);
+
+    WritePayload(bigPayload);
+    ConfigData big;
+    const OpResult result = Load(big);
+    ASSERT_TRUE(result.success) << result.errorText;
+    EXPECT_EQ(big.m_home.GetName(), "Des Moines");
+    EXPECT_EQ(big.m_ccPrimary.GetName(), "Des Moines");
+    EXPECT_EQ(big.m_ccPrimary.GetLDLName(), "DSM");
+    EXPECT_EQ(big.m_obsCities[6]->GetName(), "Obs 6");
+    EXPECT_EQ(big.m_regionalCities[1]->GetName(), "Regional 1");
+    EXPECT_EQ(big.m_travelCities[23]->GetName(), "Travel 23");
+    EXPECT_STREQ(big.m_extendedForecastTitle, "7-Day Outlook");
+    EXPECT_EQ(Bytes(big.m_home.m_codesDigest, big.m_home.m_codesDigest + 32), layout.codesDigest);
+    EXPECT_EQ(big.m_home.m_longLat, glm::vec2(-93.6091f, 41.6005f));
+    EXPECT_EQ(big.m_ccPrimary.m_report.m_temperature, 21.0);
+    EXPECT_EQ(big.m_regionalMapOffset, glm::ivec2(-120, 45));
+    EXPECT_EQ(DateTime(big.m_lastScrollBulletin->m_expires).SecondsSinceEpoch(), T0 + 7200);
+    EXPECT_EQ(big.m_timeZone, "Chicago");
+
+    // Saved again it is exactly the little-endian file.
+    const std::string again = m_dir + "/again.zqx";
+    ASSERT_TRUE(Save(big, again).success);
+    EXPECT_EQ(ReadBack(again), littleFile);
 }
 
 // ---------------------------------------------------------------------------
@@ -722,6 +809,57 @@ TEST_F(LocaleFile, HugeCountsAndLengthsFailCleanly)
 
     // A text length far beyond the data (the reserved text, the first item).
     ExpectDeserializingFailure(WithCountAfter(payload, Bytes{1, 3, 0, 0, 0}, uint64_t(1) << 60), false);
+}
+
+// Values a bool, a duration or a date cannot hold fail the load with the
+// usual "Failure deserializing" text, instead of undefined behaviour.
+TEST_F(LocaleFile, ValuesOutOfRangeFailTheLoad)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(LocaleLayout&)> change;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"interval of 2^62 s", [](LocaleLayout& l) { l.radarInterval = int64_t(1) << 62; },
+         "update interval of 4611686018427387904 s is out of range"},
+        {"largest interval", [](LocaleLayout& l) { l.radarInterval = std::numeric_limits<int64_t>::max(); },
+         "update interval of 9223372036854775807 s is out of range"},
+        {"negative interval", [](LocaleLayout& l) { l.radarInterval = -300; },
+         "update interval of -300 s is out of range"},
+        {"eleven years", [](LocaleLayout& l) { l.radarInterval = int64_t(11) * 366 * 86400; },
+         "update interval of 347846400 s is out of range"},
+        {"radar flag 2", [](LocaleLayout& l) { l.radarCurrentByte = 2; }, "Invalid boolean byte 2"},
+        {"bulletin flag 255", [](LocaleLayout& l) { l.bulletinActiveByte = 255; }, "Invalid boolean byte 255"},
+        {"bulletin expiring in 3000", [](LocaleLayout& l) { l.bulletinExpiresYear = 3000; },
+         "stored date 3000-01-01 00:00:00 lies outside the representable range"},
+        {"bulletin expiring in 1600", [](LocaleLayout& l) { l.bulletinExpiresYear = 1600; },
+         "stored date 1600-01-01 00:00:00 lies outside the representable range"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LocaleLayout layout;
+        c.change(layout);
+        WritePayload(LocaleWriter(layout).Payload());
+        ConfigData config;
+        const OpResult result = Load(config);
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.errorText, "Failure deserializing " + m_path + ": " + c.reason);
+    }
+
+    // The sane ends still load: no interval and a year's, ten years.
+    for (int64_t interval : {int64_t(0), int64_t(31536000), int64_t(10) * 366 * 86400})
+    {
+        LocaleLayout layout;
+        layout.radarInterval = interval;
+        WritePayload(LocaleWriter(layout).Payload());
+        ConfigData config;
+        ASSERT_TRUE(Load(config).success) << interval;
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(config.m_localRadar->m_updateInterval).count(),
+                  interval);
+    }
 }
 
 TEST_F(LocaleFile, PointersMustNameAnObjectOfTheirOwnType)

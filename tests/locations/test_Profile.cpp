@@ -14,13 +14,13 @@
 
 #include <cereal/archives/portable_binary.hpp>
 
+#include "ByteWriter.h"
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "locations/ProfileData.h"
 #include "locations/Season.h"
 #include "locations/Song.h"
-#include "support/ByteWriter.h"
 
 namespace {
 
@@ -346,6 +346,33 @@ TEST(ProfileParts, LoadedCharacterArraysAreTerminated)
     Load(song.Data(), loaded);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(std::strlen(loaded->m_path), Song::PathSize - 1);
+}
+
+// Character arrays are raw bytes in every archive; loading leaves nothing
+// after the terminator. A big-endian file swaps its numbers, not its texts.
+TEST(ProfileParts, CharacterArraysAreRawBytesInBothByteOrders)
+{
+    for (ByteWriter::Order order : {ByteWriter::Order::Little, ByteWriter::Order::Big})
+    {
+        ByteWriter crawl(order);
+        crawl.ArchiveStart().ClassVersion("CrawlMessage", 1);
+        crawl.Chars(std::string("Ad\0old title", 12), 19).Chars("Buy a radio!", 281);
+        ProfileData::CrawlMessage message;
+        Load(crawl.Data(), message);
+        EXPECT_EQ(std::string(message.title, 19), std::string("Ad") + std::string(17, '\0'));
+        EXPECT_STREQ(message.text, "Buy a radio!");
+
+        ByteWriter song(order);
+        song.ArchiveStart().U32(0x80000001u).ClassVersion("Song", 1).Chars("/music/a.ogg", 4096);
+        song.U32(1500).I32(-250).F32(0.5f).U32(0).U8(1).F32(0.75f);
+        std::shared_ptr<Song> loaded;
+        Load(song.Data(), loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_STREQ(loaded->m_path, "/music/a.ogg");
+        EXPECT_EQ(loaded->m_start, 1500u);
+        EXPECT_EQ(loaded->m_offset, -250);
+        EXPECT_EQ(loaded->m_narrationVolume, 0.75f);
+    }
 }
 
 TEST(ProfileParts, DamagedPartsFailCleanly)

@@ -12,10 +12,10 @@
 
 #include <cereal/archives/portable_binary.hpp>
 
+#include "ByteWriter.h"
 #include "foundation/DataManager.h"
 #include "foundation/Exceptions.h"
 #include "locations/ReferenceDatabases.h"
-#include "support/ByteWriter.h"
 
 namespace {
 

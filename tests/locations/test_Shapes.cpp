@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteWriter.h"
 #include "foundation/Exceptions.h"
 #include "locations/NWSZone.h"
 #include "locations/ShapeSets.h"
-#include "support/ByteWriter.h"
 
 namespace {
 

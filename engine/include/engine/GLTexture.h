@@ -48,6 +48,9 @@ public:
     uintptr_t m_guiHandle = 0;
     int m_width = 1;
     int m_height = 1;
+    // Set by the owner of a render target when its content must be drawn
+    // again, cleared once it has been; the texture itself never reads it.
+    bool m_needsRendering = false;
 };
 
 // Reverses the order of the rows of an RGBA picture in place.

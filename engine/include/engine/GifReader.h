@@ -20,8 +20,9 @@ class GifReader
 public:
     // Largest picture that a reader accepts: the radar mosaics are a few
     // thousand pixels a side, so anything beyond this is a damaged or hostile
-    // file. Checked against every image's declared size before giflib
-    // allocates its pixels.
+    // file. Checked against every image's declared size, and MaxPixels also
+    // against the sum over all images of the file (giflib decodes every one
+    // of them), before giflib allocates any pixels.
     static constexpr uint32_t MaxSide = 16384;
     static constexpr uint64_t MaxPixels = uint64_t(1) << 27; // 134,217,728
 

@@ -2,6 +2,7 @@
 // outline and a shadow under every string; measuring and wrapping of texts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,7 +44,7 @@ public:
     using Pages = std::vector<Page>;
 
     // Colour of every outline.
-    static const RGBAColor OutlineColor;
+    static constexpr RGBAColor OutlineColor{20, 20, 20, 255};
 
     // Size of one glyph-table record: eight little-endian 16-bit fields.
     static constexpr size_t GlyphRecordSize = 16;
@@ -79,8 +80,13 @@ public:
     // The character's metrics, or null when the font has none.
     const FontGlyph* GetGlyph(char character) const;
 
+    // A line height of all ones bits: no page limit, every line on one page.
+    static constexpr uint64_t NoPageLimit = ~uint64_t(0);
+
     // Splits the text into lines no wider than maxSize.x and groups them into
-    // pages of at most maxSize.y / lineHeight + 1 lines; appends the pages.
+    // pages: a page is closed before the next line when lineHeight x its
+    // lines exceeds maxSize.y (never with NoPageLimit). Appends the pages.
+    // Linear in the length of the text, also for one very long word.
     void WrapText(const std::string& text, const glm::vec2& maxSize, uint64_t lineHeight,
                   Pages& pages, float letterSpacing) const;
 
@@ -89,6 +95,10 @@ public:
 
     // Writes one line per glyph to standard output.
     void DumpGlyphs() const;
+
+    // Glyphs placed by this font object so far (measuring, wrapping and
+    // drawing all place glyphs): what a layout costs, for tests and benchmarks.
+    uint64_t GetPlacedGlyphCount() const { return m_placedGlyphs.load(std::memory_order_relaxed); }
 
     const std::string& GetName() const { return m_name; }
     int32_t GetLineHeight() const { return m_lineHeight; }
@@ -129,6 +139,7 @@ private:
     SharedBytes m_glyphTableBytes;
     uint64_t m_glyphTableSize = 0;
     int16_t m_minYOffset = 0;
+    mutable std::atomic<uint64_t> m_placedGlyphs{0};
 };
 
 } // namespace Quorin

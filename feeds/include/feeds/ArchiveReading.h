@@ -1,5 +1,5 @@
-// Reading texts and lists from binary archives without trusting the lengths
-// and counts stored in them.
+// Reading texts, lists and flags from binary archives without trusting the
+// lengths, counts and bytes stored in them.
 //
 // A server reply or a settings file holds a 64-bit length before every text
 // and a 64-bit count before every list. The archive library's own readers
@@ -9,8 +9,13 @@
 // count that runs past the end of the input fails with the archive library's
 // usual "Failed to read ..." error after at most one chunk of memory.
 //
-// The written form is unchanged: texts and lists are saved with the library's
-// ordinary functions, and these readers read exactly that form.
+// A saved boolean is one byte. The library reads it straight into a bool,
+// which may hold only 0 or 1: any other byte from a damaged file or a hostile
+// server would be undefined behaviour. LoadBool reads the byte and refuses
+// the others.
+//
+// The written form is unchanged: texts, lists and flags are saved with the
+// library's ordinary functions, and these readers read exactly that form.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +57,17 @@ void LoadText(Archive& archive, std::string& text)
     {
         archive(text);
     }
+}
+
+// Reads a boolean saved as one byte; a byte other than 0 or 1 fails the load.
+template <class Archive>
+void LoadBool(Archive& archive, bool& value)
+{
+    uint8_t byte = 0;
+    archive(byte);
+    if (byte > 1)
+        throw cereal::Exception("Invalid boolean byte " + std::to_string(byte));
+    value = byte != 0;
 }
 
 // Reads a count in the library's size form (64-bit in binary archives).

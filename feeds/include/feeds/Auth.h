@@ -33,6 +33,12 @@ public:
     static constexpr size_t TokenLength = 2 * TokenBytes;
     // The longest login reply accepted, digest included.
     static constexpr size_t MaxLoginReplySize = 300;
+    // Byte limits of the transfers to the data server. The login's lies
+    // above the accepted size, so that a reply a little too long is still
+    // refused as a bad login. Observation, forecast and bulletin replies hold
+    // a few hundred bytes a station, position or bulletin text.
+    static constexpr uint64_t LoginTransferLimit = 4096;
+    static constexpr uint64_t DataReplyLimit = uint64_t(4) << 20;
 
     Auth();
     ~Auth() override;

@@ -86,17 +86,25 @@ public:
         archive(m_badData);
     }
 
+    // Loading refuses an interval outside 0 to MaxSavedInterval: a larger one
+    // would overflow the nanosecond count (and every time computed from it).
     template <class Archive>
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
         int64_t seconds = 0;
         archive(seconds);
+        if (seconds < 0 || seconds > MaxSavedInterval.count())
+            throw cereal::Exception("update interval of " + std::to_string(seconds) + " s is out of range");
         m_updateInterval = std::chrono::seconds(seconds);
         LoadTimePoint(archive, downloadAt);
         LoadTimePoint(archive, m_expiresAt);
         archive_reading::LoadText(archive, m_rawData);
-        archive(m_badData);
+        archive_reading::LoadBool(archive, m_badData);
     }
+
+    // Ten years: far beyond the longest interval of any feed (a year) and far
+    // inside the clock's range.
+    static constexpr std::chrono::seconds MaxSavedInterval{10LL * 366 * 24 * 3600};
 
     std::chrono::nanoseconds m_updateInterval = std::chrono::seconds(300);
     TimePoint downloadAt{};

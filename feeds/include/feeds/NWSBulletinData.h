@@ -11,6 +11,7 @@
 // whether a bulletin is still active is decided when one is chosen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,9 @@ public:
     static constexpr uint8_t PollDue = 0;
     static constexpr uint8_t PollInFlight = 1;
     static constexpr uint8_t PollHandled = 2;
+
+    // The most bulletins the set holds; beyond it the least important go.
+    static constexpr size_t MaxBulletins = 256;
 
     // The set's order: priority, then the remaining fields, so that equal
     // keys mean the same bulletin. It depends on nothing but the values.
@@ -74,7 +78,8 @@ public:
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
         archive_reading::LoadText(archive, m_text);
-        archive(m_category, m_active);
+        archive(m_category);
+        archive_reading::LoadBool(archive, m_active);
         LoadDateTimeAsTimePoint(archive, m_issued);
         LoadDateTimeAsTimePoint(archive, m_expires);
         archive(m_priority);
@@ -105,7 +110,8 @@ public:
     static uint8_t TypePriority(uint8_t type);
     // 14 digits of the UTC date and time, "YYYYMMDDhhmmss".
     static std::string FormatTimestamp(TimePoint timePoint);
-    // The time of 14 such digits (fields not range-checked); 0 otherwise.
+    // The time of 14 such digits (fields outside their ranges roll over); 0
+    // otherwise, and for a time outside the clock's range.
     static TimePoint ParseTimestamp(const std::string& text);
     // Drops every held bulletin that is not active now.
     static void PurgeInactive();

@@ -21,8 +21,8 @@
 class NWSForecastData : public CityVars
 {
 public:
-    // The longest product text the feeds read. Zone forecasts and nowcasts
-    // are a few kilobytes; anything far larger is not such a product.
+    // The byte limit of a product's transfer. Zone forecasts and nowcasts are
+    // a few kilobytes; anything far larger is not such a product.
     static constexpr size_t MaxProductSize = 1024 * 1024;
 
     // The pointers are the home city's state code (two letters) and NWS zone
@@ -34,8 +34,9 @@ public:
     // A copy of the headline list of the last product handled.
     std::vector<std::string> GetHeadlines() const;
     // Reads the "Expires:" stamp anywhere in the text into m_expiresAt (UTC,
-    // whole minutes). False, with m_expiresAt unchanged, when there is no
-    // stamp or it does not name a real date and time.
+    // whole minutes; fields beyond their ranges roll over). False, with
+    // m_expiresAt unchanged, when there is no stamp or its time lies outside
+    // the clock's range.
     bool ParseExpires(const std::string& text);
     // The state code in lower case.
     std::string GetStateLower() const;

@@ -32,6 +32,9 @@ public:
     // The two files under the outlook directory.
     static constexpr const char* TemperatureFile = "lead14_temp.kml";
     static constexpr const char* PrecipitationFile = "lead14_prcp.kml";
+    // The byte limit of each file: an outlook's contours take a few hundred
+    // kilobytes.
+    static constexpr uint64_t MaxFileSize = uint64_t(8) << 20;
 
     OutlookData();
     ~OutlookData() override = default;

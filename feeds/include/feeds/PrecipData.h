@@ -30,6 +30,9 @@ public:
 
     // "Monthly precip data for " + the station identifier.
     std::string GetName() const override;
+    // The byte limit of a reply: a month of daily rows is a few kilobytes.
+    static constexpr uint64_t MaxReplySize = uint64_t(1) << 20;
+
     // Sets the month name and starts the request for today's local date.
     void InternalUpdate() override;
     // Sums the seventh field of every line of an accepted reply.

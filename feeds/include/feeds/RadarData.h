@@ -25,6 +25,7 @@
 #include <cereal/types/base_class.hpp>
 #include <glm/vec2.hpp>
 
+#include "feeds/ArchiveReading.h"
 #include "feeds/DownloadableData.h"
 #include "feeds/RadarCache.h"
 #include "feeds/WebDownload.h"
@@ -87,6 +88,13 @@ public:
     static constexpr double MosaicHeight = 4248.0;
     // A mosaic reply of at most this many bytes is malformed.
     static constexpr size_t MinimumGifBytes = 99999;
+    // Byte limits of the transfers: a mosaic takes a few hundred kilobytes,
+    // the list a line per mosaic.
+    static constexpr uint64_t MaxMosaicSize = uint64_t(8) << 20;
+    static constexpr uint64_t MaxListSize = uint64_t(2) << 20;
+    // The most mosaics of a list that are kept, the newest: the loop reaches
+    // back about two hours, and the service lists a few hours at most.
+    static constexpr size_t MaxListEntries = 1000;
     // Frames of the local loop.
     static constexpr size_t LoopFrames = 6;
     // Frames of the loop are more than this far apart.
@@ -165,7 +173,8 @@ public:
     static void PruneCache();
     static void PruneCache(TimePoint now);
 
-    // The mosaic list's frames in text order (duplicates dropped).
+    // The mosaic list's frames in text order (duplicates dropped), at most
+    // the last MaxListEntries of them.
     static std::vector<ListEntry> ParseMosaicList(const std::string& text);
     // The radar server's directory of mosaics, ending with "/".
     static std::string BaseUrl();
@@ -199,7 +208,7 @@ public:
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
         archive(cereal::base_class<DownloadableData>(this));
-        archive(m_current);
+        archive_reading::LoadBool(archive, m_current);
     }
 
     Frame m_currentFrame;

@@ -77,7 +77,8 @@ public:
         template <class Archive>
         void load(Archive& archive, const std::uint32_t /*version*/)
         {
-            archive(Info, BadData);
+            archive(Info);
+            archive_reading::LoadBool(archive, BadData);
             LoadTimePoint(archive, ExpiresAt);
         }
     };
@@ -98,7 +99,8 @@ public:
         template <class Archive>
         void load(Archive& archive, const std::uint32_t /*version*/)
         {
-            archive(Error, HighFirst);
+            archive_reading::LoadBool(archive, Error);
+            archive_reading::LoadBool(archive, HighFirst);
             archive_reading::LoadList(archive, Nodes);
         }
     };

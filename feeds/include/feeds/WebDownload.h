@@ -1,6 +1,10 @@
 // One HTTP transfer, and the pump that drives every transfer of the process
 // over one shared libcurl multi handle.
 //
+// Every transfer has a byte limit fitting what it fetches, enforced while the
+// reply arrives: a reply that passes it ends the transfer as a failure, its
+// partial bytes dropped, so the data set keeps what it had.
+//
 // Lock order: the process-wide multi mutex first, then a transfer's own
 // mutex, never the other way. The pump holds the multi mutex for its whole
 // run, so starting or destroying a transfer on another thread waits for it.
@@ -22,6 +26,9 @@ public:
     // Result modes of Start and Download: bytes, or text (any other value).
     static constexpr int32_t ModeText = 0;
     static constexpr int32_t ModeBinary = 1;
+    // The byte limit of a transfer whose owner names none: far above any
+    // reply the program fetches, so that nothing arrives without bound.
+    static constexpr uint64_t DefaultByteLimit = uint64_t(16) << 20;
 
     // The holder of the one multi handle and of libcurl's global set-up.
     class MultiCURL
@@ -43,24 +50,28 @@ public:
     WebDownload& operator=(const WebDownload&) = delete;
     WebDownload& operator=(WebDownload&&) = delete;
 
-    // Stores the URL (as given) and starts the transfer.
-    void Download(const std::string& url, int32_t mode);
+    // Stores the URL (as given) and starts the transfer; its reply may hold
+    // at most byteLimit bytes.
+    void Download(const std::string& url, int32_t mode, uint64_t byteLimit = DefaultByteLimit);
     // Starts the transfer on the stored URL. An active transfer is not started
-    // a second time: only its URL and POST options are set again.
-    void Start(int32_t mode);
+    // a second time: only its URL, POST options and byte limit are set again.
+    void Start(int32_t mode, uint64_t byteLimit = DefaultByteLimit);
     // Stores the URL with the query-space rule applied; starts nothing.
     void SetURL(const std::string& url);
     // Stores the POST body (empty: a GET) and applies it to an existing handle.
     void SetPostData(const std::string& body);
     std::string GetPostData() const;
-    // Starts again with the stored URL and mode when no handle exists.
+    // Starts again with the stored URL, mode and byte limit when no handle
+    // exists.
     void Restart();
 
     // The text result without any carriage return.
     std::string GetText();
     // The byte result; null while data is arriving and when nothing arrived.
     std::shared_ptr<std::vector<uint8_t>> GetBinary();
-    // "No error", "HTTP error <status>" or libcurl's text of the transfer error.
+    // "No error", "HTTP error <status>" or libcurl's text of the transfer
+    // error; for a reply over the byte limit, or a finished transfer that
+    // brought no byte, a text that says so and names the address.
     std::string GetErrorText();
     // True when the last finished transfer has a status from 1 to 399, no
     // transfer error and at least one byte.
@@ -72,8 +83,9 @@ public:
     bool GetSpeed(double& out);
     bool IsDone();
 
-    // Stores received data; called with m_mutex held.
-    void Write(const char* bytes, size_t length);
+    // Stores received data; called with m_mutex held. False, with the result
+    // dropped, when the data would take the reply past the byte limit.
+    bool Write(const char* bytes, size_t length);
     static size_t WriteCallback(char* data, size_t size, size_t count, void* transfer);
 
     // Runs every active transfer until all have finished or the application
@@ -109,9 +121,15 @@ public:
     uint64_t m_bytesReceived = 0;
     double m_speed = 0.0;
     std::string m_postData;
+    // The most bytes the reply may hold, and whether the last transfer ended
+    // because its reply passed it.
+    uint64_t m_byteLimit = DefaultByteLimit;
+    bool m_overLimit = false;
 
 private:
-    void StartLocked(int32_t mode);
+    void StartLocked(int32_t mode, uint64_t byteLimit);
+    // The address without its query, which may carry a request token.
+    std::string AddressForText() const;
     void ApplyRequestOptions();
     void ApplyPostOptions();
 };

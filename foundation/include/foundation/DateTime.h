@@ -111,8 +111,13 @@ public:
     // "2017-03-04 05:06:07": the year unpadded, the rest two digits each.
     std::string ToString() const;
 
-    // Recomputes the time point from the six fields, as they are.
+    // Recomputes the time point from the six fields, as they are. Outside the
+    // clock's range (IsInClockRange) the result wraps round.
     void ComputeTimePoint();
+    // True when the six fields, read as ComputeTimePoint reads them, name an
+    // instant that the time point can hold: from 1677-09-21 00:12:44 to
+    // 2262-04-11 23:47:16 UTC.
+    bool IsInClockRange() const;
 
     // Equality and order are those of the time points.
     bool operator==(const DateTime& other) const { return timePoint == other.timePoint; }
@@ -120,6 +125,8 @@ public:
 
 private:
     friend class cereal::access;
+
+    int64_t FieldSeconds() const;
 
     // Saved form: day, month, year (2 bytes), hour, minute, second; the class
     // version (1) once per archive before the first DateTime.
@@ -130,12 +137,16 @@ private:
     }
 
     // Reads the seven values into a zeroed DateTime and computes the time point
-    // from them without checking them.
+    // from them; fields outside their ranges roll over. A date beyond the
+    // clock's range is refused: its time point would wrap to an unrelated
+    // instant (a cache entry would change its key when saved again).
     template <class Archive>
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
         *this = DateTime();
         archive(day, month, year, hour, minute, second);
+        if (!IsInClockRange())
+            throw cereal::Exception("stored date " + ToString() + " lies outside the representable range");
         ComputeTimePoint();
     }
 };

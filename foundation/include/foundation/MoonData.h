@@ -48,6 +48,10 @@ public:
     MoonData() = default;
     explicit MoonData(std::vector<MoonPhase> phases) : m_phases(std::move(phases)) {}
 
+    // The process-wide list: the application fills it once at start-up from
+    // "DB/moon" (before its worker threads start) and the almanac reads it.
+    static MoonData& Global();
+
     const std::vector<MoonPhase>& GetPhases() const { return m_phases; }
 
     // Up to four consecutive phases from the first one strictly later than now

@@ -34,8 +34,9 @@ struct membuf : std::streambuf
         : membuf(reinterpret_cast<const char*>(begin), reinterpret_cast<const char*>(end)) {}
 };
 
-// Light grey of the data texts.
-extern const RGBAColor DefaultTextColor;
+// Light grey of the data texts. A compile-time constant: objects built
+// before main (the clock, the segment prototypes) already read it.
+inline constexpr RGBAColor DefaultTextColor{215, 215, 215, 255};
 
 // An integer rectangle: left, top, width, height.
 struct IntRect
@@ -60,15 +61,22 @@ bool EndsWith(const std::string& text, const std::string& suffix);
 // replacement, inserted unchanged. An empty find changes nothing.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 void StripNewlines(std::string& text);
-// Copies at most size - 1 characters and always terminates; returns buffer.
+// Copies the text up to its first NUL, at most size - 1 characters, and
+// fills the rest of the buffer with NULs (strncpy's padding), so that equal
+// texts leave equal buffers whatever the buffer held; returns buffer.
 char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size);
+// Makes a buffer read from outside hold a clean text: it ends at its first
+// NUL (or in its last byte when it has none) and every byte after that is
+// zero, as CopyStringToBuffer leaves it.
+void TerminateChars(char* buffer, size_t size);
 void SplitInto(const std::string& text, char delimiter, std::vector<std::string>& out);
 std::vector<std::string> Split(const std::string& text, char delimiter);
 // Pieces between occurrences of the separator, the rest last (possibly empty).
 // An empty separator appends the whole text once.
 void SplitByString(const std::string& text, const std::string& separator, std::vector<std::string>& out);
-// Lines of at most width characters, broken at spaces, over-long words cut
-// hard; each line trimmed of spaces and tabs at the right end, or at both ends
+// Lines of at most width characters, broken at spaces. A word no longer than
+// the width is never split; a longer one is cut at the width and its rest
+// shares the next line with the words that fit after it. Each line trimmed of spaces and tabs at the right end, or at both ends
 // with trimBoth. Width 0 means no limit: the whole text trimmed as one line.
 std::vector<std::string> WordWrap(const std::string& text, size_t width, bool trimBoth);
 void NormalizeLatLon(std::string& first, std::string& second);

@@ -109,8 +109,8 @@ public:
     void save(cereal::PortableBinaryOutputArchive& archive, std::uint32_t version) const;
     void load(cereal::PortableBinaryInputArchive& archive, std::uint32_t version);
 
-    // NUL-terminated, at most 18 characters. Saved and fingerprinted as all
-    // 19 bytes, whatever follows the terminator.
+    // NUL-terminated, at most 18 characters, zero after the terminator when
+    // set through SetName or loaded. Saved and fingerprinted as all 19 bytes.
     char m_name[CityNameSize];
 };
 

@@ -15,6 +15,7 @@
 #include <glm/vec2.hpp>
 
 #include "feeds/ArchiveReading.h"
+#include "feeds/FixedArrayArchive.h"
 #include "locations/Season.h"
 
 // A broadcast sequence of the presentation layer.
@@ -37,19 +38,20 @@ public:
         char text[TextSize] = {};
 
         // Saved form: the title (19 bytes) and the text (281 bytes). Loading
-        // ends both with a NUL whatever the file held.
+        // makes both clean texts whatever the file held
+        // (fixed_array::LoadText).
         template <class Archive>
         void save(Archive& archive, const std::uint32_t /*version*/) const
         {
-            archive(cereal::binary_data(title, sizeof title), cereal::binary_data(text, sizeof text));
+            fixed_array::Save(archive, title);
+            fixed_array::Save(archive, text);
         }
 
         template <class Archive>
         void load(Archive& archive, const std::uint32_t /*version*/)
         {
-            archive(cereal::binary_data(title, sizeof title), cereal::binary_data(text, sizeof text));
-            title[TitleSize - 1] = '\0';
-            text[TextSize - 1] = '\0';
+            fixed_array::LoadText(archive, title);
+            fixed_array::LoadText(archive, text);
         }
     };
 

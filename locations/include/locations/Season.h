@@ -12,6 +12,7 @@
 #include <cereal/types/memory.hpp>
 
 #include "feeds/ArchiveReading.h"
+#include "feeds/FixedArrayArchive.h"
 #include "locations/Song.h"
 
 // A broadcast sequence of the presentation layer.
@@ -51,20 +52,20 @@ public:
         std::string GetDisplayName() const;
 
         // Saved form: the name (21 bytes), the song and the flavor as shared
-        // pointers, the counter and the weight. Loading ends the name with a
-        // NUL whatever the file held. Instantiated where Flavor is complete.
+        // pointers, the counter and the weight. Loading makes the name a
+        // clean text whatever the file held (fixed_array::LoadText).
+        // Instantiated where Flavor is complete.
         template <class Archive>
         void save(Archive& archive, const std::uint32_t /*version*/) const
         {
-            archive(cereal::binary_data(name, sizeof name));
+            fixed_array::Save(archive, name);
             archive(song, flavor, counter, weight);
         }
 
         template <class Archive>
         void load(Archive& archive, const std::uint32_t /*version*/)
         {
-            archive(cereal::binary_data(name, sizeof name));
-            name[NameSize - 1] = '\0';
+            fixed_array::LoadText(archive, name);
             archive(song, flavor, counter, weight);
         }
     };
@@ -80,12 +81,12 @@ public:
 
     // Saved form: the name (21 bytes), the start dates (count, then each in
     // ascending order) and the playlist entries (count, then each). Loading
-    // ends the name with a NUL, replaces the dates, and reads no list further
-    // than the bytes that are there.
+    // makes the name a clean text, replaces the dates, and reads no list
+    // further than the bytes that are there.
     template <class Archive>
     void save(Archive& archive, const std::uint32_t /*version*/) const
     {
-        archive(cereal::binary_data(m_name, sizeof m_name));
+        fixed_array::Save(archive, m_name);
         archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_dates.size())));
         for (const SeasonDate& date : m_dates)
             archive(date);
@@ -97,8 +98,7 @@ public:
     template <class Archive>
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
-        archive(cereal::binary_data(m_name, sizeof m_name));
-        m_name[NameSize - 1] = '\0';
+        fixed_array::LoadText(archive, m_name);
         m_dates.clear();
         const uint64_t dateCount = archive_reading::LoadCount(archive);
         for (uint64_t i = 0; i < dateCount; ++i)

@@ -11,6 +11,8 @@
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>
 
+#include "feeds/FixedArrayArchive.h"
+
 class Sound;
 class SoundEngine;
 
@@ -66,20 +68,20 @@ public:
 
     // Saved form: the path (4096 bytes), start, offset, volume, the linked
     // song (a shared pointer), narration enabled (1 byte), narration volume.
-    // Loading ends the path with a NUL whatever the file held, and refuses a
-    // chain of linked songs that leads back to itself.
+    // Loading makes the path a clean text whatever the file held
+    // (fixed_array::LoadText), and refuses a chain of linked songs that leads
+    // back to itself.
     template <class Archive>
     void save(Archive& archive, const std::uint32_t /*version*/) const
     {
-        archive(cereal::binary_data(m_path, sizeof m_path));
+        fixed_array::Save(archive, m_path);
         archive(m_start, m_offset, m_volume, m_linked, m_narrationEnabled, m_narrationVolume);
     }
 
     template <class Archive>
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
-        archive(cereal::binary_data(m_path, sizeof m_path));
-        m_path[PathSize - 1] = '\0';
+        fixed_array::LoadText(archive, m_path);
         archive(m_start, m_offset, m_volume, m_linked);
         if (LinksBackToItself())
         {

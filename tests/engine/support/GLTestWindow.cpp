@@ -69,7 +69,7 @@ RGBAColor PicturePixel(const Quorin::GLTexture& texture, int x, int yFromTop)
     return TexelAt(texture, x, texture.m_height - 1 - yFromTop);
 }
 
-std::shared_ptr<Quorin::GLTexture> SolidTexture(int width, int height, const RGBAColor& color)
+std::vector<uint8_t> SolidPixels(int width, int height, const RGBAColor& color)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < pixels.size(); i += 4)
@@ -79,7 +79,12 @@ std::shared_ptr<Quorin::GLTexture> SolidTexture(int width, int height, const RGB
         pixels[i + 2] = color.b;
         pixels[i + 3] = color.a;
     }
-    return PictureTexture(width, height, std::move(pixels));
+    return pixels;
+}
+
+std::shared_ptr<Quorin::GLTexture> SolidTexture(int width, int height, const RGBAColor& color)
+{
+    return PictureTexture(width, height, SolidPixels(width, height, color));
 }
 
 std::shared_ptr<Quorin::GLTexture> PictureTexture(int width, int height, std::vector<uint8_t> pixels)

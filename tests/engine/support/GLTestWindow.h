@@ -50,6 +50,9 @@ RGBAColor PicturePixel(const Quorin::GLTexture& texture, int x, int yFromTop);
 // All texels of a texture, bottom row first, RGBA.
 std::vector<uint8_t> ReadTexture(const Quorin::GLTexture& texture);
 
+// RGBA pixels of the given size, all of one colour.
+std::vector<uint8_t> SolidPixels(int width, int height, const RGBAColor& color);
+
 // A texture of the given size filled with one colour (top row first input).
 std::shared_ptr<Quorin::GLTexture> SolidTexture(int width, int height, const RGBAColor& color);
 

@@ -1,0 +1,415 @@
+// The application object: one per process, built by the program's entry on
+// its stack. It owns the sound engine, the renderer with the window, the
+// locale and the profile, the data-server login, the reference databases,
+// the GUI binding and its textures, the intro, the worker threads (download
+// thread, shape loader) with their shared state, and everything the running
+// presentation needs (the active segment list, the warning crawl and
+// bulletin scroll slots).
+//
+// Needs: every library below it (locations, feeds, engine, foundation; the
+// presentation for the segments it plays) and Dear ImGui over GLFW/OpenGL 3.
+// Does not: read the command line, the environment or any text
+// configuration; the locale and the profile are its only settings.
+//
+// The class is large by nature and is split over files by concern:
+//   SimulatorLifecycle.cpp   construction, Run, shutdown
+//   StartUp.cpp              Init: engine, window, archive, settings, databases
+//   MainLoop.cpp             the pass, the fixed tick, worker failures
+//   Intro.cpp                the intro's tick, skip and drawing
+//   FrameRendering.cpp       one frame into the frame target and the window
+//   CloseSequence.cpp        close request, saving, the save-failure dialogs
+//   SimulationPlayback.cpp   state 3: the segments on the tick and the frame
+//   BulletinHandOver.cpp     state 3: the warning crawl and bulletin scroll
+//   DownloadThread.cpp       batches of data sets and the bulletin poll
+//   ShapeLoader.cpp          the zone and county shapes and their lookups
+//   WindowInput.cpp          window callbacks, keys, monitors, full screen
+//   GuiBinding.cpp           Dear ImGui set-up, frames and the error window
+//   ConfigurationWindow.cpp  state 1: the configuration window
+// PresentationLink.cpp and BulletinPresentations.cpp hold the few calls
+// into the presentation's process-wide state.
+//
+// Threads: the main thread owns the window, the GL context, the GUI and every
+// segment. The download thread and the shape loader share only what the
+// comments on the members below name, under the locks and atomics named
+// there. Lock order: the download mutex, then the store mutex.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <future>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "app/FixedTickClock.h"
+#include "app/IntroTimeline.h"
+#include "app/SettingsBackup.h"
+#include "engine/Drawable.h"
+#include "engine/GLTexture.h"
+#include "engine/RenderManager.h"
+#include "engine/SoundEngine.h"
+#include "feeds/Auth.h"
+#include "feeds/DownloadableData.h"
+#include "feeds/NWSBulletinData.h"
+#include "locations/ASOSInfo.h"
+#include "locations/CityDBInfo.h"
+#include "locations/ConfigData.h"
+#include "locations/ProfileData.h"
+#include "locations/Season.h"
+#include "locations/ShapeSets.h"
+#include "locations/Song.h"
+
+struct GLFWmonitor;
+struct GLFWvidmode;
+struct GLFWwindow;
+
+class Flavor;
+class Segment;
+class VerticalBulletinScroll;
+class WarningCrawl;
+
+// What a pass of the main loop does (see MainLoop.cpp).
+enum class AppState : int32_t
+{
+    Configuration = 1,
+    LoadingSimulation = 2,
+    SimulationRunning = 3,
+    IntroLogo = 4,
+    IntroCredits = 5,
+    InitFailure = 6,
+    MapOptions = 7,
+    RadarMapCenter = 8,
+    LocaleSaveFailed = 9,
+    ProfileSaveFailed = 10,
+    RetrySaving = 11,
+    Quit = 12,
+};
+
+// The GUI pictures, in the order of the Simulator's members. The sections of
+// the configuration window draw the icons; the intro draws the four logos.
+struct GuiTextures
+{
+    std::shared_ptr<Quorin::GLTexture> arrow;
+    std::shared_ptr<Quorin::GLTexture> home;
+    std::shared_ptr<Quorin::GLTexture> regional;
+    std::shared_ptr<Quorin::GLTexture> luggageTag;
+    std::shared_ptr<Quorin::GLTexture> radar;
+    std::shared_ptr<Quorin::GLTexture> gpu;
+    std::shared_ptr<Quorin::GLTexture> layers;
+    std::shared_ptr<Quorin::GLTexture> leaf;
+    std::shared_ptr<Quorin::GLTexture> plusButton;
+    std::shared_ptr<Quorin::GLTexture> minusButton;
+    std::shared_ptr<Quorin::GLTexture> controlPlay;
+    std::shared_ptr<Quorin::GLTexture> controlStop;
+    std::shared_ptr<Quorin::GLTexture> information;
+    std::shared_ptr<Quorin::GLTexture> aboutBanner;
+    std::shared_ptr<Quorin::GLTexture> crawl;
+    std::shared_ptr<Quorin::GLTexture> simulator;
+    std::shared_ptr<Quorin::GLTexture> logoFmod;
+    std::shared_ptr<Quorin::GLTexture> logoCurl;
+    std::shared_ptr<Quorin::GLTexture> logoCpp;
+    std::shared_ptr<Quorin::GLTexture> logoOpenGL;
+};
+
+// The window library's monitors, read at start-up and refreshed by the
+// monitor callback.
+struct MonitorList
+{
+    GLFWmonitor** monitors = nullptr;
+    int count = 0;
+};
+MonitorList& Monitors();
+
+// Full-screen choices against the current monitors (WindowInput.cpp).
+GLFWmonitor* FindMonitor(const ProfileData::MonitorConfig& config);
+int32_t GetMonitorIndex(GLFWmonitor* monitor);
+// The first mode of the monitor with the configuration's width, height and
+// refresh rate, and its index; else the first mode and 0. Null (and -1) for
+// a monitor that offers no mode.
+const GLFWvidmode* FindVideoMode(const ProfileData::MonitorConfig& config, int32_t& index);
+
+// Ends the window that Simulator::BeginErrorModal began.
+void EndErrorModal();
+
+class Simulator
+{
+public:
+    using DropHandler = void (Simulator::*)(int count, const char** paths);
+    using TimerReader = std::function<uint64_t()>;
+
+    static constexpr int32_t MinRenderWidth = 640;
+    static constexpr int32_t MinRenderHeight = 480;
+    // A batch ends after this many passes of the transfer pump.
+    static constexpr int MaxPumpPasses = 16;
+    // The idle download thread wakes at least this often.
+    static constexpr std::chrono::seconds IdleWait{4};
+    // Bulletin polls are at least this far apart.
+    static constexpr std::chrono::seconds BulletinPollSpacing{5};
+
+    // Builds the members with their defaults, points the segments at the
+    // locale and the profile and publishes the quit flag to the transfer
+    // pump. No window, file or thread exists yet. soundOutput chooses where
+    // sound goes (tests use the manual output).
+    Simulator(const std::string& exeDirectory, const std::string& exePath, const std::string& profileDirectory,
+              const std::string& radarCacheDirectory,
+              Quorin::Audio::OutputMode soundOutput = Quorin::Audio::OutputMode::Auto);
+    // Shuts the GUI binding down, stops and joins the worker threads and
+    // releases the process-wide resources of the presentation.
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // ---- lifecycle (SimulatorLifecycle.cpp, StartUp.cpp) ----
+    // Start-up, then the main loop until the application quits.
+    void Run();
+    // The start-up sequence; a failure to open the asset archive leaves the
+    // application in state 6 with the archive's error text.
+    void Init();
+    // Loads the GUI textures and sets up the intro sprite (after Init).
+    void LoadGuiTextures();
+    // Starts decoding the intro's two picture sheets on worker threads, so
+    // that the largest pictures of the start are ready when the intro needs
+    // them (after the archive opened).
+    void BeginIntroSheets();
+    // The two parts of the support information header for now.
+    void MakeSupportHeader(std::string& versionPart, std::string& timePart) const;
+
+    // ---- main loop (MainLoop.cpp) ----
+    void MainLoop();
+    // One pass; false once the state is 12 (quit).
+    bool RunPass();
+    // Step 3 of a pass: reads the timer and runs every tick that is due.
+    // Returns the number of ticks run.
+    int AdvanceTime();
+    // One fixed tick of dt = 1/32 s.
+    void Update(double dt);
+    // Rethrows a worker thread's failure on the main thread.
+    void CheckThreadException();
+    // Called on a failing worker thread with the thread's name.
+    void StoreThreadException(const std::exception& error, const char* threadName);
+    // Reads the timer through reader at frequency units per second instead
+    // of the window library's timer (tests, benchmarks).
+    void SetTimer(TimerReader reader, uint64_t frequency);
+    uint64_t ReadTimer() const;
+
+    // ---- intro (Intro.cpp) ----
+    void UpdateIntro(double dt);
+    // A key press or click early in an intro phase jumps to its end.
+    void SkipIntro();
+    void DrawIntro(double t);
+    // The end of the intro: the configuration colours and the working size.
+    void FinishIntro();
+
+    // ---- frame (FrameRendering.cpp) ----
+    // Draws one frame with t (0 to 1/32 s) and presents it.
+    void Render(double t);
+
+    // ---- close (CloseSequence.cpp) ----
+    // The close request of the window: saves and quits, or shows a
+    // save-failure dialog. True when the pass ends without a frame.
+    bool CloseSequence();
+    // Saves the locale (when a path is set), the profile and the radar
+    // cache. False, with the state and the error text set, on the first
+    // settings file that fails.
+    bool SaveSettings();
+    void ProfileSaveFailedDialog();
+    void LocaleSaveFailedDialog();
+    // Stops the download thread: quit flag, wake-up, join.
+    void StopDownloadThread();
+
+    // ---- simulation playback (SimulationPlayback.cpp) ----
+    // The state-3 part of the tick and of the frame.
+    void UpdateSimulation(double dt);
+    // Step 5 of the tick: the running segment's update, or the move to the
+    // next segment (and the end of the simulation after the last).
+    void AdvanceSegments(double dt, bool segmentsMayAdvance);
+    void PreRenderSimulation(double t);
+    void DrawSimulation(double t);
+    // Ends a running simulation and returns to the configuration window.
+    void EndSimulation();
+    // Starts loading a simulation (the simulation driver).
+    void StartSimulation();
+    // One step of loading a simulation (state 2).
+    void LoadSimulationStep();
+    // The map preview of the map windows (states 7 and 8).
+    void UpdateMapPreview(double dt);
+    void PreRenderMapPreview(double t);
+    void DrawMapPreview(double t);
+    // Destroys the active warning crawl and bulletin scroll (the pending ones
+    // too when withPending is set) under the store mutex, so that the
+    // download thread never reads a slot being destroyed.
+    void DestroyBulletinPresentations(bool withPending);
+
+    // ---- warning crawl and bulletin scroll on the main thread
+    //      (BulletinHandOver.cpp) ----
+    // Takes a pending crawl that outranks the active one into play (the
+    // store mutex only tried, never waited for).
+    void TakePendingCrawl();
+    // An active crawl whose bulletin is still active.
+    bool CrawlShowing() const;
+    // The cut to the warning flavor, once per simulation, while a crawl shows.
+    void CutToWarningFlavorIfDue();
+    void UpdateActiveCrawl(double dt);
+    // Takes a pending scroll into play and runs the active one; returns
+    // whether the segments may advance in this tick.
+    bool UpdateBulletinScroll(double dt);
+    // No active scroll, or the active one is scrolling (the running segment
+    // may end under it).
+    bool ScrollAllowsAdvance() const;
+    // An active scroll that has not finished.
+    bool ScrollRunning() const;
+    void PreRenderBulletin(double t);
+    void DrawBulletin(double t);
+    // Ends and destroys the active scroll; stops the crawl's beep.
+    void EndBulletinScroll();
+    void StopCrawlBeep();
+
+    // ---- download thread (DownloadThread.cpp) ----
+    // Hands a batch to the download thread; flag becomes true when it is done.
+    void RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag);
+    void StartDownloadThread();
+    // The download thread's body.
+    void DownloadData();
+    // Updates the batch's data sets and pumps their transfers until every one
+    // is done, at most 16 passes (data sets left then are abandoned). Returns
+    // the number of passes.
+    int RunDownloadBatch(std::vector<DownloadableData*> batch);
+    // The bulletin poll (download thread, download mutex held).
+    void CheckBulletins();
+
+    // ---- shape database (ShapeLoader.cpp) ----
+    // The loader thread's body.
+    void LoadShapeDB();
+    // Clears the done flag and starts the loader on its own thread, after
+    // joining a previous one.
+    void StartShapeLoader();
+    const NWSZone* FindZone(const glm::vec2& position) const;
+    const NWSZone* FindCounty(const glm::vec2& position) const;
+    bool IsInZoneAndCounty(const glm::vec2& position) const;
+
+    // ---- window and input (WindowInput.cpp) ----
+    void InstallWindowCallbacks();
+    void OnKey(int key, int scancode, int action, int modifiers);
+    void EnterFullScreen(const ProfileData::MonitorConfig& config);
+    void SetRenderSize(int width, int height);
+    bool IsFullScreenModeCurrent() const;
+    void LeaveFullScreen();
+    // Raises the saved window position to at least (30, 30), stores it back
+    // into the profile and moves the window there.
+    void PlaceWindowAtSavedPosition();
+    GLFWwindow* WindowHandle() const { return m_renderer.m_window.m_handle; }
+
+    // ---- GUI (GuiBinding.cpp, ConfigurationWindow.cpp) ----
+    void SetUpGuiBinding();
+    void ShutDownGuiBinding();
+    void BeginGuiFrame();
+    void RenderGui();
+    // A red-titled window at the position with the size, kept open while the
+    // caller keeps calling it; EndErrorModal closes it.
+    void BeginErrorModal(const char* title, const glm::vec2& position, const glm::vec2& size);
+    void ConfigurationWindow();
+    // The regional map options window (state 7) or the radar map centre
+    // window (state 8).
+    void MapWindow();
+    // The path chosen in the dialog that asks where to save the locale after
+    // a failed save; empty while none is chosen.
+    std::string LocaleSavePathDialog(bool open);
+
+    // ---- members, in construction order ----
+    SoundEngine m_sound;                    // 1; also Segment::Audio and Song::Engine
+    Quorin::RenderManager m_renderer;       // 2
+    ConfigData m_config;                    // 3; Segment::Config
+    int32_t m_renderWidth = MinRenderWidth; // 4; the window's framebuffer size
+    int32_t m_renderHeight = MinRenderHeight;
+    AppState m_state = AppState::IntroLogo; // 5
+    std::mt19937 m_random;                  // 6; default seed 5489: playlist choices repeat
+    std::vector<CityDBInfo> m_cities;       // 7
+    std::vector<ASOSInfo> m_stations;       // 8
+    std::vector<const ASOSInfo*> m_stationsById;        // 9
+    std::vector<const ASOSInfo*> m_stationsByLatitude;
+    std::vector<const ASOSInfo*> m_stationsByLongitude;
+    std::vector<const CityDBInfo*> m_citiesByName;      // 10
+    std::vector<const CityDBInfo*> m_citiesByZip;
+    std::atomic<bool> m_quit{false};        // 11; WebDownload::IsQuitting reads it
+    std::thread m_downloadThread;           // 12
+    std::shared_ptr<NWSBulletinData> m_bd;  // 13; download thread only
+    bool m_guiBound = false;                // 14
+    std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
+    ProfileData m_profile;                  // 16; Segment::Profile
+    std::set<DownloadableData*> m_requests; // 17; download mutex
+    std::mutex m_downloadMutex;             // 18
+    std::vector<std::atomic<bool>*> m_completionFlags; // 19; download mutex
+    std::condition_variable m_downloadCondition;       // 20
+    std::string m_exeDirectory;             // 21
+    std::string m_exePath;
+    std::string m_radarCacheDirectory;
+    std::string m_profileDirectory;
+    std::map<char*, std::string*> m_bufferToString;                  // 22
+    std::map<std::string*, std::pair<char*, size_t>> m_stringToBuffer;
+    GuiTextures m_textures;                 // 23
+    Quorin::Sprite m_introSprite;           // 24
+    Segment* m_mapPreview = nullptr;        // 25; states 7 and 8
+    std::unique_ptr<Sound> m_narrationPreview; // 26
+    Quorin::GLTexture m_frameTarget;        // 27; every frame is drawn into it
+    ShapeSets m_shapes;                     // 30; written by the loader until IsDone
+    std::thread m_shapeLoader;
+    std::atomic<bool> m_running{false};     // 32; a simulation runs with bulletin polling
+    std::mutex m_threadExceptionMutex;      // 33
+    bool m_threadExceptionStored = false;
+    std::string m_threadExceptionMessage;
+    std::string m_archiveError;             // 35
+    MissingFieldSet m_incomplete;           // 36
+    Auth m_auth;                            // 37
+    DropHandler m_dropHandler = nullptr;    // 38
+    std::vector<std::string> m_droppedFiles; // 39
+    Season::PlaylistEntry* m_currentEntry = nullptr;  // 40
+    Season::PlaylistEntry* m_playNextEntry = nullptr; // 41
+    std::shared_ptr<Flavor> m_currentFlavor;          // 42
+    std::list<std::shared_ptr<Segment>> m_activeSegments; // 43
+    std::list<std::shared_ptr<Segment>>::iterator m_currentPosition; // 44
+    std::shared_ptr<Segment> m_currentSegment;        // 45
+    std::mutex m_storeMutex;                          // 46
+    // 47, 48: made on the download thread into the pending slots; the main
+    // thread moves them into the active slots. Store mutex.
+    std::shared_ptr<VerticalBulletinScroll> m_pendingScroll;
+    std::shared_ptr<VerticalBulletinScroll> m_activeScroll;
+    std::shared_ptr<WarningCrawl> m_pendingCrawl;
+    std::shared_ptr<WarningCrawl> m_activeCrawl;
+    bool m_warningCut = false;              // 49
+    bool m_radarMode = false;
+    uint32_t m_layoutIndex = 0;             // 50
+    IntroTimeline m_intro;                  // 51, 52: the overlay colour and the intro timer
+    std::shared_ptr<Song> m_previewSong;    // 53
+    int32_t m_timeZoneIndex = -1;           // 54
+
+    // The locale's fingerprint as last read or written: the configuration
+    // window compares it with the present one to find unsaved changes.
+    std::array<uint8_t, 32> m_savedLocaleHash{};
+
+    // The intro's picture sheets being decoded (top row last, ready to upload).
+    std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
+
+    // Main loop state.
+    FixedTickClock m_clock;
+    TimerReader m_timerReader;
+    uint64_t m_timerFrequency = 0;
+    std::string m_saveErrorText;            // shown by the save-failure dialogs
+    bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
+    SettingsBackup m_settingsBackup;        // settings files that did not load
+    Quorin::Audio::OutputMode m_soundOutput;
+};

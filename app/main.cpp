@@ -1,0 +1,7 @@
+// The zephra executable: everything it does is in the app library.
+#include "app/ProgramEntry.h"
+
+int main()
+{
+    return RunProgram();
+}

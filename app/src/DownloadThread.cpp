@@ -1,0 +1,198 @@
+// The download thread: takes batches of data sets from the main thread,
+// starts their updates, pumps their transfers (at most 16 passes) and marks
+// each batch complete. While idle and a simulation runs it polls the warning
+// bulletins and leaves a warning crawl or a bulletin scroll in the pending
+// store for the main loop.
+//
+// Locks: the download mutex guards the request set, the completion flags and
+// the condition variable; it is held while idle (also during the bulletin
+// poll) and released while a batch's transfers run. The store mutex guards
+// the pending and active crawl and scroll; it is only ever taken after the
+// download mutex.
+#include "app/Simulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include "BulletinPresentations.h"
+#include "feeds/WebDownload.h"
+#include "foundation/Log.h"
+
+namespace
+{
+
+// The time of the next bulletin poll; the first poll is due at once.
+std::chrono::system_clock::time_point g_nextBulletinPoll{};
+
+} // namespace
+
+void Simulator::RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag)
+{
+    if (data.empty())
+    {
+        flag->store(true);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_downloadMutex);
+        m_requests.insert(data.begin(), data.end());
+        m_completionFlags.push_back(flag);
+    }
+    m_downloadCondition.notify_one();
+}
+
+void Simulator::StartDownloadThread()
+{
+    m_downloadThread = std::thread(&Simulator::DownloadData, this);
+}
+
+void Simulator::DownloadData()
+{
+    try
+    {
+        while (!m_quit.load())
+        {
+            std::unique_lock<std::mutex> lock(m_downloadMutex);
+            while (!m_quit.load() && m_requests.empty())
+            {
+                CheckBulletins();
+                const auto deadline = std::chrono::system_clock::now() + IdleWait;
+                m_downloadCondition.wait_until(lock, deadline,
+                                               [this] { return m_quit.load() || !m_requests.empty(); });
+            }
+            if (m_quit.load())
+                return;
+
+            // In address order: the set's order.
+            std::vector<DownloadableData*> batch(m_requests.begin(), m_requests.end());
+            std::vector<std::atomic<bool>*> flags;
+            flags.swap(m_completionFlags);
+            m_requests.clear();
+            lock.unlock();
+
+            RunDownloadBatch(batch);
+            for (std::atomic<bool>* flag : flags)
+                flag->store(true);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        StoreThreadException(error, "Download");
+    }
+}
+
+int Simulator::RunDownloadBatch(std::vector<DownloadableData*> batch)
+{
+    for (DownloadableData* data : batch)
+        data->Update();
+
+    int passes = 0;
+    while (passes < MaxPumpPasses && !m_quit.load() && !batch.empty())
+    {
+        ++passes;
+        WebDownload::Pump();
+        if (m_quit.load())
+            break;
+        for (DownloadableData* data : batch)
+            data->ProcessDownload();
+        const auto finished = std::stable_partition(batch.begin(), batch.end(), [](const DownloadableData* data) {
+            return data->m_downloadState == 1;
+        });
+        LogLine("Removing %u downloads..", static_cast<unsigned>(batch.end() - finished));
+        batch.erase(finished, batch.end());
+        LogLine("New download list size: %u", static_cast<unsigned>(batch.size()));
+
+        if (passes == MaxPumpPasses)
+        {
+            // Whatever is left is abandoned in the state its last pass left
+            // it in; the batch completes with what arrived.
+            std::cerr << "DownloadData: Excessive download loop detected. Aborting." << std::endl;
+            for (const DownloadableData* data : batch)
+                std::cerr << data->GetName();
+            std::cerr.flush();
+        }
+    }
+    return passes;
+}
+
+void Simulator::CheckBulletins()
+{
+    if (!m_running.load())
+        return;
+    const auto now = std::chrono::system_clock::now();
+    if (g_nextBulletinPoll < now)
+    {
+        NWSBulletinData::ResetUpdate();
+        g_nextBulletinPoll = now + BulletinPollSpacing;
+    }
+    while (!NWSBulletinData::IsUpdateDone() && m_running.load() && !m_quit.load())
+    {
+        NWSBulletinData::Update();
+        if (WebDownload::AnyActive())
+            WebDownload::Pump();
+    }
+    if (m_quit.load() || !m_running.load())
+        return;
+
+    m_bd = NWSBulletinData::GetTopBulletin();
+    if (m_bd == nullptr || !m_bd->IsActive())
+    {
+        LogLine("No active bulletins, aborting.");
+        return;
+    }
+
+    const bool isWarning = m_bd->m_category == NWSBulletinData::CategoryWarning;
+    const std::shared_ptr<NWSBulletinData>& stored =
+        isWarning ? m_config.m_lastCrawlBulletin : m_config.m_lastScrollBulletin;
+    bool higher = true;
+    bool notLower = true;
+    if (stored != nullptr)
+    {
+        higher = *m_bd > *stored;
+        notLower = *m_bd >= *stored;
+        LogLine("Stored priority: %u m_bd priority: %u", static_cast<unsigned>(stored->m_priority),
+                static_cast<unsigned>(m_bd->m_priority));
+        if (!(stored->IsActive() && !(*stored > *m_bd)))
+        {
+            if (!stored->IsActive())
+                LogLine("stored bulletin is not active");
+            if (higher)
+                LogLine("m_bd has higher priority than stored");
+        }
+    }
+
+    if (isWarning)
+    {
+        const std::shared_ptr<NWSBulletinData> candidate = notLower ? m_bd : stored;
+        std::lock_guard<std::mutex> storeLock(m_storeMutex);
+        const NWSBulletinData* shown = m_activeCrawl ? bulletin_presentations::BulletinOf(*m_activeCrawl) : nullptr;
+        if (shown != nullptr && !(*shown < *candidate))
+            return;
+        LogLine("Found active bulletin warning crawl, creating warning crawl store..");
+        std::shared_ptr<WarningCrawl> crawl =
+            bulletin_presentations::MakeWarningCrawl(candidate, m_sound, m_currentSegment);
+        if (crawl == nullptr)
+            return;
+        m_pendingCrawl = std::move(crawl);
+        m_config.m_lastCrawlBulletin = candidate;
+    }
+    else
+    {
+        if (!higher)
+            return;
+        std::lock_guard<std::mutex> storeLock(m_storeMutex);
+        if (m_pendingScroll != nullptr)
+            return;
+        const NWSBulletinData* shown =
+            m_activeScroll ? bulletin_presentations::BulletinOf(*m_activeScroll) : nullptr;
+        if (shown != nullptr && !(*shown < *m_bd))
+            return;
+        LogLine("Found active bulletin, creating vscroll store..");
+        std::shared_ptr<VerticalBulletinScroll> scroll = bulletin_presentations::MakeBulletinScroll(m_bd);
+        if (scroll == nullptr)
+            return;
+        m_pendingScroll = std::move(scroll);
+        m_config.m_lastScrollBulletin = m_bd;
+    }
+}

@@ -1,0 +1,67 @@
+// One frame: the passes into textures, the 640 x 480 frame target, the
+// target scaled over the window, the GUI over it, and the swap.
+#include "app/Simulator.h"
+
+#include <imgui.h>
+
+namespace
+{
+
+const glm::vec4 FrameTargetRect{0.0f, 0.0f, 640.0f, 480.0f};
+constexpr RGBAColor FrameTargetClear{0, 0, 0, 0};
+constexpr RGBAColor Opaque{255, 255, 255, 255};
+
+} // namespace
+
+void Simulator::Render(double t)
+{
+    if (m_state == AppState::SimulationRunning)
+        PreRenderSimulation(t);
+    else if (m_state == AppState::MapOptions || m_state == AppState::RadarMapCenter)
+        PreRenderMapPreview(t);
+
+    if (m_state == AppState::LoadingSimulation)
+    {
+        m_renderer.ClearScreen();
+    }
+    else
+    {
+        m_renderer.BeginFrameBuffer(FrameTargetRect, m_frameTarget, nullptr, FrameTargetClear);
+        switch (m_state)
+        {
+        case AppState::IntroLogo:
+        case AppState::IntroCredits:
+            DrawIntro(t);
+            break;
+        case AppState::SimulationRunning:
+            DrawSimulation(t);
+            break;
+        case AppState::MapOptions:
+        case AppState::RadarMapCenter:
+            DrawMapPreview(t);
+            break;
+        case AppState::InitFailure:
+            if (m_guiBound)
+            {
+                BeginErrorModal("Initialization Failure", glm::vec2(0.0f, 0.0f), glm::vec2(640.0f, 480.0f));
+                ImGui::TextWrapped("%s", m_archiveError.c_str());
+                EndErrorModal();
+            }
+            break;
+        default:
+            // The target stays clear: the window shows the clear colour
+            // under the GUI.
+            break;
+        }
+        m_renderer.EndFrameBuffer();
+
+        m_renderer.Begin();
+        m_renderer.m_currentBatch->DrawTextureStretched(
+            m_frameTarget.m_id, Opaque, glm::vec2(0.0f, 0.0f),
+            glm::vec2(static_cast<float>(m_renderWidth), static_cast<float>(m_renderHeight)), 0.0f, 1.0f);
+        m_renderer.End();
+    }
+
+    RenderGui();
+    m_renderer.m_window.SwapBuffers();
+}

@@ -1,0 +1,90 @@
+// Dear ImGui over the window: its context, its GLFW and OpenGL 3 backends,
+// one GUI frame per pass, and the red-titled error window of the dialogs.
+#include "app/Simulator.h"
+
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "foundation/Log.h"
+
+namespace
+{
+
+constexpr const char* GuiShaderVersion = "#version 150";
+
+const ImVec4 ErrorTitleColor{0.8f, 0.0f, 0.0f, 1.0f};
+const ImVec4 ErrorBackgroundColor{0.23f, 0.23f, 0.23f, 1.0f};
+
+constexpr ImGuiWindowFlags FixedWindowFlags =
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoSavedSettings;
+
+} // namespace
+
+void Simulator::SetUpGuiBinding()
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // The program keeps no text configuration: the GUI writes no settings or log file.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+
+    // The binding's own callbacks are installed first; the program's key
+    // callback then replaces the key callback and hands every key on.
+    const bool windowBound = ImGui_ImplGlfw_InitForOpenGL(WindowHandle(), true);
+    const bool rendererBound = windowBound && ImGui_ImplOpenGL3_Init(GuiShaderVersion);
+    if (windowBound && !rendererBound)
+        ImGui_ImplGlfw_Shutdown();
+    m_guiBound = rendererBound;
+    if (!m_guiBound)
+    {
+        LogLine("Simulator: the GUI could not be set up over the window");
+        ImGui::DestroyContext();
+    }
+}
+
+void Simulator::ShutDownGuiBinding()
+{
+    if (!m_guiBound)
+        return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    m_guiBound = false;
+}
+
+void Simulator::BeginGuiFrame()
+{
+    if (!m_guiBound)
+        return;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+}
+
+void Simulator::RenderGui()
+{
+    if (!m_guiBound)
+        return;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Simulator::BeginErrorModal(const char* title, const glm::vec2& position, const glm::vec2& size)
+{
+    ImGui::SetNextWindowPos(ImVec2(position.x, position.y), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(size.x, size.y), ImGuiCond_Always);
+    ImGui::PushStyleColor(ImGuiCol_TitleBg, ErrorTitleColor);
+    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, ErrorTitleColor);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ErrorBackgroundColor);
+    ImGui::Begin(title, nullptr, FixedWindowFlags);
+}
+
+void EndErrorModal()
+{
+    ImGui::End();
+    ImGui::PopStyleColor(3);
+}

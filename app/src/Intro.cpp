@@ -1,0 +1,105 @@
+// The intro: the logo animation and the four credit logos under a white
+// overlay, played once before the configuration window.
+#include "app/Simulator.h"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "app/ProgramTables.h"
+#include "foundation/Log.h"
+
+namespace
+{
+
+// Moving the animation on by this much ends it whatever its frame.
+constexpr double AnimationEnd = 12.0;
+
+const glm::vec4 FullScreenRect{0.0f, 0.0f, 640.0f, 480.0f};
+constexpr RGBAColor LogoTint{255, 255, 255, 255};
+
+// Where each credit logo sits on the 640 x 480 screen.
+struct CreditLogo
+{
+    std::shared_ptr<Quorin::GLTexture> GuiTextures::*texture;
+    glm::vec2 position;
+};
+
+const CreditLogo CreditLogos[] = {
+    {&GuiTextures::logoFmod, {10.0f, 10.0f}},
+    {&GuiTextures::logoCpp, {400.0f, 10.0f}},
+    {&GuiTextures::logoCurl, {10.0f, 300.0f}},
+    {&GuiTextures::logoOpenGL, {340.0f, 300.0f}},
+};
+
+RGBAColor ToBytes(const glm::vec4& color)
+{
+    return RGBAColor(static_cast<uint8_t>(color.r * 255.0f), static_cast<uint8_t>(color.g * 255.0f),
+                     static_cast<uint8_t>(color.b * 255.0f), static_cast<uint8_t>(color.a * 255.0f));
+}
+
+} // namespace
+
+void Simulator::UpdateIntro(double dt)
+{
+    m_introSprite.Update(dt);
+    const bool clicked = m_guiBound && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
+    const IntroTimeline::Phase phase =
+        m_state == AppState::IntroLogo ? IntroTimeline::Phase::Logo : IntroTimeline::Phase::Credits;
+    switch (m_intro.Tick(dt, phase, clicked))
+    {
+    case IntroTimeline::Step::Skipped:
+        m_introSprite.Update(AnimationEnd);
+        break;
+    case IntroTimeline::Step::BeginCredits:
+        m_state = AppState::IntroCredits;
+        break;
+    case IntroTimeline::Step::EndIntro:
+        FinishIntro();
+        break;
+    case IntroTimeline::Step::Continue:
+        break;
+    }
+}
+
+void Simulator::SkipIntro()
+{
+    if (m_state != AppState::IntroLogo && m_state != AppState::IntroCredits)
+        return;
+    if (m_intro.Skip())
+        m_introSprite.Update(AnimationEnd);
+}
+
+void Simulator::FinishIntro()
+{
+    m_renderer.m_clearColor = ConfigBackgroundClearColor();
+    m_state = AppState::Configuration;
+    LogLine("Intro done, showing the configuration window");
+    if (WindowHandle() == nullptr)
+        return;
+    if (m_profile.m_fullScreen != 0)
+    {
+        SetRenderSize(m_profile.m_monitor.width, m_profile.m_monitor.height);
+        EnterFullScreen(m_profile.m_monitor);
+        glfwFocusWindow(WindowHandle());
+    }
+    else
+    {
+        SetRenderSize(m_profile.m_windowSize.x, m_profile.m_windowSize.y);
+        glfwSetWindowSize(WindowHandle(), m_renderWidth, m_renderHeight);
+    }
+}
+
+void Simulator::DrawIntro(double t)
+{
+    Quorin::SpriteBatch& batch = *m_renderer.m_currentBatch;
+    if (m_state == AppState::IntroLogo)
+    {
+        m_introSprite.Draw(batch, t, glm::vec2(0.0f, 0.0f));
+    }
+    else
+    {
+        for (const CreditLogo& logo : CreditLogos)
+            batch.DrawTexture(m_textures.*logo.texture, LogoTint, logo.position, 0.0f, 1.0f);
+    }
+    batch.DrawRect(FullScreenRect, ToBytes(m_intro.m_fade), 1.0f);
+}

@@ -1,0 +1,136 @@
+// The main thread's loop: one pass per displayed frame, a fixed simulation
+// tick of 1/32 s, the application state that decides what a pass does, and
+// the hand-over of worker failures to the main thread.
+#include "app/Simulator.h"
+
+#include <iostream>
+#include <stdexcept>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "foundation/Log.h"
+
+void Simulator::MainLoop()
+{
+    // The pass never sleeps: the swap interval chosen in the profile paces it.
+    while (RunPass())
+    {
+    }
+}
+
+bool Simulator::RunPass()
+{
+    if (m_state == AppState::Quit)
+        return false;
+    CheckThreadException();
+    AdvanceTime();
+
+    BeginGuiFrame();
+    switch (m_state)
+    {
+    case AppState::Configuration:
+        ConfigurationWindow();
+        break;
+    case AppState::LoadingSimulation:
+        LoadSimulationStep();
+        // The time the step took is not simulated.
+        m_clock.Rebase(ReadTimer());
+        break;
+    case AppState::MapOptions:
+    case AppState::RadarMapCenter:
+        MapWindow();
+        break;
+    case AppState::LocaleSaveFailed:
+        LocaleSaveFailedDialog();
+        break;
+    case AppState::ProfileSaveFailed:
+        ProfileSaveFailedDialog();
+        break;
+    default:
+        break;
+    }
+
+    if (WindowHandle() != nullptr && glfwWindowShouldClose(WindowHandle()))
+    {
+        if (CloseSequence())
+        {
+            // No frame in this pass: close the GUI frame that was begun.
+            if (m_guiBound)
+                ImGui::EndFrame();
+            return true;
+        }
+    }
+    Render(m_clock.RemainderSeconds());
+    glfwPollEvents();
+    return true;
+}
+
+uint64_t Simulator::ReadTimer() const
+{
+    return m_timerReader ? m_timerReader() : glfwGetTimerValue();
+}
+
+void Simulator::SetTimer(TimerReader reader, uint64_t frequency)
+{
+    m_timerReader = std::move(reader);
+    m_timerFrequency = frequency;
+    m_clock = FixedTickClock();
+}
+
+int Simulator::AdvanceTime()
+{
+    const uint64_t now = ReadTimer();
+    if (!m_clock.IsStarted())
+        m_clock.Start(m_timerReader ? m_timerFrequency : glfwGetTimerFrequency(), now);
+    m_clock.Accumulate(now);
+    int ticks = 0;
+    while (m_clock.TakeTick())
+    {
+        Update(FixedTickClock::TickSeconds);
+        ++ticks;
+    }
+    return ticks;
+}
+
+void Simulator::Update(double dt)
+{
+    switch (m_state)
+    {
+    case AppState::SimulationRunning:
+        UpdateSimulation(dt);
+        break;
+    case AppState::MapOptions:
+    case AppState::RadarMapCenter:
+        UpdateMapPreview(dt);
+        break;
+    case AppState::IntroLogo:
+    case AppState::IntroCredits:
+        UpdateIntro(dt);
+        break;
+    default:
+        break;
+    }
+    m_sound.Update();
+}
+
+void Simulator::CheckThreadException()
+{
+    std::unique_lock<std::mutex> lock(m_threadExceptionMutex, std::try_to_lock);
+    if (!lock.owns_lock() || !m_threadExceptionStored)
+        return;
+    if (WindowHandle() != nullptr)
+        m_renderer.SwitchToMainContext();
+    LogLine("Thread exception occurred: %s", m_threadExceptionMessage.c_str());
+    // The worker's own text, so that the fatal-error lines say what failed.
+    throw std::runtime_error(m_threadExceptionMessage);
+}
+
+void Simulator::StoreThreadException(const std::exception& error, const char* threadName)
+{
+    std::cerr << "Exception occurred on thread " << threadName << std::endl;
+    std::cerr << "exception reason: " << error.what() << std::endl;
+    std::lock_guard<std::mutex> lock(m_threadExceptionMutex);
+    m_threadExceptionStored = true;
+    m_threadExceptionMessage = error.what();
+}

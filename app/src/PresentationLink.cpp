@@ -1,0 +1,52 @@
+#include "PresentationLink.h"
+
+#include "presentation/Flavor.h"
+#include "presentation/LDLSegment.h"
+#include "presentation/Segment.h"
+
+namespace presentation_link
+{
+
+void PointSegmentsAt(ConfigData* config, ProfileData* profile)
+{
+    Segment::Config = config;
+    Segment::Profile = profile;
+}
+
+void SetSegmentAudio(SoundEngine* engine)
+{
+    Segment::Audio = engine;
+}
+
+void UseIdleFlavor(std::shared_ptr<Flavor>& idle)
+{
+    if (idle == nullptr)
+        idle = std::make_shared<Flavor>();
+    LDLSegment::CurrentFlavor = idle.get();
+}
+
+void ForgetFlavor(const Flavor* flavor)
+{
+    if (LDLSegment::CurrentFlavor == flavor)
+        LDLSegment::CurrentFlavor = nullptr;
+}
+
+std::vector<std::shared_ptr<Flavor>> BuiltInFlavors()
+{
+    // The built-in flavors come with the flavor layer.
+    return {};
+}
+
+bool IsRadarSegment(const Segment& /*segment*/)
+{
+    // The radar screens are not part of this build yet.
+    return false;
+}
+
+void ReleaseStatics()
+{
+    Segment::DeleteTextTexture();
+    LDLSegment::ReleaseStatics();
+}
+
+} // namespace presentation_link

@@ -1,0 +1,39 @@
+#include "app/SettingsBackup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/Log.h"
+
+void SettingsBackup::NoteLoad(const std::string& path, bool loaded)
+{
+    if (!loaded && FileExists(path))
+        m_marked.insert(path);
+    else
+        m_marked.erase(path);
+}
+
+OpResult SettingsBackup::KeepBeforeSave(const std::string& path)
+{
+    if (!IsMarked(path))
+        return OpResult::Ok();
+    const std::string backup = BackupPath(path);
+    std::error_code error;
+    if (FileExists(path))
+    {
+        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+        {
+            return OpResult::Fail("Unable to keep the unreadable file '" + path + "' as '" + backup +
+                                  "' before saving over it: " + error.message());
+        }
+        LogLine("Kept the settings file %s, which could not be read, as %s", path.c_str(), backup.c_str());
+    }
+    m_marked.erase(path);
+    return OpResult::Ok();
+}
+
+std::string SettingsBackup::BackupPath(const std::string& path)
+{
+    return path + ".bak";
+}

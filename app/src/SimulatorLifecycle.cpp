@@ -1,0 +1,66 @@
+// Construction, Run and shutdown of the Simulator.
+#include "app/Simulator.h"
+
+#include "PresentationLink.h"
+#include "feeds/RadarData.h"
+#include "feeds/WebDownload.h"
+#include "foundation/Log.h"
+
+Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath,
+                     const std::string& profileDirectory, const std::string& radarCacheDirectory,
+                     Quorin::Audio::OutputMode soundOutput)
+    : m_sound(soundOutput),
+      m_exeDirectory(exeDirectory),
+      m_exePath(exePath),
+      m_radarCacheDirectory(radarCacheDirectory),
+      m_profileDirectory(profileDirectory),
+      m_soundOutput(soundOutput)
+{
+    m_currentPosition = m_activeSegments.end();
+    presentation_link::PointSegmentsAt(m_config, m_profile);
+    WebDownload::SetQuitFlag(&m_quit);
+}
+
+Simulator::~Simulator()
+{
+    if (m_guiBound)
+        ShutDownGuiBinding();
+    m_quit.store(true);
+    if (m_downloadThread.joinable())
+    {
+        m_downloadCondition.notify_one();
+        m_downloadThread.join();
+    }
+    if (m_shapeLoader.joinable())
+        m_shapeLoader.join();
+
+    // The GPU resources of other libraries go while the context still lives.
+    if (WindowHandle() != nullptr)
+    {
+        RadarData::ClearMapTiles();
+        presentation_link::ReleaseStatics();
+    }
+
+    // Nothing process-wide may keep pointing into this object.
+    presentation_link::PointSegmentsAt(nullptr, nullptr);
+    presentation_link::ForgetFlavor(m_idleFlavor.get());
+    presentation_link::SetSegmentAudio(nullptr);
+    WebDownload::SetQuitFlag(nullptr);
+    if (WeatherReportAuth == &m_auth)
+        PublishAuth(nullptr);
+    if (Song::Engine == &m_sound)
+        Song::Engine = nullptr;
+    if (RadarData::DBZ_Hide == &m_profile.m_dbzHide)
+        RadarData::DBZ_Hide = nullptr;
+    NWSBulletinData::SetLocation(nullptr, nullptr, nullptr, nullptr);
+}
+
+void Simulator::Run()
+{
+    LogLine("Initializing Ulmaris graphics engine (Quorin)...");
+    Init();
+    LogLine("Zephra v4 Public Beta");
+    if (m_state != AppState::InitFailure)
+        LoadGuiTextures();
+    MainLoop();
+}

@@ -1,0 +1,290 @@
+// Simulator::Init: the start-up sequence, in the order that matters (the
+// sound engine before anything that makes sounds, the archive before the
+// time-zone data, the profile before the window settings, the databases and
+// the shape loader before the download thread).
+#include "app/Simulator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <zephra/BuildSettings.h>
+
+#include "PresentationLink.h"
+#include "app/Paths.h"
+#include "app/ProfileFile.h"
+#include "app/ProgramTables.h"
+#include "app/ProgramVersion.h"
+#include "engine/Shaders.h"
+#include "feeds/HMACArchive.h"
+#include "feeds/RadarData.h"
+#include "foundation/DataManager.h"
+#include "foundation/DateTime.h"
+#include "foundation/Exceptions.h"
+#include "foundation/Log.h"
+#include "foundation/MoonData.h"
+#include "locations/ReferenceDatabases.h"
+
+namespace
+{
+
+// Opaque white: the window shows white under the intro.
+constexpr uint32_t IntroClearColor = 0xFFFFFFFFu;
+
+SharedBytes ReadDatabaseEntry(const char* name)
+{
+    SharedBytes bytes = DataManager::GetData(name);
+    LogLine("Setup mb/istream for db ptr...");
+    LogLine("Created istream, datasize of %u", static_cast<unsigned>(bytes->size()));
+    return bytes;
+}
+
+bool LessCaseInsensitive(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+} // namespace
+
+void Simulator::Init()
+{
+    m_sound.Init();
+    PublishAuth(&m_auth);
+    Song::Engine = &m_sound;
+    presentation_link::SetSegmentAudio(&m_sound);
+    m_auth.SetClientSecret(BuildSettings::ClientSecret);
+
+    const std::string title = "Zephra Simulator Public Beta v" + GetVersionString();
+    m_renderer.Init(title, m_renderWidth, m_renderHeight, Quorin::DefaultVertexShaderSource,
+                    Quorin::DefaultFragmentShaderSource, IntroClearColor);
+    LogLine("Executing binary path is %s", m_exeDirectory.c_str());
+
+    std::string versionPart;
+    std::string timePart;
+    MakeSupportHeader(versionPart, timePart);
+    LogLine("============ Support header info ============");
+    LogLine("%s%s", versionPart.c_str(), timePart.c_str());
+    LogLine("=============================================");
+
+    m_renderer.SwitchToMainContext();
+    LogLine("render initialized");
+
+    glfwSetWindowUserPointer(WindowHandle(), this);
+    SetUpGuiBinding();
+    InstallWindowCallbacks();
+
+    m_frameTarget.InitEmpty(glm::ivec2(MinRenderWidth, MinRenderHeight), false);
+    Monitors().monitors = glfwGetMonitors(&Monitors().count);
+
+    LogLine("Init datamanager...");
+    const std::string archiveError = DataManager::Open(m_exeDirectory + "/");
+    if (!archiveError.empty())
+    {
+        m_archiveError = archiveError;
+        LogLine("Failure reading data.000");
+        m_state = AppState::InitFailure;
+        glfwShowWindow(WindowHandle());
+        return;
+    }
+
+    BeginIntroSheets();
+
+    LogLine("Get tz data...");
+    SetTZDBStreamProvider(std::function<std::istream*(const std::string&)>(&DataManager::GetDBStream));
+
+    LogLine("Read profile.dat...");
+    const std::string profilePath = JoinPath(m_profileDirectory, "profile.dat");
+    const OpResult profileRead = ReadProfileFile(profilePath, m_profile);
+    m_settingsBackup.NoteLoad(profilePath, profileRead.success);
+    if (profileRead.success)
+    {
+        LogLine("Profile read successfully!");
+    }
+    else
+    {
+        m_profile.m_loadError = profileRead.errorText;
+        LogPrint("******* failure reading profile.dat: ");
+        LogLine("%s", profileRead.errorText.c_str());
+        m_profile.m_flavors = presentation_link::BuiltInFlavors();
+    }
+
+    if (m_profile.m_defaultLocalePath.empty())
+    {
+        m_config.m_loadError = "No path set for default locale";
+    }
+    else
+    {
+        LogLine("read locale...");
+        const OpResult localeRead =
+            LoadHMACArchive<ConfigData>(m_profile.m_defaultLocalePath, m_config, BuildSettings::SeedLocaleFile);
+        m_settingsBackup.NoteLoad(m_profile.m_defaultLocalePath, localeRead.success);
+        if (!localeRead.success)
+            m_config.m_loadError = localeRead.errorText;
+    }
+
+    // A missing or damaged cache only means that the frames are fetched again.
+    RadarData::LoadCache(JoinPath(m_radarCacheDirectory, "radar.cache"));
+
+    m_config.Hash(m_savedLocaleHash.data());
+    m_config.CollectIncomplete(m_incomplete);
+    m_timeZoneIndex = FindTimeZoneIndex(m_config.m_timeZone);
+
+    for (const std::shared_ptr<RadarData>& radar : {m_config.m_currentRadar, m_config.m_localRadar})
+    {
+        if (radar == nullptr)
+            continue;
+        radar->m_loc = &m_config.m_home.m_longLat;
+        radar->m_offset = &m_config.m_radarMapOffset;
+    }
+    CityHome& home = m_config.m_home;
+    NWSBulletinData::SetLocation(&home.m_state, &home.m_cwa, &home.m_zone, &home.m_fips);
+    RadarData::DBZ_Hide = &m_profile.m_dbzHide;
+
+    PlaceWindowAtSavedPosition();
+    m_renderer.m_window.SetVSync(m_profile.m_vsync != 0);
+    if (m_profile.m_fullScreen != 0)
+    {
+        // The intro plays at 640 x 480; its end switches to the saved mode.
+        ProfileData::MonitorConfig introMode = m_profile.m_monitor;
+        introMode.width = MinRenderWidth;
+        introMode.height = MinRenderHeight;
+        EnterFullScreen(introMode);
+    }
+    glfwShowWindow(WindowHandle());
+    glfwFocusWindow(WindowHandle());
+
+    if (!profileRead.success)
+        m_profile.CreateDefaultSeasons();
+
+    LogLine("Get cities db data...");
+    {
+        const SharedBytes bytes = ReadDatabaseEntry("DB/Cities");
+        LogLine("m_cities...");
+        LoadCityDatabase(bytes->data(), bytes->size(), m_cities);
+    }
+    {
+        const SharedBytes bytes = ReadDatabaseEntry("DB/Stations");
+        LogLine("m_stations...");
+        LoadStationDatabase(bytes->data(), bytes->size(), m_stations);
+    }
+    m_citiesByName.clear();
+    m_citiesByZip.clear();
+    for (const CityDBInfo& city : m_cities)
+    {
+        m_citiesByName.push_back(&city);
+        m_citiesByZip.push_back(&city);
+    }
+    m_stationsById.clear();
+    m_stationsByLatitude.clear();
+    m_stationsByLongitude.clear();
+    for (const ASOSInfo& station : m_stations)
+    {
+        m_stationsById.push_back(&station);
+        m_stationsByLatitude.push_back(&station);
+        m_stationsByLongitude.push_back(&station);
+    }
+    {
+        const SharedBytes bytes = DataManager::GetData("DB/moon");
+        LoadMoonData(bytes->data(), bytes->size(), MoonData::Global());
+    }
+
+    StartShapeLoader();
+    presentation_link::UseIdleFlavor(m_idleFlavor);
+
+    std::sort(m_stationsById.begin(), m_stationsById.end(),
+              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_id < b->m_id; });
+    std::sort(m_stationsByLatitude.begin(), m_stationsByLatitude.end(),
+              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_latitude < b->m_latitude; });
+    std::sort(m_stationsByLongitude.begin(), m_stationsByLongitude.end(),
+              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_longitude < b->m_longitude; });
+    LogLine("%u ASOS stations", static_cast<unsigned>(m_stations.size()));
+    LogLine("I have %u cities.", static_cast<unsigned>(m_cities.size()));
+    auto byZip = [](const CityDBInfo* a, const CityDBInfo* b) { return a->m_zip < b->m_zip; };
+    std::sort(m_citiesByZip.begin(), m_citiesByZip.end(), byZip);
+    std::sort(m_citiesByName.begin(), m_citiesByName.end(), byZip);
+    // Stable, so that cities of one name stay in zip-code order.
+    std::stable_sort(m_citiesByName.begin(), m_citiesByName.end(), [](const CityDBInfo* a, const CityDBInfo* b) {
+        return LessCaseInsensitive(a->m_name, b->m_name);
+    });
+
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    LogLine("Maximum texture size = %u", static_cast<unsigned>(maxTextureSize));
+
+    LogLine("Starting download thread...");
+    StartDownloadThread();
+}
+
+void Simulator::LoadGuiTextures()
+{
+    // The order in which they are made; the member order differs.
+    const std::pair<const char*, std::shared_ptr<Quorin::GLTexture>*> pictures[] = {
+        {"GUI_Icons/arrow", &m_textures.arrow},
+        {"GUI_Icons/home", &m_textures.home},
+        {"GUI_Icons/regional", &m_textures.regional},
+        {"GUI_Icons/luggage-tag", &m_textures.luggageTag},
+        {"GUI_Icons/radar", &m_textures.radar},
+        {"GUI_Icons/gpu", &m_textures.gpu},
+        {"GUI_Icons/layers", &m_textures.layers},
+        {"GUI_Icons/plus-button", &m_textures.plusButton},
+        {"GUI_Icons/minus-button", &m_textures.minusButton},
+        {"GUI_Icons/control-play", &m_textures.controlPlay},
+        {"GUI_Icons/control-stop", &m_textures.controlStop},
+        {"GUI_Icons/leaf", &m_textures.leaf},
+        {"GUI_Icons/information", &m_textures.information},
+        {"GUI_Icons/aboutbanner", &m_textures.aboutBanner},
+        {"GUI_Icons/crawl", &m_textures.crawl},
+        {"GUI_Icons/simulator", &m_textures.simulator},
+        {"Logos/fmod", &m_textures.logoFmod},
+        {"Logos/opengl", &m_textures.logoOpenGL},
+        {"Logos/curl", &m_textures.logoCurl},
+        {"Logos/cpp", &m_textures.logoCpp},
+    };
+    for (const auto& [name, slot] : pictures)
+        *slot = DataManager::GetTexture(name, glm::vec2(0.0f), glm::vec2(0.0f));
+
+    // The logo animation: 39 frames on two sheets of 4 x 5, slowing down
+    // towards its end so that the last frames linger.
+    std::vector<float> frameRates(39, 1.0f);
+    std::fill(frameRates.begin() + 29, frameRates.begin() + 36, 0.6f);
+    std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
+    if (!m_introSheets[0].valid())
+        BeginIntroSheets();
+    std::vector<std::shared_ptr<Quorin::GLTexture>> sheets;
+    for (std::future<Quorin::DecodedPicture>& decoding : m_introSheets)
+    {
+        Quorin::DecodedPicture picture = decoding.get();
+        auto sheet = std::make_shared<Quorin::GLTexture>();
+        sheet->Init(static_cast<int>(picture.width), static_cast<int>(picture.height), false, picture.pixels.data());
+        sheets.push_back(sheet);
+    }
+    m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
+                             RGBAColor(255, 255, 255, 255), &frameRates);
+}
+
+void Simulator::BeginIntroSheets()
+{
+    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
+    for (size_t i = 0; i < m_introSheets.size(); ++i)
+    {
+        m_introSheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i])] {
+            const SharedBytes bytes = DataManager::GetData(name);
+            Quorin::DecodedPicture picture;
+            const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
+            if (!decoded.success)
+            {
+                throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
+                                      "': " + decoded.errorText);
+            }
+            Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
+            return picture;
+        });
+    }
+}
+
+void Simulator::MakeSupportHeader(std::string& versionPart, std::string& timePart) const
+{
+    MakeSupportHeaderParts(GetVersion(), DateTime::NowUTC().SecondsSinceEpoch(), versionPart, timePart);
+}

@@ -1,0 +1,230 @@
+// The program under the virtual X server, driven as a user would: it starts
+// in a directory of its own, plays the intro into the configuration window,
+// and saves its files when the window is asked to close. Screens are written
+// as PNG test artefacts (program_*.png in the test's working directory).
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <lodepng.h>
+#include <zephra/BuildSettings.h>
+
+#include "app/ProgramVersion.h"
+#include "foundation/Color.h"
+#include "foundation/Crypto.h"
+#include "support/ProgramRun.h"
+#include "support/X11Client.h"
+
+using namespace std::chrono_literals;
+using apptest::ProgramDirectory;
+using apptest::ProgramProcess;
+using apptest::ReadText;
+using apptest::WaitFor;
+
+namespace
+{
+
+// Software GL in a virtual server is slow to start; the intro itself takes 7 s.
+constexpr auto StartTimeout = 90s;
+constexpr auto ExitTimeout = 60s;
+
+std::string WindowTitle()
+{
+    return "Zephra Simulator Public Beta v" + GetVersionString();
+}
+
+struct Screen
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    RGBAColor At(int x, int y) const
+    {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        return RGBAColor(p[0], p[1], p[2], p[3]);
+    }
+
+    // The share of pixels of exactly this colour.
+    double Share(const RGBAColor& color) const
+    {
+        return Share([&color](const RGBAColor& pixel) { return pixel == color; });
+    }
+
+    double Share(const std::function<bool(const RGBAColor&)>& wanted) const
+    {
+        if (width == 0 || height == 0)
+            return 0.0;
+        size_t count = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                count += wanted(At(x, y)) ? 1 : 0;
+        return static_cast<double>(count) / (static_cast<double>(width) * static_cast<double>(height));
+    }
+
+    void Save(const std::string& name) const
+    {
+        EXPECT_EQ(lodepng::encode(name, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height)), 0u)
+            << name;
+    }
+};
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!x11.IsConnected())
+            GTEST_SKIP() << "no X display";
+    }
+
+    // Waits for the program's window to show.
+    unsigned long WaitForWindow(const ProgramProcess& program)
+    {
+        unsigned long window = 0;
+        WaitFor([&] { return (window = x11.FindWindow(WindowTitle(), program.Pid())) != 0; }, StartTimeout);
+        return window;
+    }
+
+    // Waits until the screen has enough pixels of the colour, and returns it.
+    Screen WaitForScreen(unsigned long window, const RGBAColor& color, double share)
+    {
+        return WaitForScreen(window, [&color](const RGBAColor& pixel) { return pixel == color; }, share);
+    }
+
+    Screen WaitForScreen(unsigned long window, const std::function<bool(const RGBAColor&)>& wanted, double share)
+    {
+        Screen screen;
+        WaitFor(
+            [&] {
+                return x11.Capture(window, screen.width, screen.height, screen.rgba) && screen.Share(wanted) >= share;
+            },
+            StartTimeout);
+        return screen;
+    }
+
+    static bool LogHas(const ProgramDirectory& directory, const std::string& text)
+    {
+        return ReadText(directory.File("log.txt")).find(text) != std::string::npos;
+    }
+
+    apptest::X11Client x11;
+};
+
+// The configuration window's background: (0.2, 0.2, 0.2) of the GUI.
+constexpr RGBAColor ConfigurationGrey{51, 51, 51, 255};
+// The red title bar of the error window.
+constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
+
+} // namespace
+
+TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
+{
+    ProgramDirectory directory;
+    // A profile.dat that is not genuine: read as missing, kept on the first save.
+    const std::vector<uint8_t> damaged(100, 0x5A);
+    apptest::WriteBytes(directory.File("profile.dat"), damaged);
+
+    ProgramProcess program(directory, true);
+    const unsigned long window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << ReadText(directory.File("stderr.txt"));
+
+    // A second copy from the same directory ends at once and leaves the
+    // first one running.
+    {
+        ProgramProcess second(directory, false);
+        EXPECT_EQ(second.Wait(ExitTimeout), 0);
+        EXPECT_TRUE(program.IsRunning());
+    }
+    const std::string secondErrors = ReadText(directory.File("stderr.txt"));
+
+    // Keys skip each intro phase to its end, as a user impatient to begin.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            x11.PressKey(window, XK_space);
+            return LogHas(directory, "Intro done");
+        },
+        StartTimeout));
+    const Screen configuration = WaitForScreen(window, ConfigurationGrey, 0.5);
+    configuration.Save("program_configuration.png");
+    EXPECT_GE(configuration.Share(ConfigurationGrey), 0.5);
+    EXPECT_EQ(configuration.width, 640);
+    EXPECT_EQ(configuration.height, 480);
+
+    x11.RequestClose(window);
+    EXPECT_EQ(program.Wait(ExitTimeout), 0) << ReadText(directory.File("stderr.txt"));
+
+    EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
+    EXPECT_EQ(apptest::ReadBytes(directory.File("profile.dat.bak")), damaged);
+    EXPECT_TRUE(std::filesystem::exists(directory.File("radar.cache")));
+    // The GUI keeps no settings file of its own.
+    EXPECT_FALSE(std::filesystem::exists(directory.File("imgui.ini")));
+    EXPECT_NE(secondErrors.find("There is already a running instance of '" + directory.Path() + "'"),
+              std::string::npos)
+        << secondErrors;
+
+    // The start-up lines, in order.
+    const std::string log = ReadText(directory.File("log.txt"));
+    const std::vector<std::string> lines = {
+        "***** Opening log file *****",
+        "Full binary = " + directory.Executable(),
+        "Initializing Ulmaris graphics engine (Quorin)...",
+        "Executing binary path is " + directory.Path(),
+        "============ Support header info ============",
+        "] CB000004",
+        "=============================================",
+        "render initialized",
+        "Init datamanager...",
+        "Get tz data...",
+        "Read profile.dat...",
+        "******* failure reading profile.dat: File " + directory.File("profile.dat") + " is corrupted",
+        "Get cities db data...",
+        "Setup mb/istream for db ptr...",
+        "Created istream, datasize of ",
+        "m_cities...",
+        "m_stations...",
+        " ASOS stations",
+        "I have ",
+        "Maximum texture size = ",
+        "Starting download thread...",
+        "Zephra v4 Public Beta",
+        "Intro done",
+        "Exiting, attempting to save profile and locale...",
+        "Kept the settings file " + directory.File("profile.dat"),
+        "***** Closing log file *****",
+    };
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
+        at = found + line.size();
+    }
+}
+
+TEST_F(ProgramTest, WithoutTheArchiveOnlyTheFailureDialogShowsAndNothingIsSaved)
+{
+    ProgramDirectory directory(false);
+    ProgramProcess program(directory, true);
+    const unsigned long window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << ReadText(directory.File("stderr.txt"));
+
+    const Screen failure = WaitForScreen(window, ErrorTitleRed, 0.01);
+    failure.Save("program_initialization_failure.png");
+    EXPECT_GE(failure.Share(ErrorTitleRed), 0.01);
+    EXPECT_TRUE(LogHas(directory, "Failure reading data.000"));
+    // No worker thread, no GUI pictures.
+    EXPECT_FALSE(LogHas(directory, "Starting download thread..."));
+    EXPECT_FALSE(LogHas(directory, "GUI_Icons/arrow"));
+
+    x11.RequestClose(window);
+    EXPECT_EQ(program.Wait(ExitTimeout), 0);
+    EXPECT_FALSE(std::filesystem::exists(directory.File("profile.dat")));
+    EXPECT_FALSE(std::filesystem::exists(directory.File("radar.cache")));
+    EXPECT_FALSE(LogHas(directory, "Exiting, attempting to save"));
+}

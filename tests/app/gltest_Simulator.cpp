@@ -1,0 +1,276 @@
+// The Simulator with its window in this process, the timer under the test's
+// control: the frames of the intro and the configuration window, each taken
+// at an exact moment, read back from the window's buffer (GUI included) and
+// written as a PNG test artefact (frame_*.png in the test's working
+// directory); the close sequence with its save failures; and the window's
+// keys, sizes and full screen.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <lodepng.h>
+#include <zephra/BuildSettings.h>
+
+#include "app/Simulator.h"
+#include "foundation/Crypto.h"
+#include "foundation/Log.h"
+#include "support/ProgramRun.h"
+
+namespace
+{
+
+constexpr uint64_t Nanoseconds = 1000000000ull;
+
+struct Frame
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba; // top row first
+
+    RGBAColor At(int x, int y) const
+    {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        return RGBAColor(p[0], p[1], p[2], p[3]);
+    }
+
+    size_t Count(bool (*wanted)(const RGBAColor&)) const
+    {
+        size_t count = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                count += wanted(At(x, y)) ? 1 : 0;
+        return count;
+    }
+};
+
+bool IsWhite(const RGBAColor& pixel)
+{
+    return pixel.r == 255 && pixel.g == 255 && pixel.b == 255;
+}
+
+bool IsDeepBlue(const RGBAColor& pixel)
+{
+    return pixel.b > 60 && pixel.r < 120 && pixel.g < 80;
+}
+
+class WindowedSimulator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        LogCallback = &LogLine;
+        LogMuted() = true;
+        simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),
+                                                directory.Path(), Quorin::Audio::OutputMode::Manual);
+        simulator->SetTimer([this] { return now; }, Nanoseconds);
+        simulator->Init();
+        ASSERT_NE(simulator->m_state, AppState::InitFailure) << simulator->m_archiveError;
+        simulator->LoadGuiTextures();
+    }
+
+    void TearDown() override
+    {
+        simulator.reset();
+        LogMuted() = false;
+    }
+
+    // One pass of the main loop after the timer moved on by the seconds.
+    void PassAfter(double seconds)
+    {
+        now += static_cast<uint64_t>(seconds * static_cast<double>(Nanoseconds));
+        simulator->RunPass();
+    }
+
+    // The window as shown after the last pass.
+    Frame ReadWindow(const std::string& artefact)
+    {
+        Frame frame;
+        frame.width = simulator->m_renderWidth;
+        frame.height = simulator->m_renderHeight;
+        std::vector<uint8_t> bottomFirst(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
+        // The back buffer still holds the frame just presented.
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+        const size_t row = static_cast<size_t>(frame.width) * 4;
+        frame.rgba.resize(bottomFirst.size());
+        for (int y = 0; y < frame.height; ++y)
+        {
+            std::copy_n(bottomFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
+                        frame.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(frame.height - 1 - y)));
+        }
+        for (size_t i = 3; i < frame.rgba.size(); i += 4)
+            frame.rgba[i] = 255;
+        EXPECT_EQ(lodepng::encode(artefact, frame.rgba, static_cast<unsigned>(frame.width),
+                                  static_cast<unsigned>(frame.height)),
+                  0u);
+        return frame;
+    }
+
+    uint64_t now = 10 * Nanoseconds;
+    apptest::ProgramDirectory directory;
+    std::unique_ptr<Simulator> simulator;
+};
+
+} // namespace
+
+TEST_F(WindowedSimulator, IntroThenConfiguration)
+{
+    simulator->RunPass();
+    PassAfter(1.5);
+    ASSERT_EQ(simulator->m_state, AppState::IntroLogo);
+    const Frame logo = ReadWindow("frame_intro_logo.png");
+    // The globe on white.
+    EXPECT_GT(logo.Count(IsDeepBlue), logo.width * logo.height / 20u);
+    EXPECT_GT(logo.Count(IsWhite), logo.width * logo.height / 2u);
+
+    PassAfter(1.75);
+    const Frame covered = ReadWindow("frame_intro_covered.png");
+    EXPECT_EQ(covered.Count(IsWhite), static_cast<size_t>(covered.width * covered.height));
+
+    PassAfter(0.5);
+    ASSERT_EQ(simulator->m_state, AppState::IntroCredits);
+    PassAfter(1.5);
+    const Frame credits = ReadWindow("frame_intro_credits.png");
+    // The four logos at their corners (each with a dark bar at its left
+    // edge), the white between them.
+    EXPECT_TRUE(IsDeepBlue(credits.At(12, 60)));
+    EXPECT_TRUE(IsDeepBlue(credits.At(402, 60)));
+    EXPECT_TRUE(IsDeepBlue(credits.At(12, 350)));
+    EXPECT_TRUE(IsDeepBlue(credits.At(342, 350)));
+    EXPECT_TRUE(IsWhite(credits.At(320, 250)));
+
+    PassAfter(2.0);
+    ASSERT_EQ(simulator->m_state, AppState::Configuration);
+    // The configuration window waits for the shape database, then shows.
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            PassAfter(0.02);
+            return simulator->m_shapes.IsDone();
+        },
+        std::chrono::seconds(120)));
+    PassAfter(0.02);
+    const Frame configuration = ReadWindow("frame_configuration.png");
+    EXPECT_EQ(configuration.At(320, 470), RGBAColor(51, 51, 51, 255));
+}
+
+// A locale that cannot be written keeps the window open with its dialog; a
+// second close ends without writing anything.
+TEST_F(WindowedSimulator, LocaleSaveFailureThenCloseAgain)
+{
+    std::filesystem::create_directory(directory.File("blocked"));
+    simulator->m_profile.m_defaultLocalePath = directory.File("blocked");
+    simulator->m_state = AppState::Configuration;
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::LocaleSaveFailed);
+    EXPECT_EQ(simulator->m_saveErrorText.rfind("A failure occurred when trying to save the locale file to disk:\n\n", 0),
+              0u)
+        << simulator->m_saveErrorText;
+    EXPECT_FALSE(glfwWindowShouldClose(simulator->WindowHandle()));
+    EXPECT_FALSE(simulator->m_downloadThread.joinable());
+    PassAfter(0.02);
+    ReadWindow("frame_locale_save_failed.png");
+
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::Quit);
+    EXPECT_FALSE(simulator->RunPass());
+    EXPECT_FALSE(std::filesystem::exists(directory.File("profile.dat")));
+}
+
+// After a failed locale save a new path is chosen (state 11): the next pass
+// saves there, then the profile that names it.
+TEST_F(WindowedSimulator, RetryWithANewLocalePathSavesEverything)
+{
+    std::filesystem::create_directory(directory.File("blocked"));
+    simulator->m_profile.m_defaultLocalePath = directory.File("blocked");
+    simulator->m_state = AppState::Configuration;
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    ASSERT_EQ(simulator->m_state, AppState::LocaleSaveFailed);
+
+    simulator->m_profile.m_defaultLocalePath = directory.File("home.zqx");
+    simulator->m_state = AppState::RetrySaving;
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::Quit);
+    EXPECT_TRUE(VerifyHMAC(directory.File("home.zqx"), BuildSettings::SeedLocaleFile));
+    EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
+    EXPECT_TRUE(std::filesystem::exists(directory.File("radar.cache")));
+}
+
+// A profile that cannot be written: its dialog; closing again ends without
+// writing the radar cache either.
+TEST_F(WindowedSimulator, ProfileSaveFailureThenCloseAgain)
+{
+    std::filesystem::create_directory(directory.File("profile.dat"));
+    simulator->m_state = AppState::Configuration;
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::ProfileSaveFailed);
+    EXPECT_FALSE(simulator->m_saveErrorText.empty());
+    PassAfter(0.02);
+    ReadWindow("frame_profile_save_failed.png");
+
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::Quit);
+    EXPECT_FALSE(std::filesystem::exists(directory.File("radar.cache")));
+}
+
+TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
+{
+    GLFWwindow* window = simulator->WindowHandle();
+    simulator->m_state = AppState::Configuration;
+
+    glfwSetWindowPos(window, 400, 300);
+    simulator->OnKey(GLFW_KEY_F9, 0, GLFW_PRESS, 0);
+    glfwPollEvents();
+    int x = 0;
+    int y = 0;
+    glfwGetWindowPos(window, &x, &y);
+    EXPECT_EQ(glm::ivec2(x, y), glm::ivec2(30, 30));
+    EXPECT_EQ(simulator->m_profile.m_windowPosition, glm::ivec2(30, 30));
+
+    // The framebuffer's size is taken as reported, even below 640 x 480.
+    glfwSetWindowSize(window, 600, 400);
+    EXPECT_TRUE(apptest::WaitFor(
+        [&] {
+            glfwPollEvents();
+            return simulator->m_renderWidth == 600 && simulator->m_renderHeight == 400;
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(simulator->m_renderer.m_width, 600);
+
+    // Full screen on the only monitor in its first mode (no 640 x 480 mode is
+    // offered); Escape outside a simulation leaves it for the saved window.
+    ASSERT_GE(Monitors().count, 1);
+    int32_t modeIndex = -1;
+    ProfileData::MonitorConfig config = simulator->m_profile.m_monitor;
+    const GLFWvidmode* mode = FindVideoMode(config, modeIndex);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_GE(modeIndex, 0);
+    EXPECT_EQ(FindMonitor(config), glfwGetPrimaryMonitor());
+    EXPECT_EQ(GetMonitorIndex(glfwGetPrimaryMonitor()), 0);
+    config.name = "not a monitor";
+    EXPECT_EQ(FindMonitor(config), glfwGetPrimaryMonitor());
+
+    simulator->m_profile.m_fullScreen = 1;
+    simulator->m_profile.m_windowSize = glm::ivec2(800, 600);
+    simulator->EnterFullScreen(simulator->m_profile.m_monitor);
+    EXPECT_NE(glfwGetWindowMonitor(window), nullptr);
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
+    EXPECT_EQ(simulator->m_profile.m_fullScreen, 0);
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    EXPECT_EQ(glm::ivec2(width, height), glm::ivec2(800, 600));
+}

@@ -1,0 +1,141 @@
+#include "ProgramRun.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace apptest
+{
+
+ProgramDirectory::ProgramDirectory(bool withArchive)
+{
+    char pattern[] = "program-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    m_path = std::filesystem::absolute(pattern).string();
+
+    std::error_code error;
+    std::filesystem::create_hard_link(ZEPHRA_PROGRAM_PATH, Executable(), error);
+    if (error)
+        std::filesystem::copy_file(ZEPHRA_PROGRAM_PATH, Executable());
+    if (withArchive)
+        std::filesystem::create_symlink(std::string(ZEPHRA_RUNTIME_DIR) + "/Data.000", File("Data.000"));
+}
+
+ProgramDirectory::~ProgramDirectory()
+{
+    std::error_code error;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, error);
+    std::filesystem::remove_all(m_path, error);
+}
+
+ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDisplay)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        if (!withDisplay && std::strncmp(*entry, "DISPLAY=", 8) == 0)
+            continue;
+        environment.emplace_back(*entry);
+    }
+    environment.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Started from its own directory, so that a file written relative to the
+    // working directory would show up there too.
+    posix_spawn_file_actions_addchdir_np(&actions, directory.Path().c_str());
+    const std::string out = directory.File("stdout.txt");
+    const std::string err = directory.File("stderr.txt");
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = directory.Executable();
+    char* argv[] = {program.data(), nullptr};
+    const int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0)
+        throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(result));
+}
+
+ProgramProcess::~ProgramProcess()
+{
+    if (!m_reaped && m_pid > 0)
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool ProgramProcess::IsRunning()
+{
+    if (m_reaped)
+        return false;
+    int status = 0;
+    const pid_t done = waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid)
+    {
+        m_reaped = true;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    return true;
+}
+
+int ProgramProcess::Wait(std::chrono::milliseconds timeout)
+{
+    if (WaitFor([this] { return !IsRunning(); }, timeout))
+        return m_status;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_reaped = true;
+    return -1;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace apptest

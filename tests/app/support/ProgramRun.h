@@ -1,0 +1,67 @@
+// Running the real program in a directory of its own, as a user would: a
+// copy of the executable (a hard link where the file system allows) beside
+// the built Data.000, started as a child process with its standard streams
+// written to files in that directory.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace apptest
+{
+
+class ProgramDirectory
+{
+public:
+    // A new directory under the test's working directory holding the
+    // program and, when withArchive is set, Data.000.
+    explicit ProgramDirectory(bool withArchive = true);
+    ~ProgramDirectory();
+    ProgramDirectory(const ProgramDirectory&) = delete;
+    ProgramDirectory& operator=(const ProgramDirectory&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    std::string Executable() const { return File("zephra"); }
+
+private:
+    std::string m_path;
+};
+
+class ProgramProcess
+{
+public:
+    // Starts the program of the directory, in that directory; withDisplay
+    // false removes DISPLAY from its environment. Standard output and error go to "stdout.txt"
+    // and "stderr.txt" in the directory.
+    ProgramProcess(const ProgramDirectory& directory, bool withDisplay);
+    // Kills a program that still runs.
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool IsRunning();
+    // The exit status, or -1 when it did not end in time (it is then killed)
+    // or ended by a signal.
+    int Wait(std::chrono::milliseconds timeout);
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_status = -1;
+};
+
+// The whole file, empty when it cannot be read.
+std::string ReadText(const std::string& path);
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Polls the condition every 20 ms until it holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+} // namespace apptest

@@ -1,0 +1,176 @@
+// The program's entry without a display: the version text and support
+// header, the settings tables, and the single-instance lock with the real
+// executable started in directories of its own.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Paths.h"
+#include "app/ProgramTables.h"
+#include "app/ProgramVersion.h"
+#include "app/SingleInstance.h"
+#include "support/ProgramRun.h"
+
+using namespace std::chrono_literals;
+using apptest::ProgramDirectory;
+using apptest::ProgramProcess;
+using apptest::ReadText;
+
+namespace
+{
+
+constexpr auto ProgramTimeout = 60s;
+
+std::string AlreadyRunningLine(const ProgramDirectory& directory)
+{
+    return "There is already a running instance of '" + directory.Path() +
+           "'. This program can only run one instance per each unique location";
+}
+
+// The log's lines without their time stamps, in order.
+std::vector<std::string> LogMessages(const std::string& path)
+{
+    std::vector<std::string> messages;
+    std::string text = ReadText(path);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        const size_t stamp = line.rfind("] ", 40);
+        if (!line.empty() && line[0] == '[' && stamp != std::string::npos)
+            line = line.substr(stamp + 2);
+        if (!line.empty())
+            messages.push_back(line);
+        start = end + 1;
+    }
+    return messages;
+}
+
+} // namespace
+
+TEST(ProgramVersion, TextHasFiveBuildDigits)
+{
+    const struct
+    {
+        uint32_t version;
+        const char* text;
+    } cases[] = {
+        {MakeVersion(4, 0, 203), "4.0.00203"},
+        {MakeVersion(4, 0, 7), "4.0.00007"},
+        {MakeVersion(4, 0, 65535), "4.0.65535"},
+        {MakeVersion(4, 1, 0), "4.1.00000"},
+        {MakeVersion(255, 255, 65535), "255.255.65535"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionToString(c.version), c.text) << std::hex << c.version;
+    EXPECT_EQ(GetVersionString(), "4.0.00203");
+}
+
+TEST(ProgramVersion, SupportHeaderIsLittleEndianHex)
+{
+    std::string versionPart;
+    std::string timePart;
+    MakeSupportHeaderParts(GetVersion(), 0x0102030405060708LL, versionPart, timePart);
+    EXPECT_EQ(versionPart, "CB000004");
+    EXPECT_EQ(timePart, "0807060504030201");
+
+    MakeSupportHeaderParts(MakeVersion(4, 0, 7), 1500000000, versionPart, timePart);
+    EXPECT_EQ(versionPart, "07000004");
+    EXPECT_EQ(timePart, "002F685900000000");
+}
+
+TEST(ProgramTables, PathsZonesColoursAndFileKinds)
+{
+    EXPECT_EQ(JoinPath("/opt/zephra", "profile.dat"), "/opt/zephra/profile.dat");
+    EXPECT_EQ(JoinPath("", "log.txt"), "/log.txt");
+
+    EXPECT_EQ(FindTimeZoneIndex(""), 0);
+    EXPECT_EQ(FindTimeZoneIndex("Chicago"), 2);
+    EXPECT_EQ(FindTimeZoneIndex("Indiana/Indianapolis"), 9);
+    EXPECT_EQ(FindTimeZoneIndex("Phoenix"), 20);
+    EXPECT_EQ(FindTimeZoneIndex("America/Chicago"), -1);
+    EXPECT_EQ(FindTimeZoneIndex("chicago"), -1);
+
+    EXPECT_EQ(ConfigBackgroundClearColor(), RGBAColor(14, 14, 14, 255));
+
+    EXPECT_EQ(FileKindName(FileKinds::Locale), "Locale");
+    EXPECT_EQ(FileKindName(FileKinds::Profile), "Profile");
+    EXPECT_EQ(FileKindName(FileKinds::FipsShapes), "NWS FIPS Shape Database");
+    EXPECT_EQ(FileKindName(FileKinds::ZoneShapes), "NWS Zones Shape Database");
+    EXPECT_EQ(FileKindName(FileKinds::Png), "PNG");
+    EXPECT_EQ(FileKindName(FileKinds::Audio), "Audio");
+}
+
+// The lock is held by this test process; a copy started in the same
+// directory ends at once, exit status 0, with both lines and no log.
+TEST(SingleInstance, SecondCopyInTheSameDirectoryEndsAtOnce)
+{
+    ProgramDirectory directory;
+    ASSERT_EQ(LockSingleInstance(directory.Path()), InstanceLock::Held);
+    ASSERT_GE(LockFileDescriptor(), 0);
+
+    ProgramProcess second(directory, false);
+    EXPECT_EQ(second.Wait(ProgramTimeout), 0);
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_NE(errors.find("lockf: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(", " + directory.File("pid.lock")), std::string::npos) << errors;
+    EXPECT_NE(errors.find(AlreadyRunningLine(directory)), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(directory.File("log.txt")));
+
+    // This process still holds its lock.
+    EXPECT_GE(LockFileDescriptor(), 0);
+    ReleaseSingleInstance();
+    EXPECT_EQ(LockFileDescriptor(), -1);
+}
+
+// A lock file left behind blocks nothing, and a copy in another directory
+// runs beside a locked one. Without a display the program then fails to make
+// its window: the fatal-error path ends it with status 1.
+TEST(SingleInstance, StaleLockAndOtherDirectoryDoNotBlock)
+{
+    ProgramDirectory locked;
+    ASSERT_EQ(LockSingleInstance(locked.Path()), InstanceLock::Held);
+
+    ProgramDirectory other;
+    apptest::WriteBytes(other.File("pid.lock"), {});
+    ProgramProcess run(other, false);
+    EXPECT_EQ(run.Wait(ProgramTimeout), 1);
+    ReleaseSingleInstance();
+
+    const std::vector<std::string> log = LogMessages(other.File("log.txt"));
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "***** Opening log file *****");
+    EXPECT_EQ(log[1], "Full binary = " + other.Executable());
+    // The fatal-error lines come after the Simulator has been destroyed.
+    const auto fatal = std::find(log.begin(), log.end(), "Fatal Error:");
+    ASSERT_NE(fatal, log.end());
+    ASSERT_GE(log.end() - fatal, 3);
+    EXPECT_EQ(fatal[1], "Failed to initialize GLFW!");
+    EXPECT_EQ(fatal[2], "Terminating application.");
+    EXPECT_NE(std::find(log.begin(), fatal, "ProfileData dtor"), fatal);
+    EXPECT_EQ(ReadText(other.File("stderr.txt")).find("already a running instance"), std::string::npos);
+    // Nothing was read, so nothing is written.
+    EXPECT_FALSE(std::filesystem::exists(other.File("profile.dat")));
+}
+
+// A lock file that cannot be opened is not a second instance: the program
+// says so and does not run.
+TEST(SingleInstance, UnopenableLockFileIsNotASecondInstance)
+{
+    ProgramDirectory directory;
+    std::filesystem::create_directory(directory.File("pid.lock"));
+
+    ProgramProcess run(directory, false);
+    EXPECT_EQ(run.Wait(ProgramTimeout), 1);
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_NE(errors.find("open: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Cannot create the lock file in '" + directory.Path() + "'"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("already a running instance"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(directory.File("log.txt")));
+}

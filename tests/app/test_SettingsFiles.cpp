@@ -1,0 +1,196 @@
+// The profile file and the keeping of settings files that did not load.
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zephra/BuildSettings.h>
+
+#include "app/ProfileFile.h"
+#include "app/SettingsBackup.h"
+#include "feeds/HMACArchive.h"
+#include "foundation/Crypto.h"
+#include "foundation/Log.h"
+#include "support/MemoryLog.h"
+#include "support/ProgramRun.h"
+
+namespace
+{
+
+class SettingsFilesTest : public ::testing::Test
+{
+protected:
+    SettingsFilesTest()
+    {
+        LogToMemory() = true;
+        LogClearMemory();
+    }
+
+    ~SettingsFilesTest() override { LogToMemory() = false; }
+
+    std::string Path(const std::string& name) const { return directory.File(name); }
+
+    apptest::ProgramDirectory directory{false};
+};
+
+std::shared_ptr<Song> MakeSong(const std::string& path)
+{
+    auto song = std::make_shared<Song>(path);
+    song->m_start = 1500;
+    song->m_volume = 0.5f;
+    song->m_narrationEnabled = 1;
+    return song;
+}
+
+} // namespace
+
+TEST_F(SettingsFilesTest, EmptyProfileIsThe3143BytePayload)
+{
+    ProfileData profile;
+    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
+    EXPECT_EQ(std::filesystem::file_size(Path("profile.dat")), 32u + 3143u);
+    EXPECT_TRUE(VerifyHMAC(Path("profile.dat"), BuildSettings::SeedProfileFile));
+}
+
+TEST_F(SettingsFilesTest, ProfileRoundTripKeepsSharedSongs)
+{
+    ProfileData profile;
+    profile.CreateDefaultSeasons();
+    auto shared = MakeSong("/music/one.ogg");
+    shared->m_linked = MakeSong("/music/scroll.ogg");
+    Season::PlaylistEntry first;
+    std::strcpy(first.name, "First");
+    first.song = shared;
+    first.counter = 3;
+    first.weight = 0.25f;
+    Season::PlaylistEntry second;
+    second.song = shared;
+    profile.m_seasons[0]->m_playlist = {first, second};
+    profile.m_seasons[1]->m_playlist = {second};
+    profile.m_vsync = 0;
+    profile.m_fullScreen = 1;
+    profile.m_crawlInterval = 30;
+    profile.m_crawlSchedule[3] = 7;
+    std::strcpy(profile.m_crawlMessages[2].text, "Sale at the hardware store");
+    profile.m_windowPosition = glm::ivec2(100, 200);
+    profile.m_windowSize = glm::ivec2(1280, 960);
+    profile.m_defaultLocalePath = "/home/user/desmoines.zqx";
+    profile.m_monitor.index = 1;
+    profile.m_monitor.name = "HDMI-1";
+    profile.m_monitor.refreshRate = 60;
+    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
+
+    ProfileData loaded;
+    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
+    ASSERT_TRUE(read.success) << read.errorText;
+    ASSERT_EQ(loaded.m_seasons.size(), profile.m_seasons.size());
+    for (size_t i = 0; i < loaded.m_seasons.size(); ++i)
+    {
+        EXPECT_STREQ(loaded.m_seasons[i]->m_name, profile.m_seasons[i]->m_name);
+        EXPECT_EQ(loaded.m_seasons[i]->m_dates, profile.m_seasons[i]->m_dates);
+    }
+    const std::vector<Season::PlaylistEntry>& entries = loaded.m_seasons[0]->m_playlist;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_STREQ(entries[0].name, "First");
+    EXPECT_EQ(entries[0].counter, 3u);
+    EXPECT_EQ(entries[0].weight, 0.25f);
+    ASSERT_NE(entries[0].song, nullptr);
+    EXPECT_STREQ(entries[0].song->m_path, "/music/one.ogg");
+    EXPECT_EQ(entries[0].song->m_start, 1500u);
+    ASSERT_NE(entries[0].song->m_linked, nullptr);
+    EXPECT_STREQ(entries[0].song->m_linked->m_path, "/music/scroll.ogg");
+    // One song object, as in memory.
+    EXPECT_EQ(entries[1].song, entries[0].song);
+    EXPECT_EQ(loaded.m_seasons[1]->m_playlist[0].song, entries[0].song);
+
+    EXPECT_EQ(loaded.m_vsync, 0);
+    EXPECT_EQ(loaded.m_fullScreen, 1);
+    EXPECT_EQ(loaded.m_crawlInterval, 30);
+    EXPECT_EQ(loaded.m_crawlSchedule[3], 7);
+    EXPECT_STREQ(loaded.m_crawlMessages[2].text, "Sale at the hardware store");
+    EXPECT_EQ(loaded.m_windowPosition, glm::ivec2(100, 200));
+    EXPECT_EQ(loaded.m_windowSize, glm::ivec2(1280, 960));
+    EXPECT_EQ(loaded.m_defaultLocalePath, "/home/user/desmoines.zqx");
+    EXPECT_EQ(loaded.m_monitor.index, 1);
+    EXPECT_EQ(loaded.m_monitor.name, "HDMI-1");
+    EXPECT_EQ(loaded.m_monitor.refreshRate, 60);
+}
+
+TEST_F(SettingsFilesTest, DamagedOrForeignProfilesAreRefused)
+{
+    ProfileData profile;
+    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
+    std::vector<uint8_t> file = apptest::ReadBytes(Path("profile.dat"));
+
+    // One changed byte: the digest no longer matches; nothing is read.
+    std::vector<uint8_t> damaged = file;
+    damaged[40] ^= 0x01;
+    apptest::WriteBytes(Path("damaged.dat"), damaged);
+    ProfileData untouched;
+    untouched.m_vsync = 0;
+    OpResult read = ReadProfileFile(Path("damaged.dat"), untouched);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText, "File " + Path("damaged.dat") + " is corrupted");
+    EXPECT_EQ(untouched.m_vsync, 0);
+
+    // A genuine file that holds a flavor (count 1 after the version).
+    std::vector<uint8_t> payload(file.begin() + 32, file.end());
+    payload[5] = 1;
+    ASSERT_TRUE(WriteGuardedFile(Path("flavors.dat"), payload, BuildSettings::SeedProfileFile, nullptr).success);
+    ProfileData other;
+    read = ReadProfileFile(Path("flavors.dat"), other);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText.rfind("Failure deserializing " + Path("flavors.dat") + ": ", 0), 0u) << read.errorText;
+
+    // A missing file.
+    read = ReadProfileFile(Path("missing.dat"), other);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText.rfind("Unable to open '", 0), 0u) << read.errorText;
+}
+
+TEST_F(SettingsFilesTest, AnUnreadableFileIsKeptBeforeTheFirstSave)
+{
+    const std::string damaged = Path("damaged.zqx");
+    const std::string good = Path("good.zqx");
+    const std::string missing = Path("missing.zqx");
+    apptest::WriteBytes(damaged, {1, 2, 3});
+    apptest::WriteBytes(good, {4, 5, 6});
+
+    SettingsBackup backup;
+    backup.NoteLoad(damaged, false);
+    backup.NoteLoad(good, true);
+    backup.NoteLoad(missing, false);
+    EXPECT_TRUE(backup.IsMarked(damaged));
+    EXPECT_FALSE(backup.IsMarked(good));
+    EXPECT_FALSE(backup.IsMarked(missing));
+
+    ASSERT_TRUE(backup.KeepBeforeSave(damaged).success);
+    EXPECT_EQ(apptest::ReadBytes(damaged + ".bak"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(apptest::CountLogLines("Kept the settings file " + damaged), 1u);
+
+    // Only the first save keeps a copy: later saves replace our own file.
+    apptest::WriteBytes(damaged, {9});
+    ASSERT_TRUE(backup.KeepBeforeSave(damaged).success);
+    EXPECT_EQ(apptest::ReadBytes(damaged + ".bak"), (std::vector<uint8_t>{1, 2, 3}));
+
+    ASSERT_TRUE(backup.KeepBeforeSave(good).success);
+    ASSERT_TRUE(backup.KeepBeforeSave(missing).success);
+    EXPECT_FALSE(std::filesystem::exists(good + ".bak"));
+    EXPECT_FALSE(std::filesystem::exists(missing + ".bak"));
+}
+
+TEST_F(SettingsFilesTest, NoSaveOverAFileThatCouldNotBeKept)
+{
+    const std::string damaged = Path("profile.dat");
+    apptest::WriteBytes(damaged, {1, 2, 3});
+    // A directory where the copy would go.
+    std::filesystem::create_directory(damaged + ".bak");
+    SettingsBackup backup;
+    backup.NoteLoad(damaged, false);
+    const OpResult kept = backup.KeepBeforeSave(damaged);
+    EXPECT_FALSE(kept.success);
+    EXPECT_NE(kept.errorText.find("Unable to keep the unreadable file '" + damaged + "'"), std::string::npos);
+    EXPECT_TRUE(backup.IsMarked(damaged));
+}

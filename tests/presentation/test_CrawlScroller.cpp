@@ -1,0 +1,148 @@
+// The crawl scroller without a window: chunks and their offsets, the
+// recycling of passed chunks through the ring, and the start over after the
+// last chunk (a font with metrics only; textures are made when first drawn).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/RenderManager.h"
+#include "engine/SpriteBatch.h"
+#include "presentation/CrawlScroller.h"
+#include "support/TestFont.h"
+
+using namespace PresentationTest;
+
+namespace
+{
+
+constexpr double Tick = 1.0 / 32.0;
+const glm::vec2 Velocity(-104.0f, 0.0f);
+const glm::vec2 Start(0.0f, 398.0f);
+
+class Crawl : public ::testing::Test
+{
+protected:
+    void SetUp() override { LoadMetricsFont(m_font); }
+
+    void Init(const std::string& text, float spacing = -1.0f)
+    {
+        m_crawl.Init(text, m_font, Velocity, spacing, DefaultTextColor, Start);
+    }
+
+    // Ticks for the given seconds, recycling once per tick as the frames do.
+    void Run(double seconds)
+    {
+        const int ticks = static_cast<int>(std::lround(seconds / Tick));
+        for (int i = 0; i < ticks; ++i)
+        {
+            m_crawl.Update(Tick);
+            m_crawl.Recycle(0.0);
+        }
+    }
+
+    bool AllMarked() const
+    {
+        for (const auto& texture : m_crawl.m_ring)
+            if (!texture || !texture->m_needsRendering)
+                return false;
+        return true;
+    }
+
+    Quorin::SpriteFont m_font;
+    CrawlScroller m_crawl;
+};
+
+} // namespace
+
+TEST_F(Crawl, AnEmptyTextHasNoChunksAndDrawsNothing)
+{
+    Init("");
+    EXPECT_FALSE(m_crawl.HasChunks());
+    EXPECT_TRUE(m_crawl.m_offsets.empty());
+    for (const auto& texture : m_crawl.m_ring)
+        EXPECT_EQ(texture, nullptr);
+    // Neither touches the render manager or the batch, which have no window.
+    Quorin::RenderManager noWindow;
+    Quorin::SpriteBatch batch;
+    m_crawl.PreRender(noWindow, 0.0);
+    m_crawl.Draw(batch, 0.0);
+    EXPECT_EQ(batch.GetGlyphCount(), 0u);
+    EXPECT_EQ(m_crawl.m_firstChunk, 0u);
+}
+
+TEST_F(Crawl, ChunksOfFortyCharactersWithMeasuredOffsets)
+{
+    const std::string text(81, 'A');
+    Init(text);
+    ASSERT_EQ(m_crawl.GetChunkCount(), 3u);
+    EXPECT_EQ(m_crawl.m_chunks[0].size(), 40u);
+    EXPECT_EQ(m_crawl.m_chunks[1].size(), 40u);
+    EXPECT_EQ(m_crawl.m_chunks[2], "A");
+    // 40 glyphs of 10 pixels at -1 spacing: 40 x 10 - 39 x 1 = 361.
+    const float chunkWidth = m_font.GetStringWidth(std::string(40, 'A'), -1.0f);
+    EXPECT_EQ(chunkWidth, 361.0f);
+    EXPECT_EQ(m_crawl.m_offsets[0], glm::vec2(650.0f, 0.0f));
+    EXPECT_EQ(m_crawl.m_offsets[1], glm::vec2(650.0f + chunkWidth, 0.0f));
+    EXPECT_EQ(m_crawl.m_offsets[2], glm::vec2(650.0f + 2 * chunkWidth, 0.0f));
+    EXPECT_EQ(m_crawl.m_textureSize, glm::vec2(700.0f, 26.0f));
+    EXPECT_TRUE(AllMarked());
+    EXPECT_EQ(m_crawl.m_position, Start);
+}
+
+TEST_F(Crawl, TheFirstChunkLeavesAfterTwelveAndAHalfSeconds)
+{
+    Init(std::string(81, 'A'));
+    for (auto& texture : m_crawl.m_ring)
+        texture->m_needsRendering = false;
+    // Its left edge starts at 650 and passes -650 after 1300 / 104 s.
+    Run(12.5);
+    EXPECT_FLOAT_EQ(m_crawl.m_position.x, -1300.0f);
+    EXPECT_EQ(m_crawl.m_firstChunk, 0u);
+    Run(Tick);
+    EXPECT_EQ(m_crawl.m_firstChunk, 1u);
+    EXPECT_EQ(m_crawl.m_ringIndex, 1u);
+    // The slot of the chunk that left is rendered again, with chunk 3 mod 3.
+    EXPECT_TRUE(m_crawl.m_ring[0]->m_needsRendering);
+    EXPECT_FALSE(m_crawl.m_ring[1]->m_needsRendering);
+    EXPECT_FALSE(m_crawl.m_ring[2]->m_needsRendering);
+}
+
+TEST_F(Crawl, AfterTheLastChunkTheCrawlStartsOver)
+{
+    Init(std::string(81, 'A'));
+    const float lastOffset = m_crawl.m_offsets[2].x;
+    // Chunks leave one by one; the last one when position + its offset passes -650.
+    int ticks = 0;
+    while (m_crawl.m_firstChunk < 3 && ticks < 100000)
+    {
+        m_crawl.Update(Tick);
+        m_crawl.Recycle(0.0);
+        ++ticks;
+    }
+    ASSERT_EQ(m_crawl.m_firstChunk, 3u);
+    EXPECT_LT(m_crawl.m_position.x + lastOffset, -650.0f);
+    EXPECT_EQ(m_crawl.m_ringIndex, 0u);
+    for (auto& texture : m_crawl.m_ring)
+        texture->m_needsRendering = false;
+
+    m_crawl.Recycle(0.0);
+    EXPECT_EQ(m_crawl.m_firstChunk, 0u);
+    EXPECT_EQ(m_crawl.m_position, Start);
+    EXPECT_TRUE(AllMarked());
+}
+
+TEST_F(Crawl, ResetTwiceIsResetOnce)
+{
+    Init(std::string(100, 'B'));
+    Run(20.0);
+    m_crawl.Reset();
+    const glm::vec2 position = m_crawl.m_position;
+    const uint32_t first = m_crawl.m_firstChunk;
+    const uint32_t ring = m_crawl.m_ringIndex;
+    m_crawl.Reset();
+    EXPECT_EQ(m_crawl.m_position, position);
+    EXPECT_EQ(m_crawl.m_firstChunk, first);
+    EXPECT_EQ(m_crawl.m_ringIndex, ring);
+    EXPECT_EQ(ring, 0u);
+    EXPECT_EQ(position, Start);
+}
