@@ -184,6 +184,12 @@ OpResult ReadProfileFile(const std::string& path, ProfileData& profile)
     return LoadHMACArchive<ProfilePayload>(path, payload, BuildSettings::SeedProfileFile);
 }
 
+OpResult ReadProfilePayload(const uint8_t* payload, size_t size, ProfileData& profile)
+{
+    ProfilePayload form{&profile};
+    return LoadHMACPayload(payload, size, form, "profile.dat");
+}
+
 OpResult WriteProfileFile(const std::string& path, const ProfileData& profile)
 {
     const ProfilePayload payload{const_cast<ProfileData*>(&profile)};

@@ -101,6 +101,7 @@ inline void InjectSignedReply(WebDownload& transfer, const std::vector<uint8_t>&
     transfer.m_httpCode = 200;
     transfer.m_curlCode = 0;
     transfer.m_bytesReceived = reply->size();
+    transfer.m_overLimit = false;
     transfer.m_receiving = false;
     transfer.m_done = true;
 }

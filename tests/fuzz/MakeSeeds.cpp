@@ -18,6 +18,7 @@
 #include <sndfile.h>
 
 #include "FuzzSupport.h"
+#include "app/ProfileFile.h"
 #include "FeedReplies.h"
 #include "engine/SoundTestFiles.h"
 #include "engine/support/GifWriting.h"
@@ -161,6 +162,26 @@ void LocaleSeeds()
     filled.m_lastCrawlBulletin = filled.m_lastScrollBulletin;
     filled.m_timeZone = "New_York";
     Write("locale_file", "filled_locale", fuzzing::SavePayload(filled));
+}
+
+void ProfileSeeds()
+{
+    soundtest::TempDir folder;
+    const std::string path = folder.File("profile.dat");
+    ProfileData profile;
+    profile.CreateDefaultSeasons();
+    Season::PlaylistEntry entry;
+    std::snprintf(entry.name, sizeof entry.name, "%s", "Morning");
+    entry.song = std::make_shared<Song>("music/morning.ogg");
+    entry.weight = 3;
+    profile.m_seasons.front()->m_playlist.push_back(entry);
+    profile.m_seasons.back()->m_playlist.push_back(entry); // the same song twice
+    profile.m_crawlSchedule = {0, 1, -1, 2, -1, -1, 3, -1, 9, -1};
+    profile.m_logoPath = "logo.png";
+    if (!WriteProfileFile(path, profile).success)
+        throw std::runtime_error("cannot write " + path);
+    const Bytes file = soundtest::ReadBytes(path);
+    Write("profile_file", "default_seasons_two_entries", Bytes(file.begin() + 32, file.end()));
 }
 
 void RadarCacheSeeds()
@@ -315,6 +336,7 @@ int main(int argc, char** argv)
     GifSeeds();
     IndexSeeds();
     LocaleSeeds();
+    ProfileSeeds();
     RadarCacheSeeds();
     AstronomicalSeeds();
     TextSeeds();
