@@ -10,7 +10,10 @@
 #include "app/ProfileFile.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/array.hpp>
@@ -103,17 +106,29 @@ void SaveSeason(cereal::PortableBinaryOutputArchive& archive, const std::shared_
         SaveEntry(archive, entry, versions);
 }
 
-void LoadSeason(cereal::PortableBinaryInputArchive& archive, std::shared_ptr<Season>& season, VersionsSeen& versions)
+// The seasons read so far, by their ids. Seasons and songs share one
+// numbering in the file, but a season is looked up only among the seasons
+// and a song (through the archive) only among the songs: an id that names
+// the other kind must fail the load, not hand one kind of object over as the
+// other.
+using SeasonTable = std::map<std::uint32_t, std::shared_ptr<Season>>;
+
+void LoadSeason(cereal::PortableBinaryInputArchive& archive, std::shared_ptr<Season>& season, VersionsSeen& versions,
+                SeasonTable& seasons)
 {
     std::uint32_t id = 0;
     archive(id);
     if ((id & NewPointerBit) == 0)
     {
-        season = std::static_pointer_cast<Season>(archive.getSharedPointer(id));
+        // Null included: the season list never holds an empty season.
+        const auto known = seasons.find(id);
+        if (known == seasons.end())
+            throw cereal::Exception("the file names season " + std::to_string(id) + ", which it does not hold");
+        season = known->second;
         return;
     }
     season = std::make_shared<Season>();
-    archive.registerSharedPointer(id, season);
+    seasons[id & ~NewPointerBit] = season;
     LoadVersionOnce(archive, versions.season);
     fixed_array::LoadText(archive, season->m_name);
     const uint64_t dateCount = archive_reading::LoadCount(archive);
@@ -158,15 +173,27 @@ struct GuardedArchiveForm<ProfilePayload>
     {
         ProfileData& profile = *payload.profile;
         VersionsSeen versions;
+        SeasonTable seasons;
         std::uint32_t version = 0;
         archive(version);
         if (archive_reading::LoadCount(archive) != 0)
             throw cereal::Exception("the file holds flavors, which this build cannot read");
         profile.m_flavors.clear();
-        archive_reading::LoadList(archive, profile.m_seasons,
-                                  [&versions](cereal::PortableBinaryInputArchive& in, std::shared_ptr<Season>& season) {
-                                      LoadSeason(in, season, versions);
-                                  });
+        try
+        {
+            archive_reading::LoadList(archive, profile.m_seasons,
+                                      [&versions, &seasons](cereal::PortableBinaryInputArchive& in,
+                                                            std::shared_ptr<Season>& season) {
+                                          LoadSeason(in, season, versions, seasons);
+                                      });
+        }
+        catch (...)
+        {
+            // The program goes on with what a failed read leaves; a season
+            // that could not be read at all must not stay as an empty place.
+            std::erase(profile.m_seasons, nullptr);
+            throw;
+        }
         archive(profile.m_crawlMessages, profile.m_crawlSchedule);
         archive(profile.m_vsync, profile.m_fullScreen, profile.m_loopContinuously, profile.m_dbzHide,
                 profile.m_crawlInterval);
