@@ -3,6 +3,7 @@
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
+#include "segments/RadarSegment.h"
 
 namespace presentation_link
 {
@@ -37,10 +38,9 @@ std::vector<std::shared_ptr<Flavor>> BuiltInFlavors()
     return {};
 }
 
-bool IsRadarSegment(const Segment& /*segment*/)
+bool IsRadarSegment(const Segment& segment)
 {
-    // The radar screens are not part of this build yet.
-    return false;
+    return dynamic_cast<const RadarSegment*>(&segment) != nullptr;
 }
 
 void ReleaseStatics()

@@ -4,14 +4,12 @@
 #include <iostream>
 #include <memory>
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include "engine/GLTexture.h"
 #include "foundation/Log.h"
 #include "locations/ConfigData.h"
 #include "locations/ProfileData.h"
 #include "presentation/Flavor.h"
+#include "presentation/LogoFailureWindow.h"
 
 ::Clock LDLSegment::Clock;
 ::LDL LDLSegment::LDL(&Segment::GlobalTime);
@@ -115,28 +113,7 @@ void LDLSegment::Draw(Quorin::RenderManager& renderer, const double& t)
     if (!m_hideClock)
         Clock.Draw(renderer, t);
     if (!m_hideLogo && !m_logoError.empty())
-        DrawLogoFailure();
-}
-
-void LDLSegment::DrawLogoFailure()
-{
-    // Only inside a frame of the configuration interface: without one (a
-    // test, a benchmark) there is nothing to draw it on.
-    const ImGuiContext* gui = ImGui::GetCurrentContext();
-    if (gui == nullptr || !gui->WithinFrameScope)
-        return;
-    // Over the logo's place, with a red title bar.
-    const ImVec4 titleColor(0.8f, 0.0f, 0.0f, 1.0f);
-    ImGui::SetNextWindowPos(ImVec2(LogoPosition.x, LogoPosition.y));
-    ImGui::SetNextWindowSize(ImVec2(115.0f, 85.0f));
-    ImGui::PushStyleColor(ImGuiCol_TitleBg, titleColor);
-    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, titleColor);
-    if (ImGui::Begin("Logo failed", nullptr,
-                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_NoSavedSettings))
-        ImGui::TextWrapped("%s", m_logoError.c_str());
-    ImGui::End();
-    ImGui::PopStyleColor(2);
+        DrawLogoFailureWindow(LogoPosition, m_logoError);
 }
 
 void LDLSegment::UpdateShared(const double& dt)

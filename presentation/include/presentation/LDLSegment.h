@@ -80,5 +80,4 @@ public:
 
 private:
     void LoadLogo(bool preview);
-    void DrawLogoFailure();
 };
