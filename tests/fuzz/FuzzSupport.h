@@ -37,6 +37,14 @@ inline void QuietSetUp()
     SetEndpointsForTesting(Endpoints{nowhere, nowhere, nowhere, nowhere, nowhere});
 }
 
+// Ends the run with a crash report: an invariant that the code promises
+// does not hold for this input.
+[[noreturn]] inline void Broken(const char* what)
+{
+    std::fprintf(stderr, "Invariant broken: %s\n", what);
+    std::abort();
+}
+
 // Reads an input front to back: single bytes for the target's choices (0
 // when the input has run out), then the rest as the body.
 class InputReader
@@ -87,23 +95,33 @@ inline void SetFixedKey(CryptoPP::SecByteBlock& key)
 }
 
 // Makes the transfer look finished with status 200 and the body followed by
-// its digest under the key, as the data server signs its replies.
+// its digest under the key, as the data server signs its replies; an empty
+// body stands for a reply without a single byte (no digest either), as a
+// broken server or proxy sends it. A reply that the transfer counts as
+// failed must say why in its error text, which the feeds log.
 inline void InjectSignedReply(WebDownload& transfer, const std::vector<uint8_t>& body,
                               const CryptoPP::SecByteBlock& key)
 {
     auto reply = std::make_shared<std::vector<uint8_t>>(body);
-    reply->resize(body.size() + Auth::DigestSize);
-    ComputeHMACWithKey(body.data(), body.size(), reply->data() + body.size(), key);
+    if (!body.empty())
+    {
+        reply->resize(body.size() + Auth::DigestSize);
+        ComputeHMACWithKey(body.data(), body.size(), reply->data() + body.size(), key);
+    }
 
-    std::lock_guard<std::mutex> lock(transfer.m_mutex);
-    transfer.m_mode = WebDownload::ModeBinary;
-    transfer.m_binary = reply;
-    transfer.m_httpCode = 200;
-    transfer.m_curlCode = 0;
-    transfer.m_bytesReceived = reply->size();
-    transfer.m_overLimit = false;
-    transfer.m_receiving = false;
-    transfer.m_done = true;
+    {
+        std::lock_guard<std::mutex> lock(transfer.m_mutex);
+        transfer.m_mode = WebDownload::ModeBinary;
+        transfer.m_binary = reply;
+        transfer.m_httpCode = 200;
+        transfer.m_curlCode = 0;
+        transfer.m_bytesReceived = reply->size();
+        transfer.m_overLimit = false;
+        transfer.m_receiving = false;
+        transfer.m_done = true;
+    }
+    if (!transfer.Succeeded() && transfer.GetErrorText() == "No error")
+        Broken("a failed transfer says \"No error\"");
 }
 
 // The payload that SaveHMACArchive would write for the object, in memory.
@@ -117,14 +135,6 @@ std::vector<uint8_t> SavePayload(const T& object)
     }
     const std::string bytes = stream.str();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-// Ends the run with a crash report: an invariant that the code promises
-// does not hold for this input.
-[[noreturn]] inline void Broken(const char* what)
-{
-    std::fprintf(stderr, "Invariant broken: %s\n", what);
-    std::abort();
 }
 
 } // namespace fuzzing

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "feeds/RadarCache.h"
 #include "foundation/DataManager.h"
 #include "locations/ConfigData.h"
+#include "locations/support/LocaleWriter.h"
 
 namespace
 {
@@ -322,6 +324,134 @@ void SoundSeeds()
     Write("sound_loader", "warn.ogg", Concat({200}, ReadSource("assets/audio/warn.ogg")));
 }
 
+
+// ---- Inputs of mended faults ------------------------------------------------------
+//
+// Each shows a fault that was mended: replayed with the corpora, they keep it
+// mended. (The earlier ones, named the same way, came from fuzzing.)
+
+// The first of the bytes where the two differ, set to the value: the way to a
+// byte that no writer of a sane value would write.
+Bytes WithByteAtDifference(Bytes bytes, const Bytes& other, uint8_t value)
+{
+    size_t at = 0;
+    while (at < bytes.size() && at < other.size() && bytes[at] == other[at])
+        ++at;
+    if (at == bytes.size())
+        throw std::runtime_error("the two byte strings do not differ");
+    bytes[at] = value;
+    return bytes;
+}
+
+void LocaleFaultSeeds()
+{
+    using localetest::LocaleLayout;
+    using localetest::LocaleWriter;
+    auto payload = [](const LocaleLayout& layout) { return LocaleWriter(layout).Payload(); };
+
+    LocaleLayout bigEndian;
+    bigEndian.bigEndian = true;
+    Write("locale_file", "big-endian", payload(bigEndian));
+
+    LocaleLayout leftovers;
+    leftovers.title.assign("7-Day\0leftover", 14);
+    leftovers.homeName.assign("Ames\0old name", 13);
+    leftovers.primaryName.assign("Boone\0x", 7);
+    Write("locale_file", "bytes-after-terminators", payload(leftovers));
+
+    LocaleLayout radarFlag;
+    radarFlag.radarCurrentByte = 2;
+    Write("locale_file", "radar-current-byte-2", payload(radarFlag));
+
+    LocaleLayout bulletinFlag;
+    bulletinFlag.bulletinActiveByte = 2;
+    Write("locale_file", "bulletin-active-byte-2", payload(bulletinFlag));
+
+    LocaleLayout bulletinYear;
+    bulletinYear.bulletinExpiresYear = 3000;
+    Write("locale_file", "bulletin-expires-year-3000", payload(bulletinYear));
+
+    LocaleLayout radarInterval;
+    radarInterval.radarInterval = int64_t(1) << 62;
+    Write("locale_file", "radar-interval-2-62", payload(radarInterval));
+}
+
+void ReplyFaultSeeds()
+{
+    testsupport::ReportRecord good;
+    good.downloadAt = March2024;
+    good.expiresAt = March2024 + 600;
+    good.rawData = "KBOS 010054Z 27012KT 10SM CLR 04/M06 A3012";
+    testsupport::ReportRecord bad = good;
+    bad.badData = true;
+    Write("observations_reply", "bad-data-byte-2",
+          Concat({0, 0}, WithByteAtDifference(testsupport::ObservationReply({good}),
+                                              testsupport::ObservationReply({bad}), 2)));
+    testsupport::ReportRecord longInterval = good;
+    longInterval.intervalSeconds = int64_t(1) << 62;
+    Write("observations_reply", "interval-2-62", Concat({0, 0}, testsupport::ObservationReply({longInterval})));
+
+    testsupport::ForecastPeriod period;
+    period.high = "45";
+    period.day = "Friday";
+    period.expiresAt = March2024 + 3600;
+    Write("forecasts_reply", "high-first-byte-2",
+          Concat({0}, WithByteAtDifference(testsupport::ForecastReply(false, false, {period}),
+                                           testsupport::ForecastReply(false, true, {period}), 2)));
+
+    // A 200 reply without a byte: the failure must say what happened.
+    Write("observations_reply", "empty-reply", Bytes{0, 0});
+    Write("forecasts_reply", "empty-reply", Bytes{0});
+    Write("bulletins_reply", "empty-reply", Bytes{});
+
+    // More pieces than the set keeps, each its own bulletin.
+    std::vector<std::string> pieces;
+    static const char* const codes[] = {"TOR", "SVR", "FFW", "SPS", "WSW", "FLS"};
+    for (int i = 0; i < 300; ++i)
+    {
+        pieces.push_back(testsupport::BulletinPiece(codes[i % 6], March2024 + 60 * i, March2024 + 86400 * 3650,
+                                                    "BULLETIN " + std::to_string(i)));
+    }
+    Write("bulletins_reply", "300-pieces", testsupport::BulletinReply(testsupport::Timestamp14(March2024), pieces));
+}
+
+void TextFaultSeeds()
+{
+    // 31 April rolls over to 1 May, as the civil calendar does it.
+    WriteText("nws_stamp", "april-31", "Expires:202404310000;\n...HEADLINE...\n");
+    WriteText("mosaic_times", "stamp-99999999_9999", "20240301_0002\n99999999_9999\n20240301_0009\n");
+
+    // More stamps than the list keeps, listed twice over.
+    std::string list;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int i = 0; i < 1500; ++i)
+        {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2024%02d%02d_%02d%02d\n", 1 + i / 600, 1 + i / 24 % 25, i % 24,
+                          i % 60);
+            list += stamp;
+        }
+    }
+    WriteText("mosaic_times", "3000-stamps-repeated", list);
+
+    const Bytes table = ReadSource("assets/fonts/tarnixa-bin.bin");
+    const uint8_t records = static_cast<uint8_t>(table.size() / 16);
+    const std::string word = "SEE " + std::string(80000, 'W') + " END";
+    Write("glyph_table", "word-of-80000", Concat(Concat({records, 200, 0, 0, 24}, table), Bytes(word.begin(), word.end())));
+
+    WriteText("word_wrap", "short-words-whole", std::string{10, 0} + "THUNDERSTORMS POSSIBLE");
+    WriteText("word_wrap", "long-word-cut", std::string{8, 1} + "  A WINDCHILLADVISORY\tIN EFFECT  ");
+    WriteText("word_wrap", "no-limit", std::string{0, 0} + "ONE LINE ONLY ");
+}
+
+void FaultSeeds()
+{
+    LocaleFaultSeeds();
+    ReplyFaultSeeds();
+    TextFaultSeeds();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -344,5 +474,6 @@ int main(int argc, char** argv)
     LoginSeeds();
     GlyphSeeds();
     SoundSeeds();
+    FaultSeeds();
     return 0;
 }

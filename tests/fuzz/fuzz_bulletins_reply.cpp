@@ -1,6 +1,7 @@
 // Fuzz target: the data server's bulletin reply ("cwa=" request) as the
 // bulletin poll reads it, after the reply's digest has passed: the "after"
-// stamp and the bulletins, then the choice of the bulletin to present.
+// stamp and the bulletins, then the choice of the bulletin to present; the
+// set never holds more bulletins than it keeps.
 //
 // Input: the reply body (without its digest, which the target appends).
 #include <cstdint>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::lock_guard<std::mutex> lock(NWSBulletinData::Mutex());
         NWSBulletinData::ProcessReply();
     }
+    if (NWSBulletinData::GetBulletins().size() > NWSBulletinData::MaxBulletins)
+        fuzzing::Broken("the bulletin set holds more bulletins than it keeps");
     (void)NWSBulletinData::FormatTimestamp(NWSBulletinData::GetAfterTime());
     (void)NWSBulletinData::GetTopBulletin();
     NWSBulletinData::PurgeInactive();

@@ -1,6 +1,6 @@
 // Fuzz target: the locale file's payload (after its digest has passed), read
 // into a locale as the application reads the user's locale file; a locale
-// that loads must save and load again to the same fingerprint, and copy.
+// that loads must save and load again, and copy, to the same fingerprint.
 //
 // Input: the payload, from the endianness flag on.
 #include <cstdint>
@@ -39,5 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ConfigData copy;
     copy = config;
+    uint8_t copied[32];
+    copy.Hash(copied);
+    if (!ConstantTimeCompare(loaded, copied))
+        fuzzing::Broken("a copied locale has another fingerprint");
     return 0;
 }
