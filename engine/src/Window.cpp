@@ -186,10 +186,17 @@ Window::~Window()
 void Window::Init(const std::string& title, int width, int height)
 {
     EngineLog("Attempting to Initialize GLFW...");
-    if (glfwInit() != GLFW_TRUE)
-        FatalError("Failed to initialize GLFW!");
-    EngineLog("GLFW initialized.");
+    // Registered before the library starts, and the start counted as OpenGL
+    // work, so that a failure to start (no display, no GLX) says why.
     glfwSetErrorCallback(GlfwErrorCallback);
+    bool started = false;
+    {
+        GLWorkScope work;
+        started = glfwInit() == GLFW_TRUE;
+    }
+    if (!started)
+        FatalError("Failed to initialize GLFW!\n" + GetGlfwErrorText());
+    EngineLog("GLFW initialized.");
 
     glfwWindowHint(GLFW_AUTO_ICONIFY, m_autoIconify ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

@@ -89,12 +89,21 @@ std::string DataManager::Open(const std::string& directory)
     if (stream.fail() || stream.bad())
         return IOFailure;
 
-    const std::vector<std::string> names = BuildNameList();
-
     stream.seekg(static_cast<std::streamoff>(IndexOffset), std::ios::beg);
     if (!stream)
         return SeekFailure;
 
+    const std::string indexError = ReadIndex(stream, state.index);
+    if (!indexError.empty())
+        return indexError;
+    state.aliases["RegionalIcons/9209/SnowToRain"] = "RegionalIcons/9209/RainSnow";
+
+    return {};
+}
+
+std::string DataManager::ReadIndex(std::istream& stream, std::map<std::string, Entry>& index)
+{
+    const std::vector<std::string> names = BuildNameList();
     for (const std::string& name : names)
     {
         uint8_t head[RecordHeadSize];
@@ -123,10 +132,8 @@ std::string DataManager::Open(const std::string& directory)
         if (!IsWellFormed(entry))
             return CorruptArchive;
 
-        state.index[name] = std::move(entry);
+        index[name] = std::move(entry);
     }
-    state.aliases["RegionalIcons/9209/SnowToRain"] = "RegionalIcons/9209/RainSnow";
-
     return {};
 }
 

@@ -150,9 +150,11 @@ TEST(SingleInstance, StaleLockAndOtherDirectoryDoNotBlock)
     // The fatal-error lines come after the Simulator has been destroyed.
     const auto fatal = std::find(log.begin(), log.end(), "Fatal Error:");
     ASSERT_NE(fatal, log.end());
-    ASSERT_GE(log.end() - fatal, 3);
+    ASSERT_GE(log.end() - fatal, 4);
     EXPECT_EQ(fatal[1], "Failed to initialize GLFW!");
-    EXPECT_EQ(fatal[2], "Terminating application.");
+    // Then the library's own reason, which its error callback recorded.
+    EXPECT_NE(fatal[2].find("The DISPLAY environment variable is missing"), std::string::npos) << fatal[2];
+    EXPECT_EQ(fatal[3], "Terminating application.");
     EXPECT_NE(std::find(log.begin(), fatal, "ProfileData dtor"), fatal);
     EXPECT_EQ(ReadText(other.File("stderr.txt")).find("already a running instance"), std::string::npos);
     // Nothing was read, so nothing is written.

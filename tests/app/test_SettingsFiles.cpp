@@ -293,6 +293,75 @@ TEST_F(SettingsFilesTest, DamagedOrForeignProfilesAreRefused)
     EXPECT_EQ(read.errorText.rfind("Unable to open '", 0), 0u) << read.errorText;
 }
 
+// Seasons and songs share one numbering of shared pointers in the file. A
+// payload whose song id names a season, or whose season id names a song, must
+// fail to load rather than hand one kind of object over as the other.
+TEST_F(SettingsFilesTest, IdsThatNameTheOtherKindOfObjectAreRefused)
+{
+    // The payload of a profile, as the file holds it after its digest.
+    auto payloadOf = [this](const ProfileData& profile) {
+        EXPECT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
+        const std::vector<uint8_t> file = apptest::ReadBytes(Path("profile.dat"));
+        return std::vector<uint8_t>(file.begin() + 32, file.end());
+    };
+    auto firstDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        return at;
+    };
+    auto setId = [](std::vector<uint8_t>& payload, size_t at, uint32_t id) {
+        for (int i = 0; i < 4; ++i)
+            payload[at + i] = static_cast<uint8_t>(id >> (8 * i));
+    };
+
+    // Season 1 holds one entry: with a song (id 2) or without (id 0).
+    auto season = std::make_shared<Season>();
+    std::strcpy(season->m_name, "Winter");
+    Season::PlaylistEntry entry;
+    entry.song = MakeSong("/music/one.ogg");
+    season->m_playlist = {entry};
+    ProfileData withSong;
+    withSong.m_seasons = {season};
+    const std::vector<uint8_t> songPayload = payloadOf(withSong);
+    season->m_playlist[0].song = nullptr;
+    ProfileData withoutSong;
+    withoutSong.m_seasons = {season};
+    std::vector<uint8_t> songNamesSeason = payloadOf(withoutSong);
+    setId(songNamesSeason, firstDifference(songPayload, songNamesSeason), 1);
+
+    ProfileData loaded;
+    OpResult read = ReadProfilePayload(songNamesSeason.data(), songNamesSeason.size(), loaded);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText.rfind("Failure deserializing profile.dat: ", 0), 0u) << read.errorText;
+    for (const std::shared_ptr<Season>& held : loaded.m_seasons)
+    {
+        for (const Season::PlaylistEntry& item : held->m_playlist)
+            EXPECT_NE(static_cast<const void*>(item.song.get()), static_cast<const void*>(held.get()));
+    }
+
+    // The season list: season 1 (with the song, id 2), then season 1 again
+    // or a season of its own; the repeat is made to name the song.
+    season->m_playlist[0].song = MakeSong("/music/one.ogg");
+    ProfileData repeated;
+    repeated.m_seasons = {season, season};
+    std::vector<uint8_t> seasonNamesSong = payloadOf(repeated);
+    ProfileData twoSeasons;
+    twoSeasons.m_seasons = {season, std::make_shared<Season>()};
+    setId(seasonNamesSong, firstDifference(payloadOf(twoSeasons), seasonNamesSong), 2);
+
+    ProfileData other;
+    read = ReadProfilePayload(seasonNamesSong.data(), seasonNamesSong.size(), other);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText, "Failure deserializing profile.dat: the file names season 2, which it does not hold");
+    for (const std::shared_ptr<Season>& held : other.m_seasons)
+    {
+        ASSERT_NE(held, nullptr);
+        for (const Season::PlaylistEntry& item : other.m_seasons.front()->m_playlist)
+            EXPECT_NE(static_cast<const void*>(item.song.get()), static_cast<const void*>(held.get()));
+    }
+}
+
 TEST_F(SettingsFilesTest, AnUnreadableFileIsKeptBeforeTheFirstSave)
 {
     const std::string damaged = Path("damaged.zqx");

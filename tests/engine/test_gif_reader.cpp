@@ -10,6 +10,7 @@
 
 #include "engine/GifReader.h"
 #include "foundation/Exceptions.h"
+#include "support/GifWriting.h"
 #include "support/TestColors.h"
 #include "support/ThrownText.h"
 
@@ -42,60 +43,15 @@ struct TestGif
     std::vector<TestImage> images;
 };
 
-int WriteToVector(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-
-ColorMapObject* MakeMap(const std::vector<RGBAColor>& colors)
-{
-    if (colors.empty())
-        return nullptr;
-    std::vector<GifColorType> entries;
-    for (const RGBAColor& c : colors)
-        entries.push_back({c.r, c.g, c.b});
-    return GifMakeMapObject(static_cast<int>(entries.size()), entries.data());
-}
-
 // Encodes the description with giflib's encoder into bytes.
 std::vector<uint8_t> Encode(const TestGif& picture)
 {
     std::vector<uint8_t> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
-    if (gif == nullptr)
-        throw std::runtime_error("EGifOpen failed");
-    gif->SWidth = picture.width;
-    gif->SHeight = picture.height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = MakeMap(picture.globalColors);
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes, picture.width, picture.height, picture.globalColors);
     for (const TestImage& image : picture.images)
-    {
-        SavedImage* saved = GifMakeSavedImage(gif, nullptr);
-        saved->ImageDesc.Left = image.left;
-        saved->ImageDesc.Top = image.top;
-        saved->ImageDesc.Width = image.width;
-        saved->ImageDesc.Height = image.height;
-        saved->ImageDesc.Interlace = false;
-        saved->ImageDesc.ColorMap = MakeMap(image.localColors);
-        saved->RasterBits = static_cast<GifByteType*>(std::malloc(image.raster.size()));
-        std::memcpy(saved->RasterBits, image.raster.data(), image.raster.size());
-        if (image.transparent >= 0)
-        {
-            GraphicsControlBlock gcb{};
-            gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-            gcb.TransparentColor = image.transparent;
-            EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
-        }
-    }
-    if (EGifSpew(gif) != GIF_OK) // closes the encoder on success
-    {
-        EGifCloseFile(gif, &error);
-        throw std::runtime_error("EGifSpew failed");
-    }
+        EngineTest::AddGifImage(gif, image.left, image.top, image.width, image.height, image.raster,
+                                image.localColors, image.transparent);
+    EngineTest::SpewGif(gif);
     return bytes;
 }
 

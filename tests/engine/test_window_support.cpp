@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,27 @@ TEST_F(ErrorRecord, HarmlessErrorsOutsideGLWorkAreLoggedNotKept)
     }
     EXPECT_FALSE(GLWorkScope::Active());
     EXPECT_EQ(GetGlfwErrorCodes(), std::vector<int>{65544});
+}
+
+TEST_F(ErrorRecord, FailedLibraryStartSaysWhy)
+{
+    // Without a display the window library cannot start; the message must
+    // carry the library's own reason, not only that it failed.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    std::string text;
+    {
+        Window window;
+        text = EngineTest::ThrownText([&] { window.Init("No display", 640, 480); });
+    }
+    if (display != nullptr)
+        setenv("DISPLAY", saved.c_str(), 1);
+
+    const std::string head = "Failed to initialize GLFW!\n";
+    ASSERT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_NE(text.find("DISPLAY"), std::string::npos) << text;
+    EXPECT_TRUE(EngineTest::LogContains("Fatal Error: Failed to initialize GLFW!\n"));
 }
 
 // A fake window system for the size agreement: it grants sizes from a list.

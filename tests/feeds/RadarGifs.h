@@ -17,6 +17,7 @@
 #include <gif_lib.h>
 #include <glm/vec2.hpp>
 
+#include "engine/support/GifWriting.h"
 #include "foundation/Color.h"
 #include "foundation/DateTime.h"
 
@@ -74,43 +75,13 @@ inline RGBAColor OwnColor(int own)
     return palette[own];
 }
 
-inline int WriteToVector(GifFileType* gif, const GifByteType* data, int length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-    out->insert(out->end(), data, data + length);
-    return length;
-}
-
 // A mosaic of width x height pixels: pixel(x, y) gives each index; the last
 // noiseRows rows hold pseudo-random non-echo colours instead (they make the
 // file large, as real mosaics are).
 inline std::vector<uint8_t> MakeMosaic(int width, int height, const std::function<uint8_t(int, int)>& pixel,
                                        int noiseRows = 0)
 {
-    std::vector<uint8_t> bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
-    if (gif == nullptr)
-        throw std::runtime_error("EGifOpen failed");
-    const std::vector<RGBAColor> colors = MosaicColors();
-    std::vector<GifColorType> table(colors.size());
-    for (size_t i = 0; i < colors.size(); ++i)
-        table[i] = GifColorType{colors[i].r, colors[i].g, colors[i].b};
-    gif->SWidth = width;
-    gif->SHeight = height;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = GifMakeMapObject(static_cast<int>(table.size()), table.data());
-
-    SavedImage* image = GifMakeSavedImage(gif, nullptr);
-    image->ImageDesc.Left = 0;
-    image->ImageDesc.Top = 0;
-    image->ImageDesc.Width = width;
-    image->ImageDesc.Height = height;
-    image->ImageDesc.Interlace = false;
-    image->ImageDesc.ColorMap = nullptr;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    image->RasterBits = static_cast<GifByteType*>(std::malloc(count));
+    std::vector<uint8_t> raster(static_cast<size_t>(width) * static_cast<size_t>(height));
     uint32_t state = 12345;
     for (int y = 0; y < height; ++y)
     {
@@ -127,14 +98,13 @@ inline std::vector<uint8_t> MakeMosaic(int width, int height, const std::functio
             {
                 index = pixel(x, y);
             }
-            image->RasterBits[static_cast<size_t>(y) * width + x] = index;
+            raster[static_cast<size_t>(y) * width + x] = index;
         }
     }
-    if (EGifSpew(gif) != GIF_OK)
-    {
-        EGifCloseFile(gif, &error);
-        throw std::runtime_error("EGifSpew failed");
-    }
+    std::vector<uint8_t> bytes;
+    GifFileType* gif = EngineTest::OpenGifWriter(bytes, width, height, MosaicColors());
+    EngineTest::AddGifImage(gif, 0, 0, width, height, raster);
+    EngineTest::SpewGif(gif);
     return bytes;
 }
 

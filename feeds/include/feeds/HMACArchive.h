@@ -67,6 +67,27 @@ OpResult SaveHMACArchive(const std::string& path, const T& object, const uint32_
     return WriteGuardedFile(path, payload, seed, digestOut);
 }
 
+// Reads a payload whose digest has been checked into the object: the part of
+// LoadHMACArchive after the file is read, also what the fuzz targets drive.
+// path only names the file in the error text ("Failure deserializing <path>: "
+// and the error); the object then keeps what was read before the error.
+template <class T>
+OpResult LoadHMACPayload(const uint8_t* payload, size_t size, T& object, const std::string& path)
+{
+    membuf buffer(payload, payload + size);
+    std::istream stream(&buffer);
+    try
+    {
+        cereal::PortableBinaryInputArchive archive(stream);
+        GuardedArchiveForm<T>::Load(archive, object);
+    }
+    catch (const std::exception& exception)
+    {
+        return OpResult::Fail("Failure deserializing " + path + ": " + exception.what());
+    }
+    return OpResult::Ok();
+}
+
 // Reads the file into the object; digestOut (32 bytes) receives the file's
 // leading digest when given. The whole file is read and its digest checked
 // before any of it is parsed: an unreadable file gives ReadFile's text, a
@@ -82,17 +103,5 @@ OpResult LoadHMACArchive(const std::string& path, T& object, const uint32_t& see
     OpResult read = ReadGuardedFile(path, file, seed, digestOut);
     if (!read.success)
         return read;
-
-    membuf buffer(file.data() + HMACDigestSize, file.data() + file.size());
-    std::istream stream(&buffer);
-    try
-    {
-        cereal::PortableBinaryInputArchive archive(stream);
-        GuardedArchiveForm<T>::Load(archive, object);
-    }
-    catch (const std::exception& exception)
-    {
-        return OpResult::Fail("Failure deserializing " + path + ": " + exception.what());
-    }
-    return OpResult::Ok();
+    return LoadHMACPayload(file.data() + HMACDigestSize, file.size() - HMACDigestSize, object, path);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     // Opens directory + "Data.000", verifies it and reads its index. Returns
     // the empty text on success, else the reason.
     static std::string Open(const std::string& directory);
+    // Reads the index records, one per name of the name list, from the
+    // stream's position into the map. Returns the empty text on success, else
+    // the reason (the map then holds the records read before it).
+    static std::string ReadIndex(std::istream& stream, std::map<std::string, Entry>& index);
     static void Close();
 
     // The deciphered bytes of the named entry; throws ZephraException for an
