@@ -22,6 +22,7 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "engine/GLTexture.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/DataManager.h"
 #include "foundation/Log.h"
@@ -153,6 +154,32 @@ void BM_StartUpData(benchmark::State& state)
     LogMuted() = false;
 }
 BENCHMARK(BM_StartUpData)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Decoding one of the intro's two picture sheets, the largest pictures of
+// the start (done on worker threads while the window is made).
+void BM_DecodeIntroSheet(benchmark::State& state)
+{
+    ProgramFiles files;
+    const std::string error = DataManager::Open(files.Path() + "/");
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const SharedBytes png = DataManager::GetData("Logos/ulmaris0");
+    for (auto _ : state)
+    {
+        Quorin::DecodedPicture picture;
+        if (!Quorin::DecodePNG(png->data(), png->size(), 0, 0, picture).success)
+        {
+            state.SkipWithError("the intro sheet does not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+    DataManager::Close();
+}
+BENCHMARK(BM_DecodeIntroSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ConfigurationPass(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <lodepng.h>
 
+#include "engine/PngReader.h"
 #include "engine/Window.h"
 #include "EngineLog.h"
 
@@ -84,8 +85,8 @@ void GLTexture::Init(int width, int height, bool smooth, const uint8_t* pixels)
     CheckGLError("GLTexture::Init: glTexParameteri 3");
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     CheckGLError("GLTexture::Init: glTexParameteri 4");
-    glGenerateMipmap(GL_TEXTURE_2D);
-    CheckGLError("GLTexture::Init: glGenerateMipmap");
+    // No mipmaps: neither filter samples them, and making them for a large
+    // picture costs a quarter of a second under a software renderer.
     glBindTexture(GL_TEXTURE_2D, 0);
     CheckGLError("GLTexture::Init: glBindTexture");
 }
@@ -151,6 +152,9 @@ OpResult DecodePNG(const uint8_t* png, size_t byteCount, unsigned maxWidth, unsi
         return OpResult::Fail("PNG file has a height in excess of height constraint " +
                               std::to_string(maxHeight));
 
+    if (ReadPNG(png, byteCount, out))
+        return OpResult::Ok();
+    // What libpng refused gets lodepng's verdict and error text.
     std::vector<uint8_t> pixels;
     error = lodepng::decode(pixels, width, height, png, byteCount, LCT_RGBA, 8);
     if (error != 0)
