@@ -1,9 +1,10 @@
 // The program's own speed, in a window (run under a display; under Xvfb with
 // Mesa's software OpenGL for the figures of record):
-// - start to the first presented intro frame: the Simulator's start-up
-//   (engine, window, archive open and verify, profile and locale read,
-//   databases loaded, threads started), the GUI pictures and one pass of the
-//   main loop. Target: at most 0.5 s.
+// - start to the first presented intro frame, in a fresh process each time
+//   (loading the program, the Simulator's start-up: engine, window, archive
+//   open and verify, profile and locale read, databases loaded, threads
+//   started; the GUI pictures and one pass of the main loop). Target: at
+//   most 0.5 s.
 // - one pass of the main loop in the configuration state, vertical sync
 //   off. Target: a median of at most 2 ms on the CPU side (the main thread's
 //   CPU time; the software rasteriser's own threads are not counted).
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -77,47 +79,88 @@ bool HaveDisplay(benchmark::State& state)
     return false;
 }
 
+double MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The flag that makes this program the measured start instead of the
+// benchmark: it is given the directory and the moment its parent started it.
+constexpr const char* FirstFrameChildFlag = "--first-intro-frame-child";
+
+// One start in a fresh process, as the program starts: the start-up, the GUI
+// pictures and the first pass of the main loop, which presents the first
+// intro frame. Prints the milliseconds from the parent's start of this
+// process to its construction of the Simulator, of the start-up, the
+// pictures and the first pass, and in all.
+int RunFirstFrameChild(const std::string& directory, double startedMs)
+{
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    auto msSince = [](double from) { return MonotonicMs() - from; };
+    const double constructed = MonotonicMs();
+    Simulator simulator(directory, directory + "/zephra", directory, directory);
+    const double initStart = MonotonicMs();
+    simulator.Init();
+    if (simulator.m_state == AppState::InitFailure)
+    {
+        std::fprintf(stderr, "%s\n", simulator.m_archiveError.c_str());
+        return 1;
+    }
+    const double picturesStart = MonotonicMs();
+    const double initMs = picturesStart - initStart;
+    simulator.LoadGuiTextures();
+    const double passStart = MonotonicMs();
+    const double picturesMs = passStart - picturesStart;
+    simulator.RunPass();
+    const double firstPassMs = msSince(passStart);
+    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, picturesMs, firstPassMs, msSince(startedMs));
+    std::fflush(stdout);
+    return 0;
+}
+
+// Start to the first presented intro frame, each time in a fresh process,
+// so that loading the program and its libraries and everything that the
+// first start of a process pays (the GL driver, fresh memory) is counted.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
         return;
-    LogCallback = &LogLine;
-    LogMuted() = true;
     ProgramFiles files;
-    // Where the time goes: start-up, the GUI pictures and intro sheets, the
-    // first pass (milliseconds, summed over the iterations).
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    double loadMs = 0.0;
     double initMs = 0.0;
     double picturesMs = 0.0;
     double firstPassMs = 0.0;
-    auto msSince = [](std::chrono::steady_clock::time_point from) {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-    };
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        auto simulator = std::make_unique<Simulator>(files.Path(), files.Path() + "/zephra", files.Path(),
-                                                     files.Path());
-        simulator->Init();
-        if (simulator->m_state == AppState::InitFailure)
+        const double started = MonotonicMs();
+        const std::string command = "'" + self + "' " + FirstFrameChildFlag + " '" + files.Path() + "' " +
+                                    std::to_string(started);
+        FILE* child = popen(command.c_str(), "r");
+        double figures[5] = {};
+        const int read = child != nullptr ? std::fscanf(child, "%lf %lf %lf %lf %lf", &figures[0], &figures[1],
+                                                        &figures[2], &figures[3], &figures[4])
+                                          : 0;
+        const int status = child != nullptr ? pclose(child) : -1;
+        if (read != 5 || status != 0)
         {
-            state.SkipWithError(simulator->m_archiveError.c_str());
+            state.SkipWithError("the measured start failed");
             break;
         }
-        initMs += msSince(start);
-        const auto pictures = std::chrono::steady_clock::now();
-        simulator->LoadGuiTextures();
-        picturesMs += msSince(pictures);
-        const auto pass = std::chrono::steady_clock::now();
-        simulator->RunPass();
-        firstPassMs += msSince(pass);
-        state.SetIterationTime(msSince(start) / 1000.0);
-        simulator.reset();
+        loadMs += figures[0];
+        initMs += figures[1];
+        picturesMs += figures[2];
+        firstPassMs += figures[3];
+        state.SetIterationTime(figures[4] / 1000.0);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["load_ms"] = loadMs / n;
     state.counters["init_ms"] = initMs / n;
     state.counters["pictures_ms"] = picturesMs / n;
     state.counters["first_pass_ms"] = firstPassMs / n;
-    LogMuted() = false;
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -219,3 +262,15 @@ void BM_ConfigurationPass(benchmark::State& state)
 BENCHMARK(BM_ConfigurationPass)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == FirstFrameChildFlag)
+        return RunFirstFrameChild(argv[2], std::strtod(argv[3], nullptr));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

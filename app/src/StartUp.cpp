@@ -1,18 +1,18 @@
 // Simulator::Init: the start-up sequence, in the order that matters (the
 // sound engine before anything that makes sounds, the archive before the
 // time-zone data, the profile before the window settings, the databases and
-// the shape loader before the download thread).
+// the shape loader before the download thread). What needs no window is
+// started first and runs while the window is made.
 #include "app/Simulator.h"
 
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <zephra/BuildSettings.h>
 
 #include "PresentationLink.h"
+#include "StartUpPrefetch.h"
 #include "app/Paths.h"
 #include "app/ProfileFile.h"
 #include "app/ProgramTables.h"
@@ -33,23 +33,20 @@ namespace
 // Opaque white: the window shows white under the intro.
 constexpr uint32_t IntroClearColor = 0xFFFFFFFFu;
 
-SharedBytes ReadDatabaseEntry(const char* name)
+void LogDatabaseEntry(size_t bytes)
 {
-    SharedBytes bytes = DataManager::GetData(name);
     LogLine("Setup mb/istream for db ptr...");
-    LogLine("Created istream, datasize of %u", static_cast<unsigned>(bytes->size()));
-    return bytes;
-}
-
-bool LessCaseInsensitive(const std::string& a, const std::string& b)
-{
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
+    LogLine("Created istream, datasize of %u", static_cast<unsigned>(bytes));
 }
 
 } // namespace
 
 void Simulator::Init()
 {
+    // The archive's check reads all of it, and the intro's sheets are the
+    // largest pictures: both take about as long as making the window.
+    std::future<ArchivePrefetch> archive = BeginArchivePrefetch(m_exeDirectory + "/");
+
     m_sound.Init();
     PublishAuth(&m_auth);
     Song::Engine = &m_sound;
@@ -79,17 +76,17 @@ void Simulator::Init()
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
 
     LogLine("Init datamanager...");
-    const std::string archiveError = DataManager::Open(m_exeDirectory + "/");
-    if (!archiveError.empty())
+    ArchivePrefetch opened = archive.get();
+    if (!opened.archiveError.empty())
     {
-        m_archiveError = archiveError;
+        m_archiveError = opened.archiveError;
         LogLine("Failure reading data.000");
         m_state = AppState::InitFailure;
         glfwShowWindow(WindowHandle());
         return;
     }
 
-    BeginIntroSheets();
+    m_introSheets = std::move(opened.introSheets);
 
     LogLine("Get tz data...");
     SetTZDBStreamProvider(std::function<std::istream*(const std::string&)>(&DataManager::GetDBStream));
@@ -159,32 +156,20 @@ void Simulator::Init()
         m_profile.CreateDefaultSeasons();
 
     LogLine("Get cities db data...");
-    {
-        const SharedBytes bytes = ReadDatabaseEntry("DB/Cities");
-        LogLine("m_cities...");
-        LoadCityDatabase(bytes->data(), bytes->size(), m_cities);
-    }
-    {
-        const SharedBytes bytes = ReadDatabaseEntry("DB/Stations");
-        LogLine("m_stations...");
-        LoadStationDatabase(bytes->data(), bytes->size(), m_stations);
-    }
-    m_citiesByName.clear();
-    m_citiesByZip.clear();
-    for (const CityDBInfo& city : m_cities)
-    {
-        m_citiesByName.push_back(&city);
-        m_citiesByZip.push_back(&city);
-    }
-    m_stationsById.clear();
-    m_stationsByLatitude.clear();
-    m_stationsByLongitude.clear();
-    for (const ASOSInfo& station : m_stations)
-    {
-        m_stationsById.push_back(&station);
-        m_stationsByLatitude.push_back(&station);
-        m_stationsByLongitude.push_back(&station);
-    }
+    // Read and sorted on a worker thread while the window was made; moving
+    // the vectors keeps the indices' pointers valid.
+    ReferenceTables tables = opened.tables.get();
+    LogDatabaseEntry(tables.cityBytes);
+    LogLine("m_cities...");
+    m_cities = std::move(tables.cities);
+    LogDatabaseEntry(tables.stationBytes);
+    LogLine("m_stations...");
+    m_stations = std::move(tables.stations);
+    m_citiesByName = std::move(tables.citiesByName);
+    m_citiesByZip = std::move(tables.citiesByZip);
+    m_stationsById = std::move(tables.stationsById);
+    m_stationsByLatitude = std::move(tables.stationsByLatitude);
+    m_stationsByLongitude = std::move(tables.stationsByLongitude);
     {
         const SharedBytes bytes = DataManager::GetData("DB/moon");
         LoadMoonData(bytes->data(), bytes->size(), MoonData::Global());
@@ -193,21 +178,8 @@ void Simulator::Init()
     StartShapeLoader();
     presentation_link::UseIdleFlavor(m_idleFlavor);
 
-    std::sort(m_stationsById.begin(), m_stationsById.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_id < b->m_id; });
-    std::sort(m_stationsByLatitude.begin(), m_stationsByLatitude.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_latitude < b->m_latitude; });
-    std::sort(m_stationsByLongitude.begin(), m_stationsByLongitude.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_longitude < b->m_longitude; });
     LogLine("%u ASOS stations", static_cast<unsigned>(m_stations.size()));
     LogLine("I have %u cities.", static_cast<unsigned>(m_cities.size()));
-    auto byZip = [](const CityDBInfo* a, const CityDBInfo* b) { return a->m_zip < b->m_zip; };
-    std::sort(m_citiesByZip.begin(), m_citiesByZip.end(), byZip);
-    std::sort(m_citiesByName.begin(), m_citiesByName.end(), byZip);
-    // Stable, so that cities of one name stay in zip-code order.
-    std::stable_sort(m_citiesByName.begin(), m_citiesByName.end(), [](const CityDBInfo* a, const CityDBInfo* b) {
-        return LessCaseInsensitive(a->m_name, b->m_name);
-    });
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
@@ -266,22 +238,7 @@ void Simulator::LoadGuiTextures()
 
 void Simulator::BeginIntroSheets()
 {
-    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
-    for (size_t i = 0; i < m_introSheets.size(); ++i)
-    {
-        m_introSheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i])] {
-            const SharedBytes bytes = DataManager::GetData(name);
-            Quorin::DecodedPicture picture;
-            const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
-            if (!decoded.success)
-            {
-                throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
-                                      "': " + decoded.errorText);
-            }
-            Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
-            return picture;
-        });
-    }
+    m_introSheets = BeginIntroSheetDecoding();
 }
 
 void Simulator::MakeSupportHeader(std::string& versionPart, std::string& timePart) const
