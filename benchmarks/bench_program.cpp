@@ -25,6 +25,8 @@
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
 #include "engine/GLTexture.h"
+#include "engine/RenderManager.h"
+#include "engine/Shaders.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/DataManager.h"
 #include "foundation/Log.h"
@@ -121,6 +123,45 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     return 0;
 }
 
+// The same fresh process that only makes the window with its OpenGL context
+// and shaders and presents one cleared frame: what the window system and the
+// OpenGL driver cost before the program does anything of its own (under Xvfb
+// with Mesa's software renderer, most of the start).
+constexpr const char* WindowOnlyChildFlag = "--window-only-child";
+
+int RunWindowOnlyChild(double startedMs)
+{
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    Quorin::RenderManager renderer;
+    renderer.Init("Zephra", 640, 480, Quorin::DefaultVertexShaderSource, Quorin::DefaultFragmentShaderSource,
+                  0xFFFFFFFFu);
+    renderer.ClearScreen();
+    renderer.m_window.SwapBuffers();
+    std::printf("%f\n", MonotonicMs() - startedMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs this program in the given child mode; the figures it prints, or an
+// empty list when it failed.
+std::vector<double> RunChild(const std::string& self, const std::string& arguments, size_t figureCount)
+{
+    const double started = MonotonicMs();
+    const std::string command = "'" + self + "' " + arguments + " " + std::to_string(started);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        return {};
+    std::vector<double> figures(figureCount);
+    size_t read = 0;
+    while (read < figureCount && std::fscanf(child, "%lf", &figures[read]) == 1)
+        ++read;
+    const int status = pclose(child);
+    if (read != figureCount || status != 0)
+        return {};
+    return figures;
+}
+
 // Start to the first presented intro frame, each time in a fresh process,
 // so that loading the program and its libraries and everything that the
 // first start of a process pays (the GL driver, fresh memory) is counted.
@@ -136,16 +177,9 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     double firstPassMs = 0.0;
     for (auto _ : state)
     {
-        const double started = MonotonicMs();
-        const std::string command = "'" + self + "' " + FirstFrameChildFlag + " '" + files.Path() + "' " +
-                                    std::to_string(started);
-        FILE* child = popen(command.c_str(), "r");
-        double figures[5] = {};
-        const int read = child != nullptr ? std::fscanf(child, "%lf %lf %lf %lf %lf", &figures[0], &figures[1],
-                                                        &figures[2], &figures[3], &figures[4])
-                                          : 0;
-        const int status = child != nullptr ? pclose(child) : -1;
-        if (read != 5 || status != 0)
+        const std::vector<double> figures =
+            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 5);
+        if (figures.empty())
         {
             state.SkipWithError("the measured start failed");
             break;
@@ -163,6 +197,24 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     state.counters["first_pass_ms"] = firstPassMs / n;
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_WindowAloneInFreshProcess(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (auto _ : state)
+    {
+        const std::vector<double> figures = RunChild(self, WindowOnlyChildFlag, 1);
+        if (figures.empty())
+        {
+            state.SkipWithError("the window alone failed");
+            break;
+        }
+        state.SetIterationTime(figures[0] / 1000.0);
+    }
+}
+BENCHMARK(BM_WindowAloneInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The data part of the start alone, without a window: archive open and
 // verify, profile and locale read, and the city, station and moon databases.
@@ -267,6 +319,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == FirstFrameChildFlag)
         return RunFirstFrameChild(argv[2], std::strtod(argv[3], nullptr));
+    if (argc == 3 && std::string(argv[1]) == WindowOnlyChildFlag)
+        return RunWindowOnlyChild(std::strtod(argv[2], nullptr));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

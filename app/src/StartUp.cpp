@@ -224,14 +224,7 @@ void Simulator::LoadGuiTextures()
     std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
     if (!m_introSheets[0].valid())
         BeginIntroSheets();
-    std::vector<std::shared_ptr<Quorin::GLTexture>> sheets;
-    for (std::future<Quorin::DecodedPicture>& decoding : m_introSheets)
-    {
-        Quorin::DecodedPicture picture = decoding.get();
-        auto sheet = std::make_shared<Quorin::GLTexture>();
-        sheet->Init(static_cast<int>(picture.width), static_cast<int>(picture.height), false, picture.pixels.data());
-        sheets.push_back(sheet);
-    }
+    const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4);
     m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
 }

@@ -91,6 +91,24 @@ void GLTexture::Init(int width, int height, bool smooth, const uint8_t* pixels)
     CheckGLError("GLTexture::Init: glBindTexture");
 }
 
+void GLTexture::UploadRows(int firstRow, int rowCount, const uint8_t* pixels)
+{
+    if (m_id == 0)
+        throw std::invalid_argument("GLTexture::UploadRows: the texture has no storage");
+    if (firstRow < 0 || rowCount < 0 || rowCount > m_height - firstRow)
+        throw std::invalid_argument("GLTexture::UploadRows: rows " + std::to_string(firstRow) + " + " +
+                                    std::to_string(rowCount) + " outside a texture of " +
+                                    std::to_string(m_height) + " rows");
+    if (!IsOwnerThread())
+        throw std::runtime_error("GLTexture: Current thread does not own an OpenGL context");
+    glBindTexture(GL_TEXTURE_2D, m_id);
+    CheckGLError("GLTexture::UploadRows: glBindTexture");
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, m_width, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    CheckGLError("GLTexture::UploadRows: glTexSubImage2D");
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLError("GLTexture::UploadRows: glBindTexture");
+}
+
 void GLTexture::InitEmpty(const glm::ivec2& size, bool smooth)
 {
     Init(size.x, size.y, smooth, nullptr);

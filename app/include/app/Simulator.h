@@ -57,6 +57,7 @@
 #include <glm/vec4.hpp>
 
 #include "app/FixedTickClock.h"
+#include "app/IntroSheetUpload.h"
 #include "app/IntroTimeline.h"
 #include "app/SettingsBackup.h"
 #include "engine/Drawable.h"
@@ -403,6 +404,8 @@ public:
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
     std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
+    // Their upload, a band of frames at a time while the logo animation plays.
+    IntroSheetUpload m_introSheetUpload;
 
     // Main loop state.
     FixedTickClock m_clock;
