@@ -1,8 +1,10 @@
 #include "PresentationLink.h"
 
+#include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
 #include "segments/RadarSegment.h"
 
 namespace presentation_link
@@ -12,6 +14,11 @@ void PointSegmentsAt(ConfigData* config, ProfileData* profile)
 {
     Segment::Config = config;
     Segment::Profile = profile;
+}
+
+void PreparePrototypes()
+{
+    RestoreSegmentPrototypes();
 }
 
 void SetSegmentAudio(SoundEngine* engine)
@@ -34,8 +41,7 @@ void ForgetFlavor(const Flavor* flavor)
 
 std::vector<std::shared_ptr<Flavor>> BuiltInFlavors()
 {
-    // The built-in flavors come with the flavor layer.
-    return {};
+    return GetBuiltInFlavors();
 }
 
 bool IsRadarSegment(const Segment& segment)
@@ -46,6 +52,8 @@ bool IsRadarSegment(const Segment& segment)
 void ReleaseStatics()
 {
     Segment::DeleteTextTexture();
+    // No prototype may outlive the engine whose textures and sounds it holds.
+    ClearSegmentPrototypes();
     LDLSegment::ReleaseStatics();
 }
 

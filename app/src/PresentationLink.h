@@ -23,6 +23,9 @@ inline void PointSegmentsAt(ConfigData& config, ProfileData& profile)
 {
     PointSegmentsAt(&config, &profile);
 }
+// The segment prototypes, made again if an earlier application object in
+// this process released them.
+void PreparePrototypes();
 // Segment::Audio.
 void SetSegmentAudio(SoundEngine* engine);
 // Makes an empty flavor (all time lists empty) the lower display line's

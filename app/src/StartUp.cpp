@@ -105,6 +105,9 @@ void Simulator::Init()
         LogPrint("******* failure reading profile.dat: ");
         LogLine("%s", profileRead.errorText.c_str());
         m_profile.m_flavors = presentation_link::BuiltInFlavors();
+        // The default seasons come later; seasons read before the failure
+        // would stand beside them twice over.
+        m_profile.m_seasons.clear();
     }
 
     if (m_profile.m_defaultLocalePath.empty())

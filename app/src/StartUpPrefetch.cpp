@@ -1,20 +1,8 @@
 #include "StartUpPrefetch.h"
 
-#include <algorithm>
-#include <strings.h>
-
+#include "app/Finders.h"
 #include "foundation/DataManager.h"
 #include "foundation/Exceptions.h"
-
-namespace
-{
-
-bool LessCaseInsensitive(const std::string& a, const std::string& b)
-{
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
-} // namespace
 
 std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
 {
@@ -65,28 +53,7 @@ ReferenceTables ReadReferenceTables()
         tables.stationBytes = bytes->size();
         LoadStationDatabase(bytes->data(), bytes->size(), tables.stations);
     }
-    for (const CityDBInfo& city : tables.cities)
-    {
-        tables.citiesByName.push_back(&city);
-        tables.citiesByZip.push_back(&city);
-    }
-    for (const ASOSInfo& station : tables.stations)
-    {
-        tables.stationsById.push_back(&station);
-        tables.stationsByLatitude.push_back(&station);
-        tables.stationsByLongitude.push_back(&station);
-    }
-
-    std::sort(tables.stationsById.begin(), tables.stationsById.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_id < b->m_id; });
-    std::sort(tables.stationsByLatitude.begin(), tables.stationsByLatitude.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_latitude < b->m_latitude; });
-    std::sort(tables.stationsByLongitude.begin(), tables.stationsByLongitude.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_longitude < b->m_longitude; });
-    auto byZip = [](const CityDBInfo* a, const CityDBInfo* b) { return a->m_zip < b->m_zip; };
-    std::sort(tables.citiesByZip.begin(), tables.citiesByZip.end(), byZip);
-    std::sort(tables.citiesByName.begin(), tables.citiesByName.end(), byZip);
-    std::stable_sort(tables.citiesByName.begin(), tables.citiesByName.end(),
-                     [](const CityDBInfo* a, const CityDBInfo* b) { return LessCaseInsensitive(a->m_name, b->m_name); });
+    BuildStationIndices(tables.stations, tables.stationsById, tables.stationsByLatitude, tables.stationsByLongitude);
+    BuildCityIndices(tables.cities, tables.citiesByName, tables.citiesByZip);
     return tables;
 }

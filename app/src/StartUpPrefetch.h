@@ -51,7 +51,6 @@ std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory);
 // first, ready to upload. A picture that fails throws from get.
 IntroSheetDecoding BeginIntroSheetDecoding();
 
-// Reads "DB/Cities" and "DB/Stations" and sorts their indices: stations by
-// identifier, latitude and longitude; cities by zip code, and by name
-// (case-insensitive, stable, so that cities of one name stay in zip order).
+// Reads "DB/Cities" and "DB/Stations" and builds their sorted indices
+// (BuildStationIndices, BuildCityIndices).
 ReferenceTables ReadReferenceTables();

@@ -9,43 +9,25 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <lodepng.h>
+#include <imgui.h>
 #include <zephra/BuildSettings.h>
 
+#include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "support/ProgramRun.h"
+#include "support/WindowCapture.h"
 
 namespace
 {
 
 constexpr uint64_t Nanoseconds = 1000000000ull;
 
-struct Frame
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // top row first
-
-    RGBAColor At(int x, int y) const
-    {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-        return RGBAColor(p[0], p[1], p[2], p[3]);
-    }
-
-    size_t Count(bool (*wanted)(const RGBAColor&)) const
-    {
-        size_t count = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                count += wanted(At(x, y)) ? 1 : 0;
-        return count;
-    }
-};
+using apptest::Frame;
 
 bool IsWhite(const RGBAColor& pixel)
 {
@@ -90,32 +72,40 @@ protected:
     // The window as shown after the last pass.
     Frame ReadWindow(const std::string& artefact)
     {
-        Frame frame;
-        frame.width = simulator->m_renderWidth;
-        frame.height = simulator->m_renderHeight;
-        std::vector<uint8_t> bottomFirst(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
-        // The back buffer still holds the frame just presented.
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
-        const size_t row = static_cast<size_t>(frame.width) * 4;
-        frame.rgba.resize(bottomFirst.size());
-        for (int y = 0; y < frame.height; ++y)
-        {
-            std::copy_n(bottomFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
-                        frame.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(frame.height - 1 - y)));
-        }
-        for (size_t i = 3; i < frame.rgba.size(); i += 4)
-            frame.rgba[i] = 255;
-        EXPECT_EQ(lodepng::encode(artefact, frame.rgba, static_cast<unsigned>(frame.width),
-                                  static_cast<unsigned>(frame.height)),
-                  0u);
-        return frame;
+        return apptest::ReadWindow(simulator->m_renderWidth, simulator->m_renderHeight, artefact);
     }
 
     uint64_t now = 10 * Nanoseconds;
     apptest::ProgramDirectory directory;
     std::unique_ptr<Simulator> simulator;
+};
+
+// A profile file whose load fails after its seasons were read: a custom
+// season and the five defaults, then the payload cut inside the monitor
+// settings at its end and signed again.
+class DamagedProfileSimulator : public WindowedSimulator
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        const std::string path = directory.File("profile.dat");
+        ProfileData profile;
+        profile.CreateDefaultSeasons();
+        auto ski = std::make_shared<Season>();
+        CopyStringToBuffer("Ski", ski->m_name, sizeof ski->m_name);
+        profile.m_seasons.push_back(ski);
+        ASSERT_TRUE(WriteProfileFile(path, profile).success);
+        std::vector<uint8_t> payload = apptest::ReadBytes(path);
+        payload.erase(payload.begin(), payload.begin() + HMACDigestSize);
+        payload.resize(payload.size() - 6);
+        ASSERT_TRUE(WriteGuardedFile(path, payload, BuildSettings::SeedProfileFile, nullptr).success);
+        ProfileData partial;
+        ASSERT_FALSE(ReadProfileFile(path, partial).success);
+        ASSERT_EQ(partial.m_seasons.size(), 6u);
+        WindowedSimulator::SetUp();
+    }
 };
 
 } // namespace
@@ -157,7 +147,11 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
         std::chrono::seconds(120)));
     PassAfter(0.02);
     const Frame configuration = ReadWindow("frame_configuration.png");
-    EXPECT_EQ(configuration.At(320, 470), RGBAColor(51, 51, 51, 255));
+    // No locale was read (the profile names none): the window asks for one
+    // over its dimmed grey background.
+    EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    const RGBAColor corner = configuration.At(320, 470);
+    EXPECT_TRUE(corner.r == corner.g && corner.g == corner.b && corner.r > 20 && corner.r < 120);
 }
 
 // A locale that cannot be written keeps the window open with its dialog; a
@@ -273,4 +267,15 @@ TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
     int height = 0;
     glfwGetWindowSize(window, &width, &height);
     EXPECT_EQ(glm::ivec2(width, height), glm::ivec2(800, 600));
+}
+
+// The seasons read before the failure are not kept beside the defaults.
+TEST_F(DamagedProfileSimulator, StartsFromTheBuiltInFlavorsAndTheDefaultSeasonsOnce)
+{
+    EXPECT_EQ(simulator->m_profile.m_flavors.size(), 24u);
+    std::vector<std::string> names;
+    for (const auto& season : simulator->m_profile.m_seasons)
+        names.emplace_back(season->m_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Winter", "Spring", "Summer", "Fall", "Christmas"}));
+    EXPECT_FALSE(simulator->m_profile.m_loadError.empty());
 }
