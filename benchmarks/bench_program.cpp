@@ -1,9 +1,10 @@
 // The program's own speed, in a window (run under a display; under Xvfb with
 // Mesa's software OpenGL for the figures of record):
-// - start to the first presented intro frame: the Simulator's start-up
-//   (engine, window, archive open and verify, profile and locale read,
-//   databases loaded, threads started), the GUI pictures and one pass of the
-//   main loop. Target: at most 0.5 s.
+// - start to the first presented intro frame, in a fresh process each time
+//   (loading the program, the Simulator's start-up: engine, window, archive
+//   open and verify, profile and locale read, databases loaded, threads
+//   started; the GUI pictures and one pass of the main loop). Target: at
+//   most 0.5 s.
 // - one pass of the main loop in the configuration state, vertical sync
 //   off. Target: a median of at most 2 ms on the CPU side (the main thread's
 //   CPU time; the software rasteriser's own threads are not counted).
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,6 +24,9 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "engine/GLTexture.h"
+#include "engine/RenderManager.h"
+#include "engine/Shaders.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/DataManager.h"
 #include "foundation/Log.h"
@@ -76,49 +81,140 @@ bool HaveDisplay(benchmark::State& state)
     return false;
 }
 
+double MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The flag that makes this program the measured start instead of the
+// benchmark: it is given the directory and the moment its parent started it.
+constexpr const char* FirstFrameChildFlag = "--first-intro-frame-child";
+
+// One start in a fresh process, as the program starts: the start-up, the GUI
+// pictures and the first pass of the main loop, which presents the first
+// intro frame. Prints the milliseconds from the parent's start of this
+// process to its construction of the Simulator, of the start-up, the
+// pictures and the first pass, and in all.
+int RunFirstFrameChild(const std::string& directory, double startedMs)
+{
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    auto msSince = [](double from) { return MonotonicMs() - from; };
+    const double constructed = MonotonicMs();
+    Simulator simulator(directory, directory + "/zephra", directory, directory);
+    const double initStart = MonotonicMs();
+    simulator.Init();
+    if (simulator.m_state == AppState::InitFailure)
+    {
+        std::fprintf(stderr, "%s\n", simulator.m_archiveError.c_str());
+        return 1;
+    }
+    const double picturesStart = MonotonicMs();
+    const double initMs = picturesStart - initStart;
+    simulator.LoadGuiTextures();
+    const double passStart = MonotonicMs();
+    const double picturesMs = passStart - picturesStart;
+    simulator.RunPass();
+    const double firstPassMs = msSince(passStart);
+    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, picturesMs, firstPassMs, msSince(startedMs));
+    std::fflush(stdout);
+    return 0;
+}
+
+// The same fresh process that only makes the window with its OpenGL context
+// and shaders and presents one cleared frame: what the window system and the
+// OpenGL driver cost before the program does anything of its own (under Xvfb
+// with Mesa's software renderer, most of the start).
+constexpr const char* WindowOnlyChildFlag = "--window-only-child";
+
+int RunWindowOnlyChild(double startedMs)
+{
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    Quorin::RenderManager renderer;
+    renderer.Init("Zephra", 640, 480, Quorin::DefaultVertexShaderSource, Quorin::DefaultFragmentShaderSource,
+                  0xFFFFFFFFu);
+    renderer.ClearScreen();
+    renderer.m_window.SwapBuffers();
+    std::printf("%f\n", MonotonicMs() - startedMs);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Runs this program in the given child mode; the figures it prints, or an
+// empty list when it failed.
+std::vector<double> RunChild(const std::string& self, const std::string& arguments, size_t figureCount)
+{
+    const double started = MonotonicMs();
+    const std::string command = "'" + self + "' " + arguments + " " + std::to_string(started);
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        return {};
+    std::vector<double> figures(figureCount);
+    size_t read = 0;
+    while (read < figureCount && std::fscanf(child, "%lf", &figures[read]) == 1)
+        ++read;
+    const int status = pclose(child);
+    if (read != figureCount || status != 0)
+        return {};
+    return figures;
+}
+
+// Start to the first presented intro frame, each time in a fresh process,
+// so that loading the program and its libraries and everything that the
+// first start of a process pays (the GL driver, fresh memory) is counted.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
         return;
-    LogCallback = &LogLine;
-    LogMuted() = true;
     ProgramFiles files;
-    // Where the time goes: start-up, the GUI pictures and intro sheets, the
-    // first pass (milliseconds, summed over the iterations).
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    double loadMs = 0.0;
     double initMs = 0.0;
     double picturesMs = 0.0;
     double firstPassMs = 0.0;
-    auto msSince = [](std::chrono::steady_clock::time_point from) {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-    };
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        auto simulator = std::make_unique<Simulator>(files.Path(), files.Path() + "/zephra", files.Path(),
-                                                     files.Path());
-        simulator->Init();
-        if (simulator->m_state == AppState::InitFailure)
+        const std::vector<double> figures =
+            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 5);
+        if (figures.empty())
         {
-            state.SkipWithError(simulator->m_archiveError.c_str());
+            state.SkipWithError("the measured start failed");
             break;
         }
-        initMs += msSince(start);
-        const auto pictures = std::chrono::steady_clock::now();
-        simulator->LoadGuiTextures();
-        picturesMs += msSince(pictures);
-        const auto pass = std::chrono::steady_clock::now();
-        simulator->RunPass();
-        firstPassMs += msSince(pass);
-        state.SetIterationTime(msSince(start) / 1000.0);
-        simulator.reset();
+        loadMs += figures[0];
+        initMs += figures[1];
+        picturesMs += figures[2];
+        firstPassMs += figures[3];
+        state.SetIterationTime(figures[4] / 1000.0);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["load_ms"] = loadMs / n;
     state.counters["init_ms"] = initMs / n;
     state.counters["pictures_ms"] = picturesMs / n;
     state.counters["first_pass_ms"] = firstPassMs / n;
-    LogMuted() = false;
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_WindowAloneInFreshProcess(benchmark::State& state)
+{
+    if (!HaveDisplay(state))
+        return;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (auto _ : state)
+    {
+        const std::vector<double> figures = RunChild(self, WindowOnlyChildFlag, 1);
+        if (figures.empty())
+        {
+            state.SkipWithError("the window alone failed");
+            break;
+        }
+        state.SetIterationTime(figures[0] / 1000.0);
+    }
+}
+BENCHMARK(BM_WindowAloneInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The data part of the start alone, without a window: archive open and
 // verify, profile and locale read, and the city, station and moon databases.
@@ -153,6 +249,32 @@ void BM_StartUpData(benchmark::State& state)
     LogMuted() = false;
 }
 BENCHMARK(BM_StartUpData)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Decoding one of the intro's two picture sheets, the largest pictures of
+// the start (done on worker threads while the window is made).
+void BM_DecodeIntroSheet(benchmark::State& state)
+{
+    ProgramFiles files;
+    const std::string error = DataManager::Open(files.Path() + "/");
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const SharedBytes png = DataManager::GetData("Logos/ulmaris0");
+    for (auto _ : state)
+    {
+        Quorin::DecodedPicture picture;
+        if (!Quorin::DecodePNG(png->data(), png->size(), 0, 0, picture).success)
+        {
+            state.SkipWithError("the intro sheet does not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+    DataManager::Close();
+}
+BENCHMARK(BM_DecodeIntroSheet)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_ConfigurationPass(benchmark::State& state)
 {
@@ -192,3 +314,17 @@ void BM_ConfigurationPass(benchmark::State& state)
 BENCHMARK(BM_ConfigurationPass)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == FirstFrameChildFlag)
+        return RunFirstFrameChild(argv[2], std::strtod(argv[3], nullptr));
+    if (argc == 3 && std::string(argv[1]) == WindowOnlyChildFlag)
+        return RunWindowOnlyChild(std::strtod(argv[2], nullptr));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -52,6 +52,7 @@ void Simulator::UpdateIntro(double dt)
         break;
     case IntroTimeline::Step::BeginCredits:
         m_state = AppState::IntroCredits;
+        m_introSheetUpload.Release();
         break;
     case IntroTimeline::Step::EndIntro:
         FinishIntro();
@@ -94,6 +95,11 @@ void Simulator::DrawIntro(double t)
     Quorin::SpriteBatch& batch = *m_renderer.m_currentBatch;
     if (m_state == AppState::IntroLogo)
     {
+        // The frame drawn is the one the sprite reaches t seconds on.
+        Quorin::SpriteAnimState shown = m_introSprite.m_anim;
+        m_introSprite.Step(shown, t);
+        const unsigned band = shown.frameHeight > 0.0f ? static_cast<unsigned>(shown.sourceY / shown.frameHeight) : 0;
+        m_introSheetUpload.Advance(shown.sheet, band);
         m_introSprite.Draw(batch, t, glm::vec2(0.0f, 0.0f));
     }
     else

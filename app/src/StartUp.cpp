@@ -1,18 +1,18 @@
 // Simulator::Init: the start-up sequence, in the order that matters (the
 // sound engine before anything that makes sounds, the archive before the
 // time-zone data, the profile before the window settings, the databases and
-// the shape loader before the download thread).
+// the shape loader before the download thread). What needs no window is
+// started first and runs while the window is made.
 #include "app/Simulator.h"
 
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <zephra/BuildSettings.h>
 
 #include "PresentationLink.h"
+#include "StartUpPrefetch.h"
 #include "app/Paths.h"
 #include "app/ProfileFile.h"
 #include "app/ProgramTables.h"
@@ -33,18 +33,20 @@ namespace
 // Opaque white: the window shows white under the intro.
 constexpr uint32_t IntroClearColor = 0xFFFFFFFFu;
 
-SharedBytes ReadDatabaseEntry(const char* name)
+void LogDatabaseEntry(size_t bytes)
 {
-    SharedBytes bytes = DataManager::GetData(name);
     LogLine("Setup mb/istream for db ptr...");
-    LogLine("Created istream, datasize of %u", static_cast<unsigned>(bytes->size()));
-    return bytes;
+    LogLine("Created istream, datasize of %u", static_cast<unsigned>(bytes));
 }
 
 } // namespace
 
 void Simulator::Init()
 {
+    // The archive's check reads all of it, and the intro's sheets are the
+    // largest pictures: both take about as long as making the window.
+    std::future<ArchivePrefetch> archive = BeginArchivePrefetch(m_exeDirectory + "/");
+
     m_sound.Init();
     PublishAuth(&m_auth);
     Song::Engine = &m_sound;
@@ -74,17 +76,17 @@ void Simulator::Init()
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
 
     LogLine("Init datamanager...");
-    const std::string archiveError = DataManager::Open(m_exeDirectory + "/");
-    if (!archiveError.empty())
+    ArchivePrefetch opened = archive.get();
+    if (!opened.archiveError.empty())
     {
-        m_archiveError = archiveError;
+        m_archiveError = opened.archiveError;
         LogLine("Failure reading data.000");
         m_state = AppState::InitFailure;
         glfwShowWindow(WindowHandle());
         return;
     }
 
-    BeginIntroSheets();
+    m_introSheets = std::move(opened.introSheets);
 
     LogLine("Get tz data...");
     SetTZDBStreamProvider(std::function<std::istream*(const std::string&)>(&DataManager::GetDBStream));
@@ -151,16 +153,20 @@ void Simulator::Init()
         m_profile.CreateDefaultSeasons();
 
     LogLine("Get cities db data...");
-    {
-        const SharedBytes bytes = ReadDatabaseEntry("DB/Cities");
-        LogLine("m_cities...");
-        LoadCityDatabase(bytes->data(), bytes->size(), m_cities);
-    }
-    {
-        const SharedBytes bytes = ReadDatabaseEntry("DB/Stations");
-        LogLine("m_stations...");
-        LoadStationDatabase(bytes->data(), bytes->size(), m_stations);
-    }
+    // Read and sorted on a worker thread while the window was made; moving
+    // the vectors keeps the indices' pointers valid.
+    ReferenceTables tables = opened.tables.get();
+    LogDatabaseEntry(tables.cityBytes);
+    LogLine("m_cities...");
+    m_cities = std::move(tables.cities);
+    LogDatabaseEntry(tables.stationBytes);
+    LogLine("m_stations...");
+    m_stations = std::move(tables.stations);
+    m_citiesByName = std::move(tables.citiesByName);
+    m_citiesByZip = std::move(tables.citiesByZip);
+    m_stationsById = std::move(tables.stationsById);
+    m_stationsByLatitude = std::move(tables.stationsByLatitude);
+    m_stationsByLongitude = std::move(tables.stationsByLongitude);
     {
         const SharedBytes bytes = DataManager::GetData("DB/moon");
         LoadMoonData(bytes->data(), bytes->size(), MoonData::Global());
@@ -169,10 +175,8 @@ void Simulator::Init()
     StartShapeLoader();
     presentation_link::UseIdleFlavor(m_idleFlavor);
 
-    BuildStationIndices(m_stations, m_stationsById, m_stationsByLatitude, m_stationsByLongitude);
     LogLine("%u ASOS stations", static_cast<unsigned>(m_stations.size()));
     LogLine("I have %u cities.", static_cast<unsigned>(m_cities.size()));
-    BuildCityIndices(m_cities, m_citiesByName, m_citiesByZip);
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
@@ -217,36 +221,14 @@ void Simulator::LoadGuiTextures()
     std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
     if (!m_introSheets[0].valid())
         BeginIntroSheets();
-    std::vector<std::shared_ptr<Quorin::GLTexture>> sheets;
-    for (std::future<Quorin::DecodedPicture>& decoding : m_introSheets)
-    {
-        Quorin::DecodedPicture picture = decoding.get();
-        auto sheet = std::make_shared<Quorin::GLTexture>();
-        sheet->Init(static_cast<int>(picture.width), static_cast<int>(picture.height), false, picture.pixels.data());
-        sheets.push_back(sheet);
-    }
+    const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4);
     m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
 }
 
 void Simulator::BeginIntroSheets()
 {
-    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
-    for (size_t i = 0; i < m_introSheets.size(); ++i)
-    {
-        m_introSheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i])] {
-            const SharedBytes bytes = DataManager::GetData(name);
-            Quorin::DecodedPicture picture;
-            const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
-            if (!decoded.success)
-            {
-                throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
-                                      "': " + decoded.errorText);
-            }
-            Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
-            return picture;
-        });
-    }
+    m_introSheets = BeginIntroSheetDecoding();
 }
 
 void Simulator::MakeSupportHeader(std::string& versionPart, std::string& timePart) const

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <lodepng.h>
 
+#include "engine/PngReader.h"
 #include "engine/Window.h"
 #include "EngineLog.h"
 
@@ -84,10 +85,28 @@ void GLTexture::Init(int width, int height, bool smooth, const uint8_t* pixels)
     CheckGLError("GLTexture::Init: glTexParameteri 3");
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     CheckGLError("GLTexture::Init: glTexParameteri 4");
-    glGenerateMipmap(GL_TEXTURE_2D);
-    CheckGLError("GLTexture::Init: glGenerateMipmap");
+    // No mipmaps: neither filter samples them, and making them for a large
+    // picture costs a quarter of a second under a software renderer.
     glBindTexture(GL_TEXTURE_2D, 0);
     CheckGLError("GLTexture::Init: glBindTexture");
+}
+
+void GLTexture::UploadRows(int firstRow, int rowCount, const uint8_t* pixels)
+{
+    if (m_id == 0)
+        throw std::invalid_argument("GLTexture::UploadRows: the texture has no storage");
+    if (firstRow < 0 || rowCount < 0 || rowCount > m_height - firstRow)
+        throw std::invalid_argument("GLTexture::UploadRows: rows " + std::to_string(firstRow) + " + " +
+                                    std::to_string(rowCount) + " outside a texture of " +
+                                    std::to_string(m_height) + " rows");
+    if (!IsOwnerThread())
+        throw std::runtime_error("GLTexture: Current thread does not own an OpenGL context");
+    glBindTexture(GL_TEXTURE_2D, m_id);
+    CheckGLError("GLTexture::UploadRows: glBindTexture");
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, m_width, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    CheckGLError("GLTexture::UploadRows: glTexSubImage2D");
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CheckGLError("GLTexture::UploadRows: glBindTexture");
 }
 
 void GLTexture::InitEmpty(const glm::ivec2& size, bool smooth)
@@ -151,6 +170,9 @@ OpResult DecodePNG(const uint8_t* png, size_t byteCount, unsigned maxWidth, unsi
         return OpResult::Fail("PNG file has a height in excess of height constraint " +
                               std::to_string(maxHeight));
 
+    if (ReadPNG(png, byteCount, out))
+        return OpResult::Ok();
+    // What libpng refused gets lodepng's verdict and error text.
     std::vector<uint8_t> pixels;
     error = lodepng::decode(pixels, width, height, png, byteCount, LCT_RGBA, 8);
     if (error != 0)

@@ -151,3 +151,30 @@ TEST_F(Textures, DynamicTextures)
     EXPECT_FALSE(TextureCache::GetDynamicTexture("Font_Outline", fresh, 64, 16));
     EXPECT_EQ(fresh->m_width, 64);
 }
+
+TEST_F(Textures, UploadRowsReplacesOnlyTheGivenRows)
+{
+    GLTexture texture;
+    texture.Init(2, 4, false, SolidPixels(2, 4, Red).data());
+    texture.UploadRows(1, 2, SolidPixels(2, 2, Blue).data());
+    const RGBAColor expected[] = {Red, Blue, Blue, Red};
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(TexelAt(texture, 0, row), expected[row]) << row;
+        EXPECT_EQ(TexelAt(texture, 1, row), expected[row]) << row;
+    }
+
+    const std::vector<uint8_t> band = SolidPixels(2, 4, Green);
+    struct Case
+    {
+        int firstRow, rowCount;
+    };
+    for (const Case c : {Case{-1, 1}, Case{3, 2}, Case{0, 5}, Case{2, -1}})
+    {
+        EXPECT_THROW(texture.UploadRows(c.firstRow, c.rowCount, band.data()), std::invalid_argument)
+            << c.firstRow << " + " << c.rowCount;
+    }
+    GLTexture empty;
+    EXPECT_THROW(empty.UploadRows(0, 1, band.data()), std::invalid_argument);
+    EXPECT_EQ(TexelAt(texture, 0, 0), Red);
+}

@@ -79,6 +79,7 @@
 
 #include "app/Finders.h"
 #include "app/FixedTickClock.h"
+#include "app/IntroSheetUpload.h"
 #include "app/IntroTimeline.h"
 #include "app/PlaylistEntryRef.h"
 #include "app/ProgramTables.h"
@@ -638,6 +639,8 @@ public:
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
     std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
+    // Their upload, a band of frames at a time while the logo animation plays.
+    IntroSheetUpload m_introSheetUpload;
 
     // The simulation driver's loader (state 2) and the song of the playing
     // entry, held so that it stops even when its entry is edited away.

@@ -38,6 +38,12 @@ public:
     // Nothing for an empty vector; flipRows reverses the rows of the vector
     // in place first (top-row-first pictures become bottom-row-first).
     void InitFromPixels(int width, int height, std::vector<uint8_t>& pixels, bool flipRows);
+    // Replaces rowCount whole rows from firstRow (counted from the bottom, as
+    // OpenGL stores them) with width x rowCount x 4 bytes, so that a large
+    // picture can reach the GPU a part at a time. Rows outside the texture,
+    // or a texture without storage: std::invalid_argument; another thread
+    // than the owner: std::runtime_error.
+    void UploadRows(int firstRow, int rowCount, const uint8_t* pixels);
 
     uintptr_t GetHandle() const { return m_guiHandle; }
 

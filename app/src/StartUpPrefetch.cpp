@@ -1,0 +1,59 @@
+#include "StartUpPrefetch.h"
+
+#include "app/Finders.h"
+#include "foundation/DataManager.h"
+#include "foundation/Exceptions.h"
+
+std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
+{
+    return std::async(std::launch::async, [directory] {
+        ArchivePrefetch prefetch;
+        prefetch.archiveError = DataManager::Open(directory);
+        if (prefetch.archiveError.empty())
+        {
+            prefetch.introSheets = BeginIntroSheetDecoding();
+            prefetch.tables = std::async(std::launch::async, &ReadReferenceTables);
+        }
+        return prefetch;
+    });
+}
+
+IntroSheetDecoding BeginIntroSheetDecoding()
+{
+    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
+    IntroSheetDecoding sheets;
+    for (size_t i = 0; i < sheets.size(); ++i)
+    {
+        sheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i])] {
+            const SharedBytes bytes = DataManager::GetData(name);
+            Quorin::DecodedPicture picture;
+            const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
+            if (!decoded.success)
+            {
+                throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
+                                      "': " + decoded.errorText);
+            }
+            Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
+            return picture;
+        });
+    }
+    return sheets;
+}
+
+ReferenceTables ReadReferenceTables()
+{
+    ReferenceTables tables;
+    {
+        const SharedBytes bytes = DataManager::GetData("DB/Cities");
+        tables.cityBytes = bytes->size();
+        LoadCityDatabase(bytes->data(), bytes->size(), tables.cities);
+    }
+    {
+        const SharedBytes bytes = DataManager::GetData("DB/Stations");
+        tables.stationBytes = bytes->size();
+        LoadStationDatabase(bytes->data(), bytes->size(), tables.stations);
+    }
+    BuildStationIndices(tables.stations, tables.stationsById, tables.stationsByLatitude, tables.stationsByLongitude);
+    BuildCityIndices(tables.cities, tables.citiesByName, tables.citiesByZip);
+    return tables;
+}
