@@ -118,6 +118,11 @@ void Simulator::LoadSimulationStep()
     m_state = AppState::Configuration;
 }
 
+void Simulator::CutToWarningFlavor()
+{
+    // The simulation driver rebuilds the list; this build has none to cut.
+}
+
 void Simulator::EndSimulation()
 {
     LogLine("** END SIMULATION **");

@@ -246,6 +246,9 @@ public:
     void StartSimulation();
     // One step of loading a simulation (state 2).
     void LoadSimulationStep();
+    // Rebuilds the active list into the warning flavor; nothing when the list
+    // does not allow it.
+    void CutToWarningFlavor();
     // The map preview of the map windows (states 7 and 8).
     void UpdateMapPreview(double dt);
     void PreRenderMapPreview(double t);
@@ -268,6 +271,11 @@ public:
     // Takes a pending scroll into play and runs the active one; returns
     // whether the segments may advance in this tick.
     bool UpdateBulletinScroll(double dt);
+    // Takes a pending scroll that outranks the active one into play (the
+    // store mutex only tried); it replaces a running one without its intro.
+    void TakePendingScroll();
+    // The music of the playing entry, or null.
+    Song* PlayingSong() const;
     // No active scroll, or the active one is scrolling (the running segment
     // may end under it).
     bool ScrollAllowsAdvance() const;
