@@ -39,7 +39,9 @@ void Simulator::TakePendingCrawl()
     if (m_activeCrawl != nullptr)
         m_activeCrawl->RestoreVolumes();
     m_activeCrawl = std::move(m_pendingCrawl);
-    m_activeCrawl->m_currentSong = [this] { return PlayingSong(); };
+    m_activeCrawl->m_currentSong = [this]() -> std::shared_ptr<Song> {
+        return m_currentEntry ? m_currentEntry->song : nullptr;
+    };
     m_activeCrawl->Init(m_renderer, false);
     m_radarMode = m_currentSegment != nullptr && presentation_link::IsRadarSegment(*m_currentSegment);
 }

@@ -77,9 +77,10 @@ void WarningCrawl::Update(const double& dt)
 void WarningCrawl::BeginPass()
 {
     m_beepClock = 0.0;
-    Song* song = CurrentSong();
+    const std::shared_ptr<Song> song = CurrentSong();
     if (song != nullptr && song->IsPlaying())
     {
+        m_loweredSong = song;
         LogLine("WarningCrawl: lowering music volume for beep");
         song->SetVolume(LoweredLevel * song->m_volume);
         if (Segment* segment = CurrentSegment())
@@ -97,8 +98,9 @@ void WarningCrawl::RestoreVolumes()
 {
     if (!m_musicLowered)
         return;
-    if (Song* song = CurrentSong(); song != nullptr && song->IsPlaying())
+    if (const std::shared_ptr<Song> song = m_loweredSong.lock(); song != nullptr && song->IsPlaying())
         song->RestoreVolume();
+    m_loweredSong.reset();
     if (Segment* segment = CurrentSegment())
         segment->SetNarrationVolume(1.0f);
     else
@@ -149,7 +151,7 @@ const Quorin::Box& WarningCrawl::Band()
     return SharedBand();
 }
 
-Song* WarningCrawl::CurrentSong() const
+std::shared_ptr<Song> WarningCrawl::CurrentSong() const
 {
     return m_currentSong ? m_currentSong() : nullptr;
 }

@@ -89,7 +89,7 @@ public:
     double m_beepClock = 0.0;
     // The music of the playlist entry now playing (null for none); set by
     // the main loop when it takes the crawl into play.
-    std::function<Song*()> m_currentSong;
+    std::function<std::shared_ptr<Song>()> m_currentSong;
     Quorin::SpriteFont m_font;
     std::shared_ptr<NWSBulletinData> m_bulletin;
     SoundEngine* m_soundEngine = nullptr;
@@ -100,10 +100,13 @@ public:
     bool m_radarMode = false;
     bool m_musicLowered = false;
     std::shared_ptr<Segment>* m_currentSegment = nullptr;
+    // The music that the beep lowered: it comes back even when the entry
+    // has changed its song meanwhile.
+    std::weak_ptr<Song> m_loweredSong;
 
 private:
     // The music now playing, or null.
-    Song* CurrentSong() const;
+    std::shared_ptr<Song> CurrentSong() const;
     // The running segment, or null.
     Segment* CurrentSegment() const;
     void BeginPass();
