@@ -344,6 +344,15 @@ TEST_F(ScrollTest, EndingEarlyEmptyTextsAndMisuse)
     TicksUntilScrolling(foreign);
     Frame(foreign, "vscroll_foreign");
 
+    // A scroll that goes leaves the line no pointer to it.
+    {
+        VerticalBulletinScroll gone(Statement("GONE"));
+        gone.Begin(Renderer(), nullptr, nullptr);
+        Tick1(gone);
+        ASSERT_EQ(LDLSegment::LDL.m_currentSegment, &gone);
+    }
+    EXPECT_EQ(LDLSegment::LDL.m_currentSegment, nullptr);
+
     EXPECT_EQ(early.GetName(), "Vertical Bulletin Scroll");
     EXPECT_THROW(early.CreateNewDerived(), std::runtime_error);
     try
