@@ -22,11 +22,6 @@ constexpr long LastCutPosition = 1;
 
 } // namespace
 
-Song* Simulator::PlayingSong() const
-{
-    return m_currentEntry ? m_currentEntry->song.get() : nullptr;
-}
-
 void Simulator::TakePendingCrawl()
 {
     std::unique_lock<std::mutex> lock(m_storeMutex, std::try_to_lock);
@@ -39,9 +34,7 @@ void Simulator::TakePendingCrawl()
     if (m_activeCrawl != nullptr)
         m_activeCrawl->RestoreVolumes();
     m_activeCrawl = std::move(m_pendingCrawl);
-    m_activeCrawl->m_currentSong = [this]() -> std::shared_ptr<Song> {
-        return m_currentEntry ? m_currentEntry->song : nullptr;
-    };
+    m_activeCrawl->m_currentSong = [this] { return m_currentSong; };
     m_activeCrawl->Init(m_renderer, false);
     m_radarMode = m_currentSegment != nullptr && presentation_link::IsRadarSegment(*m_currentSegment);
 }
@@ -79,7 +72,7 @@ bool Simulator::UpdateBulletinScroll(double dt)
     TakePendingScroll();
     if (m_activeScroll == nullptr)
         return true;
-    Song* song = PlayingSong();
+    Song* song = m_currentSong.get();
     if (!m_activeScroll->IsFinished())
     {
         m_activeScroll->Update(dt);
@@ -110,8 +103,7 @@ void Simulator::TakePendingScroll()
     if (running)
         m_pendingScroll->CopySavedState(*m_activeScroll);
     m_activeScroll = std::move(m_pendingScroll);
-    std::shared_ptr<Song> music = m_currentEntry ? m_currentEntry->song : nullptr;
-    m_activeScroll->Begin(m_renderer, music, m_currentSegment);
+    m_activeScroll->Begin(m_renderer, m_currentSong, m_currentSegment);
     if (running)
         m_activeScroll->StartScrolling();
 }
@@ -154,8 +146,8 @@ void Simulator::EndBulletinScroll()
     if (m_vscrollSongSwitched)
     {
         m_vscrollSongSwitched = false;
-        if (Song* song = PlayingSong())
-            song->SwitchToLinked(false);
+        if (m_currentSong != nullptr)
+            m_currentSong->SwitchToLinked(false);
     }
 }
 

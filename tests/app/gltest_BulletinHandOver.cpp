@@ -61,10 +61,10 @@ protected:
         }
         simulator->m_currentPosition = simulator->m_activeSegments.begin();
         simulator->m_currentSegment = simulator->m_activeSegments.front();
-        entry.song = MakeSong("main", 0.5f);
-        entry.song->m_linked = MakeSong("linked", 1.0f);
-        entry.song->Play();
-        simulator->m_currentEntry = &entry;
+        song = MakeSong("main", 0.5f);
+        song->m_linked = MakeSong("linked", 1.0f);
+        song->Play();
+        simulator->m_currentSong = song;
         simulator->m_state = AppState::SimulationRunning;
         Segment::NarrationVolumeScale = 1.0f;
         Segment::AllowNarration = true;
@@ -76,8 +76,8 @@ protected:
         if (simulator != nullptr)
         {
             simulator->DestroyBulletinPresentations(true);
-            entry.song.reset();
             simulator.reset();
+            song.reset();
         }
         LogToMemory() = false;
     }
@@ -120,11 +120,11 @@ protected:
         simulator->PreRenderSimulation(0.0);
     }
 
-    float MusicVolume() const { return entry.song->m_sound->GetVolume(); }
+    float MusicVolume() const { return song->m_sound->GetVolume(); }
 
     apptest::ProgramDirectory directory;
     std::unique_ptr<Simulator> simulator;
-    Season::PlaylistEntry entry;
+    std::shared_ptr<Song> song;
 };
 
 } // namespace
@@ -200,8 +200,8 @@ TEST_F(HandOver, TheScrollHoldsTheSegmentsThenTheMusicSwitchesBack)
         }
     }
     EXPECT_EQ(ticks, 154);
-    EXPECT_TRUE(entry.song->m_linked->IsPlaying());
-    EXPECT_FALSE(entry.song->IsPlaying());
+    EXPECT_TRUE(song->m_linked->IsPlaying());
+    EXPECT_FALSE(song->IsPlaying());
     EXPECT_TRUE(simulator->m_vscrollSongSwitched);
     // The segment that ended under the intro gives way as the text moves.
     EXPECT_NE(simulator->m_currentSegment.get(), first);
@@ -215,8 +215,8 @@ TEST_F(HandOver, TheScrollHoldsTheSegmentsThenTheMusicSwitchesBack)
     ASSERT_TRUE(scroll->IsFinished());
     Tick1();
     EXPECT_FALSE(simulator->m_vscrollSongSwitched);
-    EXPECT_TRUE(entry.song->IsPlaying());
-    EXPECT_FALSE(entry.song->m_linked->IsPlaying());
+    EXPECT_TRUE(song->IsPlaying());
+    EXPECT_FALSE(song->m_linked->IsPlaying());
     EXPECT_TRUE(Segment::AllowNarration);
 }
 
@@ -247,7 +247,7 @@ TEST_F(HandOver, EndingTheSimulationEndsTheScrollAndStopsTheBeep)
     EXPECT_EQ(simulator->m_activeCrawl, crawl);
     EXPECT_FALSE(crawl->m_beep->IsPlaying());
     EXPECT_TRUE(Segment::AllowNarration);
-    EXPECT_FALSE(entry.song->IsPlaying());
-    EXPECT_FALSE(entry.song->m_linked->IsPlaying());
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_FALSE(song->m_linked->IsPlaying());
     EXPECT_EQ(apptest::CountLogLines("VerticalBulletinScroll::EndIt()"), 1u);
 }
