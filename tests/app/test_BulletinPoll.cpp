@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zephra/BuildSettings.h>
 
+#include "FeedReplies.h"
 #include "app/Simulator.h"
 #include "feeds/Auth.h"
 #include "feeds/LoopbackEnvironment.h"

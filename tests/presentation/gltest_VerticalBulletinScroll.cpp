@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "feeds/NWSBulletinData.h"
-#include "presentation/Flavor.h"
-#include "presentation/LocaleClock.h"
 #include "presentation/VerticalBulletinScroll.h"
 #include "support/Observations.h"
-#include "support/PresentationGLTest.h"
+#include "support/LineGLTest.h"
 #include "support/TestMusic.h"
 #include "support/TestSegment.h"
 
@@ -62,40 +60,32 @@ public:
     bool m_held = false;
 };
 
-class ScrollTest : public PresentationGLTest
+class ScrollTest : public LineGLTest
 {
 protected:
     void SetUp() override
     {
-        PresentationGLTest::SetUp();
+        LineGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         SetLocaleNowSource([] { return DateTime(2024, 6, 3, 15, 10, 0); });
-        m_flavor.m_ldlTimesNoCrawl[0] = {0.0, 1000.0};
-        m_flavor.m_ldlTimes[0] = {0.0, 1000.0};
-        LDLSegment::SetFlavor(0, &m_flavor);
         CityCC& city = m_config.m_ccPrimary;
         Name(city, "Des Moines");
         MakeCurrent(city.m_report);
         city.m_report.m_temperature = 20.0;
         city.m_report.m_icon = "Cloudy1";
         city.m_report.m_ldlConditions = "Cloudy";
-        m_profile.m_crawlSchedule.fill(-1);
         Segment::AllowNarration = true;
     }
 
+    // What the scroll changes besides the line's own statics.
     void ReleaseStatics() override
     {
-        PresentationGLTest::ReleaseStatics();
-        LDLSegment::ReleaseStatics();
-        LDLSegment::SetFlavor(0, nullptr);
-        LDLSegment::LDL.m_currentSegment = nullptr;
-        LDLSegment::LDL.m_city = nullptr;
+        LineGLTest::ReleaseStatics();
         LDLSegment::LDL.SetForcedOn(false);
         LDLSegment::LDL.m_state.hidden = false;
         VerticalBulletinScroll::Background().m_visible = false;
         Segment::AllowNarration = true;
-        SetLocaleNowSource(nullptr);
     }
 
     // A screen underneath, shown as the main loop shows it.
@@ -134,7 +124,6 @@ protected:
         return RenderFrame(scroll, 0.0, name);
     }
 
-    Flavor m_flavor{"Test flavor"};
 };
 
 } // namespace
