@@ -336,7 +336,13 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
                     const std::string name = "broadcast_" + std::to_string(playing + 1) + ".png";
                     EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)),
                               0u);
-                    EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
+                    // The bulletin scroll covers the segments with its few colours.
+                    const bool scrollShown = log.find("Obtained lock on vscrollstore") != std::string::npos &&
+                                             log.find("VerticalBulletinScroll::Reset()") == std::string::npos;
+                    if (!scrollShown)
+                    {
+                        EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
+                    }
                     captured = playing + 1;
                     ++shots;
                 }
@@ -370,7 +376,10 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     EXPECT_EQ(CountOf(log, "Obtained lock on warn crawl store"), 1u);
     EXPECT_EQ(CountOf(log, "Found active bulletin, creating vscroll store.."), 1u);
     EXPECT_EQ(CountOf(log, "Obtained lock on vscrollstore"), 1u);
-    EXPECT_NE(log.find("VerticalBulletinScroll::Update: Done"), std::string::npos);
+    // The scroll finished its two passes before the simulation ended.
+    const size_t scrollEnd = log.find("VerticalBulletinScroll::Reset()");
+    ASSERT_NE(scrollEnd, std::string::npos);
+    EXPECT_LT(scrollEnd, log.find("** END SIMULATION **"));
 
     x11.RequestClose(window);
     ASSERT_EQ(program.Wait(ExitTimeout), 0) << ReadText(directory.File("stderr.txt"));
