@@ -15,6 +15,7 @@
 #include "app/Simulator.h"
 #include "feeds/NWSBulletinData.h"
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
 #include "presentation/Segment.h"
 #include "presentation/VerticalBulletinScroll.h"
 #include "presentation/WarningCrawl.h"
@@ -250,4 +251,40 @@ TEST_F(HandOver, EndingTheSimulationEndsTheScrollAndStopsTheBeep)
     EXPECT_FALSE(song->IsPlaying());
     EXPECT_FALSE(song->m_linked->IsPlaying());
     EXPECT_EQ(apptest::CountLogLines("VerticalBulletinScroll::EndIt()"), 1u);
+}
+
+TEST_F(HandOver, TheWarningCutIsTriedOnceWhileACrawlShowsEarlyInAFlavorThatHasIt)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t mask;
+        size_t position;
+        size_t cuts;
+    } cases[] = {
+        {"the played layout's bit, first segment", 1u, 0, 1},
+        {"the played layout's bit, second segment", 1u, 1, 1},
+        {"past the second segment", 1u, 2, 0},
+        {"another layout's bit", 2u, 0, 0},
+    };
+    auto third = std::make_shared<PresentationTest::TestSegment>();
+    third->m_duration = 60.0;
+    simulator->m_activeSegments.push_back(third);
+    for (const auto& c : cases)
+    {
+        LogClearMemory();
+        simulator->DestroyBulletinPresentations(true);
+        simulator->m_warningCut = false;
+        auto flavor = std::make_shared<Flavor>("Warning test");
+        flavor->m_warningFlavorMask = c.mask;
+        simulator->m_currentFlavor = flavor;
+        simulator->m_layoutIndex = 0;
+        simulator->m_currentPosition = std::next(simulator->m_activeSegments.begin(), static_cast<long>(c.position));
+        simulator->m_currentSegment = *simulator->m_currentPosition;
+        PendCrawl(10);
+        for (int i = 0; i < 8; ++i)
+            Tick1();
+        EXPECT_EQ(apptest::CountLogLines("Cutting to warning flavor..."), c.cuts) << c.what;
+        EXPECT_EQ(simulator->m_warningCut, c.cuts == 1) << c.what;
+    }
 }
