@@ -74,12 +74,9 @@ bool Simulator::SaveSettings()
     const std::string& localePath = m_profile.m_defaultLocalePath;
     if (!localePath.empty())
     {
-        OpResult saved = m_settingsBackup.KeepBeforeSave(localePath);
-        if (saved.success)
-            saved = SaveHMACArchive<ConfigData>(localePath, m_config, BuildSettings::SeedLocaleFile);
+        const OpResult saved = WriteLocale(localePath);
         if (!saved.success)
         {
-            LogLine("Failed to save locale file! %s", saved.errorText.c_str());
             m_state = AppState::LocaleSaveFailed;
             m_saveErrorText = "A failure occurred when trying to save the locale file to disk:\n\n" + saved.errorText;
             return false;

@@ -1,9 +1,47 @@
 #include "app/GuiWidgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <string>
 
-#include <imgui.h>
+#include <re2/re2.h>
+
+#include "app/ProgramTables.h"
+#include "engine/GLTexture.h"
+#include "foundation/RegexOptions.h"
+#include "locations/City.h"
+
+namespace
+{
+
+constexpr float LongitudeMin = -126.0f;
+constexpr float LongitudeMax = -66.7f;
+constexpr float LatitudeMin = 25.0f;
+constexpr float LatitudeMax = 50.0f;
+constexpr float LongLatDragSpeed = 0.001f;
+
+ImTextureID TextureId(const Quorin::GLTexture& texture)
+{
+    return reinterpret_cast<ImTextureID>(texture.GetHandle());
+}
+
+ImVec2 TextureSize(const Quorin::GLTexture& texture)
+{
+    return ImVec2(static_cast<float>(texture.m_width), static_cast<float>(texture.m_height));
+}
+
+// A drag field whose typed value is pulled into its range as well.
+bool DragClamped(const char* label, float& value, float minimum, float maximum)
+{
+    if (!ImGui::DragFloat(label, &value, LongLatDragSpeed, minimum, maximum, "%.3f"))
+        return false;
+    value = std::clamp(value, minimum, maximum);
+    return true;
+}
+
+} // namespace
 
 bool BeginMessageModal(const char* title, const char* message, float width)
 {
@@ -45,4 +83,84 @@ bool ConfirmModal(const char* title, const char* message, bool* noPressed, float
     }
     ImGui::EndPopup();
     return yes;
+}
+
+void GuiPicture(const std::shared_ptr<Quorin::GLTexture>& texture, const ImVec4& tint)
+{
+    if (texture == nullptr)
+        return;
+    ImGui::Image(TextureId(*texture), TextureSize(*texture), ImVec2(0.0f, 1.0f), ImVec2(1.0f, 0.0f), tint);
+}
+
+bool GuiPictureButton(const char* id, const std::shared_ptr<Quorin::GLTexture>& texture, bool turned)
+{
+    if (texture == nullptr)
+        return false;
+    // The button's identity is its picture's: two buttons of one picture
+    // need an id of their own.
+    ImGui::PushID(id);
+    const ImVec2 uv0 = turned ? ImVec2(1.0f, 0.0f) : ImVec2(0.0f, 1.0f);
+    const ImVec2 uv1 = turned ? ImVec2(0.0f, 1.0f) : ImVec2(1.0f, 0.0f);
+    const bool pressed = ImGui::ImageButton(TextureId(*texture), TextureSize(*texture), uv0, uv1);
+    ImGui::PopID();
+    return pressed;
+}
+
+void* CharFilterPattern(const char* pattern)
+{
+    static std::map<std::string, std::unique_ptr<RE2>> compiled;
+    std::unique_ptr<RE2>& slot = compiled[pattern];
+    if (slot == nullptr)
+        slot = std::make_unique<RE2>(pattern, ByteRegexOptions());
+    return slot.get();
+}
+
+int RegexCharFilter(ImGuiInputTextCallbackData* data)
+{
+    if (data->EventChar > 127)
+        return 1;
+    const RE2* pattern = static_cast<const RE2*>(data->UserData);
+    if (pattern == nullptr || !pattern->ok())
+        return 1;
+    const std::string typed(1, static_cast<char>(data->EventChar));
+    return RE2::FullMatch(typed, *pattern) ? 0 : 1;
+}
+
+bool TimeZoneNameGetter(void* /*data*/, int index, const char** text)
+{
+    if (index < 0 || static_cast<size_t>(index) >= TimeZoneNames.size())
+    {
+        *text = "";
+        return true;
+    }
+    const char* name = TimeZoneNames[static_cast<size_t>(index)];
+    *text = name[0] == '\0' ? "Use System Timezone" : name;
+    return true;
+}
+
+bool NotConfiguredGetter(void* data, int index, const char** text)
+{
+    const CityASOS* const* cities = static_cast<const CityASOS* const*>(data);
+    const CityASOS* city = cities[index];
+    *text = (city == nullptr || city->m_name[0] == '\0') ? "<Not Configured>" : city->m_name;
+    return true;
+}
+
+bool InputLongLat(glm::vec2& longLat)
+{
+    const bool longitude = DragClamped("Longitude", longLat.x, LongitudeMin, LongitudeMax);
+    const bool latitude = DragClamped("Latitude", longLat.y, LatitudeMin, LatitudeMax);
+    return longitude || latitude;
+}
+
+bool CityListRow(int index, const char* name, bool selected, const ImVec4& color, const char* tooltip)
+{
+    ImGui::PushID(index);
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    const bool clicked = ImGui::Selectable(name[0] == '\0' ? "<Not Named>" : name, selected);
+    ImGui::PopStyleColor();
+    if (tooltip != nullptr && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", tooltip);
+    ImGui::PopID();
+    return clicked;
 }

@@ -38,8 +38,10 @@ bool Simulator::RunPass()
         m_clock.Rebase(ReadTimer());
         break;
     case AppState::MapOptions:
+        MapOptionsWindow();
+        break;
     case AppState::RadarMapCenter:
-        MapWindow();
+        RadarMapCenterWindow();
         break;
     case AppState::LocaleSaveFailed:
         LocaleSaveFailedDialog();
@@ -69,6 +71,14 @@ bool Simulator::RunPass()
 uint64_t Simulator::ReadTimer() const
 {
     return m_timerReader ? m_timerReader() : glfwGetTimerValue();
+}
+
+double Simulator::TimerSeconds() const
+{
+    const uint64_t frequency = m_timerReader ? m_timerFrequency : glfwGetTimerFrequency();
+    if (frequency == 0)
+        return 0.0;
+    return static_cast<double>(ReadTimer()) / static_cast<double>(frequency);
 }
 
 void Simulator::SetTimer(TimerReader reader, uint64_t frequency)

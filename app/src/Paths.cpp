@@ -1,5 +1,7 @@
 #include "app/Paths.h"
 
+#include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "foundation/System.h"
@@ -23,4 +25,31 @@ bool FindExecutablePath(std::string& fullPath, std::string& directory)
     fullPath.assign(buffer.data(), static_cast<size_t>(written));
     directory = fullPath.substr(0, static_cast<size_t>(directoryLength));
     return true;
+}
+
+void TrimToDirectory(char* path)
+{
+    const size_t length = strnlen(path, PathBufferSize - 1);
+    size_t separator = length;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (path[i] == '/' || path[i] == '\\')
+            separator = i;
+    }
+    // Only a separator with something before it and a name after it cuts:
+    // a bare name or a path that names a directory stays as it is.
+    if (separator == length || separator == 0 || separator + 1 == length)
+        return;
+    std::memset(path + separator + 1, 0, PathBufferSize - separator - 1);
+}
+
+void EnsureExtension(char* name, size_t capacity, const std::string& extension)
+{
+    const size_t length = strnlen(name, capacity);
+    const std::string suffix = "." + extension;
+    if (length >= suffix.size() && strncasecmp(name + length - suffix.size(), suffix.c_str(), suffix.size()) == 0)
+        return;
+    if (length + suffix.size() + 1 > capacity)
+        return;
+    std::memcpy(name + length, suffix.c_str(), suffix.size() + 1);
 }

@@ -41,11 +41,6 @@ SharedBytes ReadDatabaseEntry(const char* name)
     return bytes;
 }
 
-bool LessCaseInsensitive(const std::string& a, const std::string& b)
-{
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
 } // namespace
 
 void Simulator::Init()
@@ -166,22 +161,6 @@ void Simulator::Init()
         LogLine("m_stations...");
         LoadStationDatabase(bytes->data(), bytes->size(), m_stations);
     }
-    m_citiesByName.clear();
-    m_citiesByZip.clear();
-    for (const CityDBInfo& city : m_cities)
-    {
-        m_citiesByName.push_back(&city);
-        m_citiesByZip.push_back(&city);
-    }
-    m_stationsById.clear();
-    m_stationsByLatitude.clear();
-    m_stationsByLongitude.clear();
-    for (const ASOSInfo& station : m_stations)
-    {
-        m_stationsById.push_back(&station);
-        m_stationsByLatitude.push_back(&station);
-        m_stationsByLongitude.push_back(&station);
-    }
     {
         const SharedBytes bytes = DataManager::GetData("DB/moon");
         LoadMoonData(bytes->data(), bytes->size(), MoonData::Global());
@@ -190,21 +169,10 @@ void Simulator::Init()
     StartShapeLoader();
     presentation_link::UseIdleFlavor(m_idleFlavor);
 
-    std::sort(m_stationsById.begin(), m_stationsById.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_id < b->m_id; });
-    std::sort(m_stationsByLatitude.begin(), m_stationsByLatitude.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_latitude < b->m_latitude; });
-    std::sort(m_stationsByLongitude.begin(), m_stationsByLongitude.end(),
-              [](const ASOSInfo* a, const ASOSInfo* b) { return a->m_longitude < b->m_longitude; });
+    BuildStationIndices(m_stations, m_stationsById, m_stationsByLatitude, m_stationsByLongitude);
     LogLine("%u ASOS stations", static_cast<unsigned>(m_stations.size()));
     LogLine("I have %u cities.", static_cast<unsigned>(m_cities.size()));
-    auto byZip = [](const CityDBInfo* a, const CityDBInfo* b) { return a->m_zip < b->m_zip; };
-    std::sort(m_citiesByZip.begin(), m_citiesByZip.end(), byZip);
-    std::sort(m_citiesByName.begin(), m_citiesByName.end(), byZip);
-    // Stable, so that cities of one name stay in zip-code order.
-    std::stable_sort(m_citiesByName.begin(), m_citiesByName.end(), [](const CityDBInfo* a, const CityDBInfo* b) {
-        return LessCaseInsensitive(a->m_name, b->m_name);
-    });
+    BuildCityIndices(m_cities, m_citiesByName, m_citiesByZip);
 
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <lodepng.h>
+#include <imgui.h>
 #include <zephra/BuildSettings.h>
 
 #include "app/ProfileFile.h"
@@ -21,33 +20,14 @@
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "support/ProgramRun.h"
+#include "support/WindowCapture.h"
 
 namespace
 {
 
 constexpr uint64_t Nanoseconds = 1000000000ull;
 
-struct Frame
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // top row first
-
-    RGBAColor At(int x, int y) const
-    {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-        return RGBAColor(p[0], p[1], p[2], p[3]);
-    }
-
-    size_t Count(bool (*wanted)(const RGBAColor&)) const
-    {
-        size_t count = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                count += wanted(At(x, y)) ? 1 : 0;
-        return count;
-    }
-};
+using apptest::Frame;
 
 bool IsWhite(const RGBAColor& pixel)
 {
@@ -92,27 +72,7 @@ protected:
     // The window as shown after the last pass.
     Frame ReadWindow(const std::string& artefact)
     {
-        Frame frame;
-        frame.width = simulator->m_renderWidth;
-        frame.height = simulator->m_renderHeight;
-        std::vector<uint8_t> bottomFirst(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
-        // The back buffer still holds the frame just presented.
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
-        const size_t row = static_cast<size_t>(frame.width) * 4;
-        frame.rgba.resize(bottomFirst.size());
-        for (int y = 0; y < frame.height; ++y)
-        {
-            std::copy_n(bottomFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)), row,
-                        frame.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(frame.height - 1 - y)));
-        }
-        for (size_t i = 3; i < frame.rgba.size(); i += 4)
-            frame.rgba[i] = 255;
-        EXPECT_EQ(lodepng::encode(artefact, frame.rgba, static_cast<unsigned>(frame.width),
-                                  static_cast<unsigned>(frame.height)),
-                  0u);
-        return frame;
+        return apptest::ReadWindow(simulator->m_renderWidth, simulator->m_renderHeight, artefact);
     }
 
     uint64_t now = 10 * Nanoseconds;
@@ -187,7 +147,11 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
         std::chrono::seconds(120)));
     PassAfter(0.02);
     const Frame configuration = ReadWindow("frame_configuration.png");
-    EXPECT_EQ(configuration.At(320, 470), RGBAColor(51, 51, 51, 255));
+    // No locale was read (the profile names none): the window asks for one
+    // over its dimmed grey background.
+    EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    const RGBAColor corner = configuration.At(320, 470);
+    EXPECT_TRUE(corner.r == corner.g && corner.g == corner.b && corner.r > 20 && corner.r < 120);
 }
 
 // A locale that cannot be written keeps the window open with its dialog; a

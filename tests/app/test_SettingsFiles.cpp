@@ -40,6 +40,18 @@ protected:
 
     std::string Path(const std::string& name) const { return directory.File(name); }
 
+    // Writes the profile to "profile.dat" and reads it into loaded.
+    ::testing::AssertionResult SaveAndLoad(const ProfileData& profile, ProfileData& loaded) const
+    {
+        const OpResult written = WriteProfileFile(Path("profile.dat"), profile);
+        if (!written.success)
+            return ::testing::AssertionFailure() << "save: " << written.errorText;
+        const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
+        if (!read.success)
+            return ::testing::AssertionFailure() << "load: " << read.errorText;
+        return ::testing::AssertionSuccess();
+    }
+
     apptest::ProgramDirectory directory{false};
 };
 
@@ -148,11 +160,8 @@ TEST_F(SettingsFilesTest, FlavorsStaySharedWithThePlaylistEntries)
     Season::PlaylistEntry d;
     profile.m_seasons[0]->m_playlist = {a, b, d};
     profile.m_seasons[3]->m_playlist = {c, a};
-    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
-
     ProfileData loaded;
-    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
-    ASSERT_TRUE(read.success) << read.errorText;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
     ASSERT_EQ(loaded.m_flavors.size(), 2u);
     EXPECT_STREQ(loaded.m_flavors[0]->m_name, "First (1999)");
     ASSERT_EQ(loaded.m_flavors[0]->m_layouts[0].size(), 2u);
@@ -178,10 +187,8 @@ TEST_F(SettingsFilesTest, TheBuiltInFlavorsComeBackAsSaved)
     ProfileData profile;
     profile.m_flavors = GetBuiltInFlavors();
     profile.CreateDefaultSeasons();
-    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
     ProfileData loaded;
-    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
-    ASSERT_TRUE(read.success) << read.errorText;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
     EXPECT_EQ(apptest::CountLogLines("dropped"), 0u);
 
     ASSERT_EQ(loaded.m_flavors.size(), profile.m_flavors.size());
@@ -231,11 +238,8 @@ TEST_F(SettingsFilesTest, AnEmptyFlavorInTheListIsDropped)
     profile.m_flavors = {nullptr, only, nullptr};
     Season::PlaylistEntry unassigned;
     profile.m_seasons[0]->m_playlist = {unassigned};
-    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
-
     ProfileData loaded;
-    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
-    ASSERT_TRUE(read.success) << read.errorText;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
     ASSERT_EQ(loaded.m_flavors.size(), 1u);
     EXPECT_STREQ(loaded.m_flavors[0]->m_name, "Only (1999)");
     ASSERT_EQ(loaded.m_seasons[0]->m_playlist.size(), 1u);

@@ -1,5 +1,19 @@
-// Small GUI widgets shared by the program's windows and dialogs.
+// Small GUI widgets shared by the program's windows and dialogs: message and
+// Yes/No popups, GUI pictures, the character filter of the text fields, the
+// combo and list item getters, and the longitude/latitude fields. The
+// widgets that read the Simulator's incomplete set or edit-buffer bindings
+// are Simulator operations (ConfigWidgets.cpp).
 #pragma once
+
+#include <memory>
+
+#include <glm/vec2.hpp>
+#include <imgui.h>
+
+namespace Quorin
+{
+class GLTexture;
+}
 
 // Begins the modal popup with the title (not movable, not resizable) at a
 // size made for the message: its wrapped height h at the width, measured the
@@ -12,3 +26,36 @@ bool BeginMessageModal(const char* title, const char* message, float width);
 // pressed; noPressed (when given) tells whether "No" was. Either closes it.
 // The caller opens the popup by its title beforehand.
 bool ConfirmModal(const char* title, const char* message, bool* noPressed, float width);
+
+// A GUI picture at its own size, upright (pictures are stored bottom row
+// first), tinted. Nothing for a missing texture.
+void GuiPicture(const std::shared_ptr<Quorin::GLTexture>& texture, const ImVec4& tint = ImVec4(1, 1, 1, 1));
+// A picture button at the picture's own size, upright or turned half a turn;
+// the id tells apart buttons that show one picture.
+bool GuiPictureButton(const char* id, const std::shared_ptr<Quorin::GLTexture>& texture, bool turned);
+
+// The compiled form of a character pattern (ProgramTables.h), built on first
+// use and kept for the run; the filter data of RegexCharFilter.
+void* CharFilterPattern(const char* pattern);
+// The text fields' character callback: refuses every character above code
+// 127 and every other one that the pattern (user data, from
+// CharFilterPattern) does not match whole.
+int RegexCharFilter(ImGuiInputTextCallbackData* data);
+
+// Combo items over TimeZoneNames: the name, "Use System Timezone" for the
+// empty one. Always true.
+bool TimeZoneNameGetter(void* data, int index, const char** text);
+// List items over an array of city pointers (CityASOS* const*): the city's
+// name, "<Not Configured>" when it is empty. Always true.
+bool NotConfiguredGetter(void* data, int index, const char** text);
+
+// The drag fields "Longitude" (-126 to -66.7) and "Latitude" (25 to 50) on a
+// position, three decimals; a typed value out of range is pulled to the
+// nearer end. True when either changed.
+bool InputLongLat(glm::vec2& longLat);
+
+
+// One row of a city list: the city's name ("<Not Named>" when empty) as a
+// selectable in the colour, inside PushID(index), with the tooltip (when
+// given) while the pointer rests on it. True when it is clicked.
+bool CityListRow(int index, const char* name, bool selected, const ImVec4& color, const char* tooltip);

@@ -27,7 +27,24 @@
 //   ShapeLoader.cpp          the zone and county shapes and their lookups
 //   WindowInput.cpp          window callbacks, keys, monitors, full screen
 //   GuiBinding.cpp           Dear ImGui set-up, frames and the error window
-//   ConfigurationWindow.cpp  state 1: the configuration window
+//   ConfigurationWindow.cpp  state 1: the configuration window, its gate and body
+//   ConfigurationMenu.cpp    its menu bar and the support information header
+//   LocaleFiles.cpp          locale files: new, open, save as, unsaved changes
+//   ConfigWidgets.cpp        the configuration window's own widgets
+//   FileDialog.cpp           the path dialog
+//   HomeCityConfig.cpp       the "Local" section: the home city
+//   CityFinder.cpp           "Find City"
+//   CCCitiesConfig.cpp       the current-conditions cities
+//   LOCitiesConfig.cpp       the latest-observations cities
+//   StationFinder.cpp        "Nearby observing stations"
+//   RegionalCitiesConfig.cpp the "Regional" section
+//   MapOptionsWindow.cpp     state 7: the regional map's options
+//   TravelCitiesConfig.cpp   the "Travel Cities" section
+//   LocalRadarConfig.cpp     the "Radar" section
+//   RadarMapCenterWindow.cpp state 8: the radar map's centre
+//   MapPreviews.cpp          the regional and radar map previews
+//   SegmentPreviews.cpp      the Flavors section's cached previews
+//   ProfileSections.cpp      the profile's sections
 // PresentationLink.cpp and BulletinPresentations.cpp hold the few calls
 // into the presentation's process-wide state.
 //
@@ -57,11 +74,14 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/ext/vector_int2.hpp>
 #include <glm/vec4.hpp>
 
+#include "app/Finders.h"
 #include "app/FixedTickClock.h"
 #include "app/IntroTimeline.h"
 #include "app/PlaylistEntryRef.h"
+#include "app/ProgramTables.h"
 #include "app/SettingsBackup.h"
 #include "engine/Drawable.h"
 #include "engine/GLTexture.h"
@@ -81,8 +101,12 @@
 struct GLFWmonitor;
 struct GLFWvidmode;
 struct GLFWwindow;
+struct ImGuiInputTextCallbackData;
 
 class Flavor;
+class GraphicalRegionalSegment;
+class RadarPreview;
+class RegionalPreview;
 class Segment;
 class VerticalBulletinScroll;
 class WarningCrawl;
@@ -361,7 +385,7 @@ public:
     void PlaceWindowAtSavedPosition();
     GLFWwindow* WindowHandle() const { return m_renderer.m_window.m_handle; }
 
-    // ---- GUI (GuiBinding.cpp, ConfigurationWindow.cpp) ----
+    // ---- GUI (GuiBinding.cpp) ----
     void SetUpGuiBinding();
     void ShutDownGuiBinding();
     void BeginGuiFrame();
@@ -369,13 +393,147 @@ public:
     // A red-titled window at the position with the size, kept open while the
     // caller keeps calling it; EndErrorModal closes it.
     void BeginErrorModal(const char* title, const glm::vec2& position, const glm::vec2& size);
+
+    // ---- configuration window (ConfigurationWindow.cpp, ConfigurationMenu.cpp,
+    //      LocaleFiles.cpp) ----
+    // What the menu bar chose in this frame; the popups it opens are opened
+    // after the menu bar ends, from the window itself.
+    struct MenuChoices
+    {
+        bool newLocale = false;
+        bool openLocale = false;
+        bool saveLocaleAs = false;
+        bool runSimulation = false;
+        bool supportHeader = false;
+    };
+    // State 1: the window, every frame.
     void ConfigurationWindow();
-    // The regional map options window (state 7) or the radar map centre
-    // window (state 8).
-    void MapWindow();
+    // The window's content once the shape database has loaded.
+    void ConfigurationBody();
+    // The per-file errors of a shape database that did not load, and "Retry".
+    void ShapeLoadFailureNotice();
+    MenuChoices ConfigurationMenuBar();
+    void SupportHeaderPopup(bool open);
+    // "Failure reading Locale file" with its two ways out.
+    void LocaleLoadFailurePopup();
+    // The unsaved-changes question and the menu's three path dialogs.
+    void LocaleMenuDialogs(const MenuChoices& menu);
+    // After the whole locale was replaced: coverage, incomplete set, edit
+    // buffers, selections, bulletins, previews and time zone anew.
+    void RefreshLocale();
+    // "Run Simulation" from the menu or the button: runs a complete locale,
+    // asks first about an incomplete one.
+    void RunSimulationChosen();
+    void RunConfirmation();
+    // The locale differs from the one last read or written.
+    bool LocaleChanged() const;
+    // Writes the locale to the path (keeping an unreadable file there first);
+    // the saved fingerprint follows only a write that succeeded.
+    OpResult WriteLocale(const std::string& path);
+    // Reads the locale from the path: on success the path becomes the default
+    // locale path; on failure the error shows in "Failure reading Locale file".
+    void ReadLocale(const std::string& path);
+    // A default locale that will be written to the path.
+    void StartNewLocale(const std::string& path);
+    // The home city lies outside every NWS zone or county.
+    bool HomeOutOfCoverage() const { return m_config.m_home.m_outsideCoverage != 0; }
+
+    // ---- configuration widgets (ConfigWidgets.cpp) ----
+    using GuiCharFilter = int (*)(ImGuiInputTextCallbackData* data);
+    bool IsSectionIncomplete(const void* tag) const;
+    // The section's icon and collapsing header (yellow while the tag is
+    // incomplete); a disabled section shows its label greyed and is closed.
+    bool SectionHeader(const char* label, const std::shared_ptr<Quorin::GLTexture>& icon, const void* tag,
+                       bool enabled);
+    // Pushes the incomplete field colours when the tag is incomplete; returns
+    // the number of colours pushed.
+    int PushIncompleteStyle(bool& marked, const void* tag);
+    bool InputTextMarked(const char* label, char* buffer, size_t capacity, const void* tag, int flags = 0,
+                         GuiCharFilter filter = nullptr, void* filterData = nullptr);
+    bool RadioButtonMarked(const char* label, int* variable, int value, const void* tag);
+    // A text field that edits a string through a fixed buffer bound to it.
+    bool InputTextString(const char* label, char* buffer, size_t capacity, std::string& target, int flags,
+                         const void* tag, GuiCharFilter filter = nullptr, void* filterData = nullptr);
+    // Sets a bound string and its edit buffer.
+    void ResetTextBuffer(std::string& target, const std::string& value);
+    // Forgets the bindings of an edit buffer and of a string (either may be null).
+    void UnbindTextBuffer(char* buffer, std::string* target);
+    // The city's name field: at most maxLength name characters, marked while
+    // the name is missing.
+    bool InputCityName(const char* label, City& city, size_t maxLength);
+    bool InputFloatClamped(const char* label, float* value, int decimals, int flags, float minimum, float maximum,
+                           float step, float fastStep);
+    bool DragIntClamped(const char* label, int* value, int minimum, int maximum, float speed);
+    bool DragFloatClamped(const char* label, float* value, const char* format, float speed, float minimum,
+                          float maximum, float power);
+
+    // ---- locale sections (HomeCityConfig.cpp, CityFinder.cpp, CCCitiesConfig.cpp,
+    //      LOCitiesConfig.cpp, StationFinder.cpp, RegionalCitiesConfig.cpp,
+    //      MapOptionsWindow.cpp, TravelCitiesConfig.cpp, LocalRadarConfig.cpp,
+    //      RadarMapCenterWindow.cpp, SegmentPreviews.cpp) ----
+    void HomeCityConfig();
+    void CCCitiesConfig();
+    void LOCitiesConfig();
+    void RegionalCitiesConfig();
+    void TravelCitiesConfig();
+    void LocalRadarConfig();
+    // The profile's sections (ProfileSections.cpp).
+    void FlavorsConfig();
+    void SeasonalPlaylistsConfig();
+    void AdCrawlConfig();
+    void RenderOptionsConfig();
+    void SimulationCustomizationConfig();
+    void AboutConfig();
+    // State 7 and state 8.
+    void MapOptionsWindow();
+    // The small window at every city icon of the map options window; their
+    // menus take the controls' background.
+    void MapOptionsCityWindows(bool transparentControls);
+    // Where a city's window of the map options window goes, for its icon's
+    // anchor on the 640 x 480 screen.
+    glm::vec2 CityWindowPosition(const glm::ivec2& anchor) const;
+    void RadarMapCenterWindow();
+    // "Find City" while *open; the picked record, or null. With a regional map
+    // view the results are coloured by how far they lie from the map.
+    const CityDBInfo* FindCityModal(bool byZip, bool* open, GraphicalRegionalSegment* view);
+    // "Nearby observing stations": the stations chosen with "Done", empty
+    // otherwise. Throws std::invalid_argument for a null position.
+    std::vector<const ASOSInfo*> FindASOSModal(bool recalculate, int maxSelections, const CapabilityColumns& columns,
+                                               uint16_t anyOfMask, uint16_t requiredMask, const glm::vec2* longLat);
+    // The finder's search around the position: candidates, distances, and a
+    // capability download for every station without a fresh report.
+    void SearchNearbyStations(StationSearch& search, const glm::vec2& position);
+    // "Redownload": every cached report again, in metrics mode.
+    void RedownloadStationReports(StationSearch& search);
+    // Forgets the cached previews of a segment kind (the Flavors section
+    // renders them anew).
+    void DropSegmentPreviews(int32_t kind);
+    // The regional and radar map previews (MapPreviews.cpp), made again for
+    // the locale as it is.
+    void InitRegionalPreview();
+    void InitRadarPreview();
+    // The regional map as the city finder measures against it (null without
+    // a preview), and whether the preview shows an icon for the city.
+    GraphicalRegionalSegment* RegionalMapView();
+    bool RegionalCityOnMap(const CityRegional& city);
+    // Narrows the radar offset limits, each (maximum, minimum), to the
+    // offsets that keep the radar preview's view on the radar map.
+    void NarrowRadarOffsetLimits(glm::ivec2& xLimits, glm::ivec2& yLimits);
+    // State 7 with the regional preview, state 8 with the radar preview.
+    void OpenMapOptions();
+    void OpenRadarMapCenter();
+    // Seconds on the main loop's timer (the map previews' half-second delay).
+    double TimerSeconds() const;
     // The path chosen in the dialog that asks where to save the locale after
     // a failed save; empty while none is chosen.
     std::string LocaleSavePathDialog(bool open);
+
+    // ---- path dialog (FileDialog.cpp) ----
+    // Draws the path dialog while its popup is open; true in the frame in
+    // which a non-empty path is confirmed (it then stands in the path field
+    // of pathPair). extensions: lower case, without dot.
+    bool FileDialog(const char* title, const FileKind* kind, char* pathPair, const std::set<std::string>& extensions,
+                    bool* dialogOpen, bool* browserOpen, bool saveMode);
 
     // ---- members, in construction order ----
     SoundEngine m_sound;                    // 1; also Segment::Audio and Song::Engine
@@ -410,9 +568,12 @@ public:
     std::map<std::string*, std::pair<char*, size_t>> m_stringToBuffer;
     GuiTextures m_textures;                 // 23
     Quorin::Sprite m_introSprite;           // 24
-    Segment* m_mapPreview = nullptr;        // 25; states 7 and 8
+    Segment* m_mapPreview = nullptr;        // 25; states 7 and 8: one of the two previews below
     std::unique_ptr<Sound> m_narrationPreview; // 26
     Quorin::GLTexture m_frameTarget;        // 27; every frame is drawn into it
+    std::unique_ptr<RegionalPreview> m_regionalPreview; // 28; the map of the map options window
+    bool m_regionalPreviewReady = false; // initialised at least once, so its map operations hold
+    std::unique_ptr<RadarPreview> m_radarPreview; // 29; the map of the radar map centre window
     ShapeSets m_shapes;                     // 30; written by the loader until IsDone
     std::thread m_shapeLoader;
     std::atomic<bool> m_running{false};     // 32; a simulation runs with bulletin polling
@@ -447,6 +608,25 @@ public:
     // The locale's fingerprint as last read or written: the configuration
     // window compares it with the present one to find unsaved changes.
     std::array<uint8_t, 32> m_savedLocaleHash{};
+
+    // Configuration window state that outlives a frame and points into this
+    // object (the sections' other state lives in their function-local
+    // statics). The locale-changed flag starts set, so that the first frame
+    // of the configuration window refreshes everything for the locale read
+    // at start-up.
+    bool m_localeChanged = true;
+    std::shared_ptr<CityRegional> m_selectedRegionalCity; // 34
+    std::shared_ptr<CityWFD> m_selectedTravelCity;
+    // The regional cities' station identifier fields: each keeps its city
+    // alive while it exists and is erased with the city.
+    std::map<const CityRegional*, std::pair<std::shared_ptr<CityRegional>, std::array<char, 5>>> m_regionalIdBuffers;
+    bool m_previewsStale = false;           // 31
+    // The station finder: its searches by reference position, the report of
+    // every station it has listed (downloaded by the download thread), and
+    // whether the outdated-program notice was shown for the last download.
+    std::map<const glm::vec2*, std::unique_ptr<StationSearch>> m_stationSearches;
+    std::map<std::string, std::unique_ptr<StationReport>> m_stationReports;
+    bool m_outdatedNoticeShown = false;
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
     std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;

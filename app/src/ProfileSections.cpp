@@ -1,0 +1,56 @@
+// The profile's sections of the configuration window, in their place in the
+// window's column: for now each shows its header (the gated Flavors section
+// disabled like the others while the home city is out of coverage) and says
+// that it cannot be edited here yet. The profile keeps whatever profile.dat
+// holds.
+#include "app/Simulator.h"
+
+#include <imgui.h>
+
+namespace
+{
+
+void NotEditableYet()
+{
+    ImGui::Indent(24.0f);
+    ImGui::TextWrapped("These settings cannot be edited in this version; they keep what profile.dat holds.");
+    ImGui::Unindent(24.0f);
+}
+
+} // namespace
+
+void Simulator::FlavorsConfig()
+{
+    if (SectionHeader("Flavors", m_textures.layers, nullptr, !HomeOutOfCoverage()))
+        NotEditableYet();
+}
+
+void Simulator::SeasonalPlaylistsConfig()
+{
+    if (SectionHeader("Seasonal Playlists", m_textures.leaf, nullptr, true))
+        NotEditableYet();
+}
+
+void Simulator::AdCrawlConfig()
+{
+    if (SectionHeader("Ad Crawl Messages", m_textures.crawl, nullptr, true))
+        NotEditableYet();
+}
+
+void Simulator::RenderOptionsConfig()
+{
+    if (SectionHeader("Render Options", m_textures.gpu, nullptr, true))
+        NotEditableYet();
+}
+
+void Simulator::SimulationCustomizationConfig()
+{
+    if (SectionHeader("Simulation Customization", m_textures.simulator, nullptr, true))
+        NotEditableYet();
+}
+
+void Simulator::AboutConfig()
+{
+    if (SectionHeader("About the simulator/Credits", m_textures.information, nullptr, true))
+        NotEditableYet();
+}

@@ -1,0 +1,408 @@
+// The configuration window in this process under the virtual X server,
+// driven through Dear ImGui as a user would: each locale section drawn over a
+// seeded locale (frame_config_*.png test artefacts), edits that change the
+// locale and its fingerprint, the incomplete marks and the question before
+// running, the city finder, and the locale file workflow of the File menu.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <zephra/BuildSettings.h>
+
+#include "app/ProfileFile.h"
+#include "app/Simulator.h"
+#include "feeds/HMACArchive.h"
+#include "foundation/Crypto.h"
+#include "foundation/Log.h"
+#include "support/ConfigurationFixture.h"
+#include "support/GuiDriver.h"
+#include "support/MemoryLog.h"
+#include "support/ProgramRun.h"
+#include "support/WindowCapture.h"
+
+using namespace std::chrono_literals;
+
+using apptest::ConfigurationWindowTest;
+
+namespace
+{
+
+const RGBAColor IncompleteHeader{166, 166, 0, 255};
+const RGBAColor IncompleteRowText{191, 191, 0, 255};
+constexpr const char* StartLine = "Simulator::StartSimulation";
+const glm::vec2 AtSea{-60.0f, 30.0f};
+const glm::vec2 DesMoines = apptest::DesMoines;
+
+} // namespace
+
+TEST_F(ConfigurationWindowTest, SectionsOfACompleteLocale)
+{
+    SeedCompleteLocale();
+    gui->Frame();
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+    EXPECT_TRUE(simulator->m_incomplete.empty());
+    for (const char* section : {"Local", "Regional", "Travel Cities", "Radar"})
+    {
+        OnlySection(section);
+        gui->Frames(3);
+        std::string name = section;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        const apptest::Frame frame = Screenshot(name);
+        EXPECT_EQ(frame.CountColor(IncompleteHeader), 0u) << section;
+    }
+    // Drawing every section, the home city's first frame included, changed
+    // nothing: the codes derived from the position are the seeded ones.
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_EQ(apptest::CountLogLines("Home city data invalidated"), 0u);
+}
+
+TEST_F(ConfigurationWindowTest, EditsChangeTheLocaleAndItsFingerprint)
+{
+    SeedCompleteLocale();
+    OnlySection("Local");
+    gui->Frames(2);
+    ASSERT_FALSE(simulator->LocaleChanged());
+
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Iowa Weather"));
+    EXPECT_STREQ(simulator->m_config.m_extendedForecastTitle, "Iowa Weather");
+    EXPECT_TRUE(simulator->LocaleChanged());
+
+    // A shorter name over a longer one leaves nothing behind it: the same
+    // name set directly gives the same fingerprint.
+    ASSERT_TRUE(gui->Type("cccities", {"Name##cc"}, "DSM"));
+    EXPECT_STREQ(simulator->m_config.m_ccPrimary.m_name, "DSM");
+    std::array<uint8_t, 32> typed{};
+    simulator->m_config.Hash(typed.data());
+    simulator->m_config.m_ccPrimary.SetName("DSM");
+    std::array<uint8_t, 32> set{};
+    simulator->m_config.Hash(set.data());
+    EXPECT_EQ(typed, set);
+    EXPECT_TRUE(simulator->m_previewsStale);
+
+    // Typed positions out of range stop at the range's ends.
+    ASSERT_TRUE(gui->Type("cccities", {"Longitude"}, "-150"));
+    ASSERT_TRUE(gui->Type("cccities", {"Latitude"}, "60"));
+    EXPECT_FLOAT_EQ(simulator->m_config.m_ccPrimary.m_longLat.x, -126.0f);
+    EXPECT_FLOAT_EQ(simulator->m_config.m_ccPrimary.m_longLat.y, 50.0f);
+    Screenshot("local_edited");
+}
+
+TEST_F(ConfigurationWindowTest, IncompleteLocaleIsMarkedAndAskedAboutBeforeRunning)
+{
+    SeedCompleteLocale();
+    ConfigData& config = simulator->m_config;
+    config.m_travelCities.pop_back();
+    config.m_obsCities[2]->m_station = ASOSInfo();
+    OnlySection("Local");
+    gui->SetSectionOpen("Travel Cities", true);
+    gui->Frames(3);
+    EXPECT_TRUE(simulator->IsSectionIncomplete(&config.m_home));
+    EXPECT_TRUE(simulator->IsSectionIncomplete(&config.m_obsCities));
+    EXPECT_TRUE(simulator->IsSectionIncomplete(config.m_obsCities[2]));
+    EXPECT_TRUE(simulator->IsSectionIncomplete(&config.m_travelCities));
+    const apptest::Frame marked = Screenshot("incomplete");
+    // The "Local" and "Travel Cities" headers, and the row of the city.
+    EXPECT_GT(marked.CountColor(IncompleteHeader), 1000u);
+    EXPECT_GT(marked.CountColor(IncompleteRowText), 10u);
+
+    // With every section closed "Run Simulation" is in view.
+    OnlySection("");
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    EXPECT_TRUE(gui->PopupOpen("Locale is not fully configured"));
+    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    gui->Frame();
+    Screenshot("run_question");
+    ASSERT_TRUE(gui->Click("Locale is not fully configured", {"Yes"}));
+    EXPECT_EQ(apptest::CountLogLines(StartLine), 1u);
+    EXPECT_FALSE(gui->PopupOpen("Locale is not fully configured"));
+
+    // A complete locale runs at once.
+    config.ResetTravelCities();
+    config.m_obsCities[2]->m_station = Station("KDSM");
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    EXPECT_FALSE(gui->PopupOpen("Locale is not fully configured"));
+    EXPECT_EQ(apptest::CountLogLines(StartLine), 2u);
+}
+
+TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
+{
+    SeedCompleteLocale();
+    simulator->m_config.m_home.m_longLat = AtSea;
+    simulator->m_localeChanged = true;
+    OnlySection("Local");
+    gui->Frames(3);
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    EXPECT_EQ(apptest::CountLogLines("could not find zone"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("could not find fips"), 1u);
+    Screenshot("out_of_coverage");
+
+    OnlySection("");
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "Simulation"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Run Simulation"}));
+    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    // A disabled header cannot be opened.
+    gui->SetSectionOpen("Regional", true);
+    ASSERT_TRUE(gui->Click("Configuration", {"Regional"}));
+    EXPECT_EQ(gui->FindWindow("regcities"), nullptr);
+}
+
+TEST_F(ConfigurationWindowTest, FindCityByZipSetsTheHomeCityAndItsCodes)
+{
+    simulator->m_config.m_regionalMapOffset = glm::ivec2(5, 6);
+    simulator->m_config.m_radarMapOffset = glm::ivec2(7, 8);
+    OnlySection("Local");
+    gui->Frames(2);
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    // A default locale's codes never matched its digest: they were
+    // invalidated on the section's first frame.
+    const size_t invalidated = apptest::CountLogLines("Home city data invalidated");
+    ASSERT_TRUE(gui->Click("hclonglat", {"Find Long/Lat by Zip..."}));
+    ASSERT_TRUE(gui->PopupOpen("Find City"));
+    ASSERT_TRUE(gui->Type("Find City", {"Zip code"}, "50309"));
+    gui->Frame();
+    Screenshot("find_city");
+    const std::vector<const CityDBInfo*> found = FindCities(simulator->m_citiesByZip, "50309", "", true);
+    ASSERT_FALSE(found.empty());
+    ASSERT_TRUE(gui->Click("##header", {found.front()->m_name + "##0"}));
+    EXPECT_FALSE(gui->PopupOpen("Find City"));
+
+    const CityHome& home = simulator->m_config.m_home;
+    EXPECT_EQ(home.m_longLat, glm::vec2(found.front()->m_longitude, found.front()->m_latitude));
+    EXPECT_EQ(simulator->m_config.m_regionalMapOffset, glm::ivec2(0, 0));
+    EXPECT_EQ(simulator->m_config.m_radarMapOffset, glm::ivec2(0, 0));
+    EXPECT_EQ(home.m_state, "IA");
+    EXPECT_EQ(home.m_cwa, "DMX");
+    EXPECT_EQ(home.m_zone.size(), 3u);
+    EXPECT_EQ(home.m_fips.size(), 3u);
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+    // The new codes are noticed on the next frame: the old place's data goes.
+    gui->Frame();
+    EXPECT_EQ(apptest::CountLogLines("Home city data invalidated"), invalidated + 1);
+    EXPECT_TRUE(home.m_zoneForecast.IsExpired());
+}
+
+TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
+{
+    namespace fs = std::filesystem;
+    const std::string original = directory.File("desmoines.zqx");
+    SeedCompleteLocale();
+    ASSERT_TRUE(SaveHMACArchive<ConfigData>(original, simulator->m_config, BuildSettings::SeedLocaleFile).success);
+    // Start over from the default locale, as after a start without a locale.
+    {
+        const ConfigData fresh;
+        simulator->m_config = fresh;
+    }
+    MarkSaved();
+    simulator->m_localeChanged = true;
+    gui->Frames(2);
+
+    const auto menu = [&](const std::string& item) {
+        ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+        ASSERT_TRUE(gui->Click("##Menu_00", {item}));
+    };
+
+    // Open: nothing is changed, so the dialog opens at once.
+    menu("Open Locale...");
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, original));
+    ASSERT_TRUE(gui->Click("Open Locale", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, original);
+    EXPECT_EQ(simulator->m_config.m_home.m_longLat, DesMoines);
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+
+    // Save As writes a copy (the extension added) and keeps the default path.
+    OnlySection("Local");
+    gui->Frame();
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Copy"));
+    ASSERT_TRUE(simulator->LocaleChanged());
+    const std::string copy = directory.File("copy");
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, copy));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    EXPECT_TRUE(VerifyHMAC(copy + ".zqx", BuildSettings::SeedLocaleFile));
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, original);
+
+    // Save As over an existing file asks first; "No" writes nothing.
+    const auto writtenAt = fs::last_write_time(copy + ".zqx");
+    const auto sizeBefore = fs::file_size(copy + ".zqx");
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Copy two"));
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, copy + ".zqx"));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    ASSERT_TRUE(gui->PopupOpen("Overwrite locale file?"));
+    ASSERT_TRUE(gui->Click("Overwrite locale file?", {"No"}));
+    EXPECT_EQ(fs::last_write_time(copy + ".zqx"), writtenAt);
+    EXPECT_EQ(fs::file_size(copy + ".zqx"), sizeBefore);
+    EXPECT_TRUE(simulator->LocaleChanged());
+
+    // "Yes" writes over it; the locale counts as saved, its file stays.
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, copy + ".zqx"));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    ASSERT_TRUE(gui->PopupOpen("Overwrite locale file?"));
+    ASSERT_TRUE(gui->Click("Overwrite locale file?", {"Yes"}));
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, original);
+    ConfigData written;
+    ASSERT_TRUE(LoadHMACArchive<ConfigData>(copy + ".zqx", written, BuildSettings::SeedLocaleFile).success);
+    EXPECT_STREQ(written.m_extendedForecastTitle, "Copy two");
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Copy three"));
+    ASSERT_TRUE(simulator->LocaleChanged());
+
+    // New with changes asks first; "No" still opens the dialog, and the new
+    // default locale counts as changed until it is saved.
+    menu("New Locale");
+    ASSERT_TRUE(gui->PopupOpen("Save changes?"));
+    gui->Frame();
+    Screenshot("save_changes");
+    ASSERT_TRUE(gui->Click("Save changes?", {"No"}));
+    ASSERT_TRUE(gui->PopupOpen("Specify save path for new locale file"));
+    const std::string fresh = directory.File("fresh.zqx");
+    ASSERT_TRUE(gui->Type("Specify save path for new locale file", {"Path"}, fresh));
+    ASSERT_TRUE(gui->Click("Specify save path for new locale file", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, fresh);
+    EXPECT_EQ(simulator->m_config.m_home.m_longLat, glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(simulator->m_config.m_travelCities.size(), TravelCityCount);
+    EXPECT_TRUE(simulator->LocaleChanged());
+    EXPECT_FALSE(fs::exists(fresh));
+
+    // An empty path is refused.
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, ""));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    EXPECT_TRUE(gui->PopupOpen("Bad file name"));
+}
+
+// A locale write that fails keeps the changes unsaved, shows why, and does
+// not go on to replace the locale.
+TEST_F(ConfigurationWindowTest, FailedSaveKeepsTheUnsavedStateAndShowsTheError)
+{
+    apptest::WriteBytes(directory.File("plainfile"), {1, 2, 3});
+    const std::string unwritable = directory.File("plainfile") + "/locale.zqx";
+    SeedCompleteLocale();
+    simulator->m_profile.m_defaultLocalePath = unwritable;
+    OnlySection("Local");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Changed"));
+    ASSERT_TRUE(simulator->LocaleChanged());
+
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"New Locale"}));
+    ASSERT_TRUE(gui->PopupOpen("Save changes?"));
+    ASSERT_TRUE(gui->Click("Save changes?", {"Yes"}));
+    gui->Frame();
+    EXPECT_TRUE(gui->PopupOpen("Failure writing Locale file"));
+    EXPECT_FALSE(gui->PopupOpen("Specify save path for new locale file"));
+    EXPECT_TRUE(simulator->LocaleChanged());
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, unwritable);
+    EXPECT_STREQ(simulator->m_config.m_extendedForecastTitle, "Changed");
+    Screenshot("write_failed");
+    ASSERT_TRUE(gui->Click("Failure writing Locale file", {"OK##localewrite"}));
+    EXPECT_FALSE(gui->PopupOpen("Failure writing Locale file"));
+
+    // The same for a copy into a directory that cannot hold it.
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Save Locale As.."}));
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, directory.File("plainfile") + "/copy.zqx"));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_TRUE(gui->PopupOpen("Failure writing Locale file"));
+    EXPECT_TRUE(simulator->LocaleChanged());
+}
+
+TEST_F(ConfigurationWindowTest, LocaleThatFailedToLoadOffersAnother)
+{
+    const std::string good = directory.File("good.zqx");
+    SeedCompleteLocale();
+    ASSERT_TRUE(SaveHMACArchive<ConfigData>(good, simulator->m_config, BuildSettings::SeedLocaleFile).success);
+    apptest::WriteBytes(directory.File("broken.zqx"), std::vector<uint8_t>(100, 7));
+
+    simulator->m_profile.m_defaultLocalePath = directory.File("broken.zqx");
+    simulator->ReadLocale(directory.File("broken.zqx"));
+    ASSERT_FALSE(simulator->m_config.m_loadError.empty());
+    gui->Frame();
+    ASSERT_TRUE(gui->PopupOpen("Failure reading Locale file"));
+    gui->Frame();
+    Screenshot("load_failed");
+
+    ASSERT_TRUE(gui->Click("Failure reading Locale file", {"Load existing..."}));
+    ASSERT_TRUE(gui->PopupOpen("Load Locale file"));
+    ASSERT_TRUE(gui->Type("Load Locale file", {"Path"}, good));
+    ASSERT_TRUE(gui->Click("Load Locale file", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_FALSE(gui->PopupOpen("Failure reading Locale file"));
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, good);
+    EXPECT_TRUE(simulator->m_config.IsComplete());
+    EXPECT_FALSE(simulator->LocaleChanged());
+}
+
+// The gate: a shape database that did not load replaces the window's body by
+// its error and "Retry" (no menu bar); a retry that loads brings it back.
+TEST_F(ConfigurationWindowTest, ShapeFailureAndRetry)
+{
+    simulator->m_shapes.m_zonesLoaded = false;
+    simulator->m_shapes.m_zonesError = "Zone database missing from the archive";
+    gui->Frames(2);
+    Screenshot("shape_failure");
+    EXPECT_EQ(gui->FindWindow("Configuration")->Flags & ImGuiWindowFlags_MenuBar, 0);
+    ASSERT_TRUE(gui->Click("Configuration", {"Retry"}));
+    // Loading again: only the progress, no menu bar.
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            gui->Frame();
+            return simulator->m_shapes.IsDone();
+        },
+        120s));
+    gui->Frames(2);
+    EXPECT_TRUE(simulator->m_shapes.m_zonesLoaded);
+    EXPECT_NE(gui->FindWindow("Configuration")->Flags & ImGuiWindowFlags_MenuBar, 0);
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "Support"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Create Info Header..."}));
+    EXPECT_TRUE(gui->PopupOpen("Support Information Header"));
+    gui->Frame();
+    Screenshot("support_header");
+}
+
+// Opening checks the file's kind: a profile file (its digest keyed for
+// profiles) is refused as a locale, and the locale and its file stay. An
+// unchanged locale is written to its own file before the dialog opens.
+TEST_F(ConfigurationWindowTest, OpenRefusesAFileOfAnotherKind)
+{
+    namespace fs = std::filesystem;
+    const std::string current = directory.File("current.zqx");
+    const std::string profile = directory.File("profile.zqx");
+    SeedCompleteLocale();
+    simulator->m_profile.m_defaultLocalePath = current;
+    ASSERT_TRUE(WriteProfileFile(profile, simulator->m_profile).success);
+    gui->Frames(2);
+    ASSERT_FALSE(simulator->LocaleChanged());
+    ASSERT_FALSE(fs::exists(current));
+
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Open Locale..."}));
+    EXPECT_TRUE(VerifyHMAC(current, BuildSettings::SeedLocaleFile));
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, profile));
+    ASSERT_TRUE(gui->Click("Open Locale", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_TRUE(gui->PopupOpen("Failure reading Locale file"));
+    gui->Frame();
+    Screenshot("open_wrong_kind");
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, current);
+    EXPECT_EQ(simulator->m_config.m_home.m_longLat, DesMoines);
+    EXPECT_TRUE(simulator->m_config.IsComplete());
+    EXPECT_FALSE(simulator->LocaleChanged());
+}

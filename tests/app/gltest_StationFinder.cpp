@@ -1,0 +1,184 @@
+// The station finder of the configuration window against the loopback data
+// server, which answers the capability requests: a current-conditions city
+// takes the station chosen in "Nearby observing stations", "Redownload"
+// keeps the capability letters after a simulation start left metrics mode,
+// and the latest-observations rows are selected, searched for together and
+// moved.
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/GuiWidgets.h"
+#include "feeds/LoopbackEnvironment.h"
+#include "FeedReplies.h"
+#include "support/ConfigurationFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr const char* FinderTitle = "Nearby observing stations";
+
+// What the server says each station reports: everything for Des Moines'
+// airport, no data for Ames, conditions and temperature for the rest.
+uint16_t CapabilitiesOf(const std::string& station)
+{
+    if (station == "KDSM")
+        return 0x00FF;
+    if (station == "KAMW")
+        return 0x0100;
+    return 0x0042;
+}
+
+class StationFinderTest : public apptest::ConfigurationWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        LoopbackEnvironment::Server().AddRoute(
+            "metarList", testsupport::ObservationRoute([this](const testsupport::ObservationQuery& query,
+                                                              const testsupport::DataRequest&) {
+                std::vector<uint16_t> words;
+                for (const std::string& station : query.stations)
+                    words.push_back(CapabilitiesOf(station));
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_metricsAsked.push_back(query.metrics);
+                return testsupport::Ok(testsupport::MetricsReply(words));
+            }));
+        ConfigurationWindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ConfigurationWindowTest::TearDown();
+        WeatherReport::MetricsMode = false;
+    }
+
+    StationSearch& HomeSearch() { return *simulator->m_stationSearches.at(&simulator->m_config.m_home.m_longLat); }
+
+    // Frames until the finder's reports are in.
+    void WaitForReports()
+    {
+        ASSERT_TRUE(apptest::WaitFor(
+            [&] {
+                gui->Frame();
+                return HomeSearch().ready.load();
+            },
+            30s));
+        gui->Frame();
+    }
+
+    std::vector<bool> MetricsAsked()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_metricsAsked;
+    }
+
+    std::mutex m_mutex;
+    std::vector<bool> m_metricsAsked;
+};
+
+} // namespace
+
+TEST_F(StationFinderTest, CurrentConditionsCityTakesTheChosenStation)
+{
+    SeedCompleteLocale();
+    CityCC& primary = simulator->m_config.m_ccPrimary;
+    primary.m_station = ASOSInfo();
+    primary.SetName("");
+    primary.m_longLat = glm::vec2(0.0f, 0.0f);
+    OnlySection("Local");
+    gui->Frames(2);
+
+    ASSERT_TRUE(gui->Click("cccities", {"...##cccitypick"}));
+    ASSERT_TRUE(gui->PopupOpen(FinderTitle));
+    WaitForReports();
+    Screenshot("stations");
+    const StationSearch& search = HomeSearch();
+    ASSERT_FALSE(search.results.empty());
+    EXPECT_EQ(search.results.front().first->m_id, "KDSM");
+    ASSERT_EQ(MetricsAsked().size(), 1u);
+    EXPECT_TRUE(MetricsAsked().front());
+    EXPECT_EQ(simulator->m_stationReports.at("KDSM")->report.m_stationFlags, 0x00FF);
+    EXPECT_EQ(simulator->m_stationReports.at("KAMW")->report.m_noData, 1);
+
+    ASSERT_TRUE(gui->Click("obschild", {"KDSM"}));
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+    EXPECT_FALSE(gui->PopupOpen(FinderTitle));
+    EXPECT_EQ(primary.m_station.m_id, "KDSM");
+    EXPECT_EQ(primary.m_longLat, primary.m_station.GetLongLat());
+    EXPECT_EQ(primary.NameText(), primary.m_station.m_name.substr(0, 18));
+    EXPECT_TRUE(primary.m_report.IsExpired());
+    EXPECT_FALSE(simulator->IsSectionIncomplete(&primary));
+
+    // A simulation start leaves metrics mode; "Redownload" asks for the
+    // capabilities again all the same, and the letters stay.
+    WeatherReport::MetricsMode = false;
+    ASSERT_TRUE(gui->Click("cccities", {"...##cccitypick"}));
+    ASSERT_TRUE(HomeSearch().ready.load());
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Redownload"}));
+    WaitForReports();
+    ASSERT_EQ(MetricsAsked().size(), 2u);
+    EXPECT_TRUE(MetricsAsked().back());
+    EXPECT_EQ(simulator->m_stationReports.at("KDSM")->report.m_stationFlags, 0x00FF);
+    EXPECT_FALSE(simulator->m_stationReports.at("KDSM")->report.IsBadData());
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+}
+
+TEST_F(StationFinderTest, LatestObservationRowsAreSelectedSearchedAndMoved)
+{
+    SeedCompleteLocale();
+    std::array<CityASOS*, ObservationCityCount>& cities = simulator->m_config.m_obsCities;
+    OnlySection("Local");
+    gui->Frames(2);
+    const auto row = [&](int index) { return gui->IndexedItemId("locitieslb", index, cities[index]->m_name); };
+
+    // Row 2, then Shift-click row 5: rows 2 to 5.
+    ASSERT_TRUE(gui->ClickId(row(1)));
+    ASSERT_TRUE(gui->ClickId(row(4), [](ImGuiIO& io) { io.KeyShift = true; }));
+    ASSERT_NE(gui->FindWindow("locityedit"), nullptr);
+    ASSERT_TRUE(gui->Click("locityedit", {"Find ASOS IDs...##findlo"}));
+    ASSERT_TRUE(gui->PopupOpen(FinderTitle));
+    WaitForReports();
+    const StationSearch& search = HomeSearch();
+    ASSERT_GE(search.results.size(), 6u);
+
+    // Four stations at most: a fifth click is refused.
+    std::vector<std::string> chosen;
+    for (size_t i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(gui->Click("obschild", {search.results[i].first->m_id}));
+        if (i < 4)
+            chosen.push_back(search.results[i].first->m_id);
+    }
+    EXPECT_EQ(search.selectedCount, 4);
+    const std::string untouched = cities[0]->m_station.m_id;
+    const std::string sixth = cities[5]->m_station.m_id;
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(cities[i + 1]->m_station.m_id, chosen[i]) << i;
+    EXPECT_EQ(cities[0]->m_station.m_id, untouched);
+    EXPECT_EQ(cities[5]->m_station.m_id, sixth);
+
+    // One row: the first cannot move up; down swaps it with the second, and
+    // the edit area follows the moved city.
+    ASSERT_TRUE(gui->ClickId(row(0)));
+    CityASOS* first = cities[0];
+    CityASOS* second = cities[1];
+    const ImTextureID arrow = reinterpret_cast<ImTextureID>(simulator->m_textures.arrow->GetHandle());
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("locityedit", "up", arrow)));
+    EXPECT_EQ(cities[0], first);
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("locityedit", "down", arrow)));
+    EXPECT_EQ(cities[0], second);
+    EXPECT_EQ(cities[1], first);
+    // The identifier field now edits the moved city's station.
+    ASSERT_TRUE(gui->Type("locityedit", {"ASOS ID##lo"}, "kotm"));
+    EXPECT_EQ(first->m_station.m_id, "KOTM");
+    EXPECT_NE(second->m_station.m_id, "KOTM");
+    Screenshot("latest_observations");
+}

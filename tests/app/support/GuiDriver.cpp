@@ -1,0 +1,169 @@
+#include "GuiDriver.h"
+
+#include <cfloat>
+
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include "app/Simulator.h"
+
+namespace apptest
+{
+
+GuiDriver::GuiDriver(Simulator& simulator, std::function<void()> tick) : m_simulator(simulator), m_tick(std::move(tick))
+{
+}
+
+void GuiDriver::Frame(const std::function<void(ImGuiIO&)>& input)
+{
+    if (m_tick)
+        m_tick();
+    m_simulator.AdvanceTime();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& down : io.MouseDown)
+        down = false;
+    io.KeyCtrl = false;
+    io.KeyShift = false;
+    io.KeyAlt = false;
+    io.KeySuper = false;
+    if (input)
+        input(io);
+    ImGui::NewFrame();
+    switch (m_simulator.m_state)
+    {
+    case AppState::Configuration:
+        m_simulator.ConfigurationWindow();
+        break;
+    case AppState::MapOptions:
+        m_simulator.MapOptionsWindow();
+        break;
+    case AppState::RadarMapCenter:
+        m_simulator.RadarMapCenterWindow();
+        break;
+    default:
+        break;
+    }
+    m_simulator.Render(0.0);
+}
+
+void GuiDriver::Frames(int count)
+{
+    for (int i = 0; i < count; ++i)
+        Frame();
+}
+
+ImGuiWindow* GuiDriver::FindWindow(const std::string& name) const
+{
+    ImGuiContext& g = *GImGui;
+    for (ImGuiWindow* window : g.Windows)
+    {
+        const std::string full = window->Name;
+        if (full == name)
+            return window;
+        const size_t slash = full.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string own = full.substr(slash + 1);
+        if (own.size() == name.size() + 9 && own.compare(0, name.size(), name) == 0 && own[name.size()] == '_')
+            return window;
+    }
+    return nullptr;
+}
+
+ImGuiID GuiDriver::ItemId(const std::string& window, std::initializer_list<std::string> path) const
+{
+    const ImGuiWindow* found = FindWindow(window);
+    if (found == nullptr)
+        return 0;
+    ImGuiID id = found->ID;
+    for (const std::string& label : path)
+        id = ImHashStr(label.c_str(), 0, id);
+    return id;
+}
+
+ImGuiID GuiDriver::IndexedItemId(const std::string& window, int index, const std::string& label) const
+{
+    const ImGuiWindow* found = FindWindow(window);
+    if (found == nullptr)
+        return 0;
+    return ImHashStr(label.c_str(), 0, ImHashData(&index, sizeof index, found->ID));
+}
+
+ImGuiID GuiDriver::ComponentId(const std::string& window, const std::string& label, int component) const
+{
+    const ImGuiID field = ItemId(window, {label});
+    if (field == 0)
+        return 0;
+    return ImHashStr("", 0, ImHashData(&component, sizeof component, field));
+}
+
+ImGuiID GuiDriver::PictureButtonId(const std::string& window, const std::string& id, ImTextureID texture) const
+{
+    const ImGuiID pushed = ItemId(window, {id});
+    if (pushed == 0)
+        return 0;
+    const ImGuiID byTexture = ImHashData(&texture, sizeof texture, pushed);
+    return ImHashStr("#image", 0, byTexture);
+}
+
+bool GuiDriver::ClickId(ImGuiID id, const std::function<void(ImGuiIO&)>& input)
+{
+    if (id == 0)
+        return false;
+    ImGui::ActivateItem(id);
+    Frame(input);
+    return true;
+}
+
+bool GuiDriver::Click(const std::string& window, std::initializer_list<std::string> path,
+                      const std::function<void(ImGuiIO&)>& input)
+{
+    return ClickId(ItemId(window, path), input);
+}
+
+bool GuiDriver::Type(const std::string& window, std::initializer_list<std::string> path, const std::string& text)
+{
+    return TypeId(ItemId(window, path), text);
+}
+
+bool GuiDriver::TypeId(ImGuiID id, const std::string& text)
+{
+    if (id == 0)
+        return false;
+    ImGui::ActivateItem(id);
+    GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
+    Frame();
+    // The field starts with its whole text selected: Delete empties it.
+    const int deleteKey = ImGui::GetIO().KeyMap[ImGuiKey_Delete];
+    Frame([&](ImGuiIO& io) { io.KeysDown[deleteKey] = true; });
+    Frame([&](ImGuiIO& io) {
+        io.KeysDown[deleteKey] = false;
+        io.AddInputCharactersUTF8(text.c_str());
+    });
+    ImGui::ClearActiveID();
+    Frame();
+    return true;
+}
+
+void GuiDriver::SetSectionOpen(const std::string& label, bool open)
+{
+    ImGuiWindow* window = FindWindow("Configuration");
+    if (window != nullptr)
+        window->StateStorage.SetInt(ImHashStr(label.c_str(), 0, window->ID), open ? 1 : 0);
+}
+
+bool GuiDriver::PopupOpen(const std::string& title) const
+{
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+    {
+        if (popup.Window != nullptr && title == popup.Window->Name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace apptest
