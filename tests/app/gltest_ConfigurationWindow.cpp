@@ -34,9 +34,17 @@ namespace
 
 const RGBAColor IncompleteHeader{166, 166, 0, 255};
 const RGBAColor IncompleteRowText{191, 191, 0, 255};
-constexpr const char* StartLine = "Simulator::StartSimulation";
 const glm::vec2 AtSea{-60.0f, 30.0f};
 const glm::vec2 DesMoines = apptest::DesMoines;
+
+// Whether a simulation began to load since the last look; the configuration
+// window comes back for the test's next step.
+bool StartedLoading(Simulator& simulator)
+{
+    const bool started = simulator.m_state == AppState::LoadingSimulation;
+    simulator.m_state = AppState::Configuration;
+    return started;
+}
 
 } // namespace
 
@@ -115,11 +123,11 @@ TEST_F(ConfigurationWindowTest, IncompleteLocaleIsMarkedAndAskedAboutBeforeRunni
     gui->Frame();
     ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
     EXPECT_TRUE(gui->PopupOpen("Locale is not fully configured"));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    EXPECT_FALSE(StartedLoading(*simulator));
     gui->Frame();
     Screenshot("run_question");
     ASSERT_TRUE(gui->Click("Locale is not fully configured", {"Yes"}));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 1u);
+    EXPECT_TRUE(StartedLoading(*simulator));
     EXPECT_FALSE(gui->PopupOpen("Locale is not fully configured"));
 
     // A complete locale runs at once.
@@ -127,7 +135,7 @@ TEST_F(ConfigurationWindowTest, IncompleteLocaleIsMarkedAndAskedAboutBeforeRunni
     config.m_obsCities[2]->m_station = Station("KDSM");
     ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
     EXPECT_FALSE(gui->PopupOpen("Locale is not fully configured"));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 2u);
+    EXPECT_TRUE(StartedLoading(*simulator));
 }
 
 TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
@@ -145,10 +153,10 @@ TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
     OnlySection("");
     gui->Frame();
     ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    EXPECT_FALSE(StartedLoading(*simulator));
     ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "Simulation"}));
     ASSERT_TRUE(gui->Click("##Menu_00", {"Run Simulation"}));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    EXPECT_FALSE(StartedLoading(*simulator));
     // A disabled header cannot be opened.
     gui->SetSectionOpen("Regional", true);
     ASSERT_TRUE(gui->Click("Configuration", {"Regional"}));
