@@ -3,58 +3,156 @@
 // drawing them over the running segment. The main thread only tries the
 // store mutex during a tick, so a frame never waits while the download
 // thread builds a crawl or a scroll.
-//
-// The two presentations are not part of this build yet: nothing is ever
-// pending, so nothing shows and the segments always may advance.
 #include "app/Simulator.h"
+
+#include <iterator>
+
+#include "PresentationLink.h"
+#include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/VerticalBulletinScroll.h"
+#include "presentation/WarningCrawl.h"
+
+namespace
+{
+
+// The warning cut happens while the first or the second segment plays.
+constexpr long LastCutPosition = 1;
+
+} // namespace
 
 void Simulator::TakePendingCrawl()
 {
+    std::unique_lock<std::mutex> lock(m_storeMutex, std::try_to_lock);
+    if (!lock.owns_lock() || m_pendingCrawl == nullptr)
+        return;
+    if (m_activeCrawl != nullptr && !(m_activeCrawl->GetBulletin() < m_pendingCrawl->GetBulletin()))
+        return;
+    LogLine("Obtained lock on warn crawl store, moving to render and initializing...");
+    // What the old crawl's beep lowered must not stay lowered under the new one.
+    if (m_activeCrawl != nullptr)
+        m_activeCrawl->RestoreVolumes();
+    m_activeCrawl = std::move(m_pendingCrawl);
+    m_activeCrawl->m_currentSong = [this] { return m_currentSong; };
+    m_activeCrawl->Init(m_renderer, false);
+    m_radarMode = m_currentSegment != nullptr && presentation_link::IsRadarSegment(*m_currentSegment);
 }
 
 bool Simulator::CrawlShowing() const
 {
-    return false;
+    return m_activeCrawl != nullptr && m_activeCrawl->IsActive();
 }
 
 void Simulator::CutToWarningFlavorIfDue()
 {
+    if (m_warningCut || m_currentFlavor == nullptr || m_currentPosition == m_activeSegments.end())
+        return;
+    if ((m_currentFlavor->m_warningFlavorMask & (1u << m_layoutIndex)) == 0)
+        return;
+    if (std::distance(m_activeSegments.begin(), m_currentPosition) > LastCutPosition)
+        return;
+    LogLine("Cutting to warning flavor...");
+    CutToWarningFlavor();
+    m_warningCut = true;
 }
 
-void Simulator::UpdateActiveCrawl(double /*dt*/)
+void Simulator::UpdateActiveCrawl(double dt)
 {
+    m_activeCrawl->SetRadarMode(m_radarMode);
+    m_activeCrawl->Update(dt);
 }
 
-bool Simulator::UpdateBulletinScroll(double /*dt*/)
+bool Simulator::UpdateBulletinScroll(double dt)
 {
+    // The crawl's bulletin is over: whatever its last beep lowered comes back.
+    if (m_activeCrawl != nullptr)
+        m_activeCrawl->RestoreVolumes();
+
+    TakePendingScroll();
+    if (m_activeScroll == nullptr)
+        return true;
+    Song* song = m_currentSong.get();
+    if (!m_activeScroll->IsFinished())
+    {
+        m_activeScroll->Update(dt);
+        m_activeScroll->UpdateShared(dt);
+        m_vscrollSongSwitched = song != nullptr && song->m_linked != nullptr && song->m_linked->IsPlaying();
+        return false;
+    }
+    if (m_vscrollSongSwitched)
+    {
+        m_vscrollSongSwitched = false;
+        if (song != nullptr)
+            song->SwitchToLinked(false);
+    }
     return true;
+}
+
+void Simulator::TakePendingScroll()
+{
+    std::unique_lock<std::mutex> lock(m_storeMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    const bool running = m_activeScroll != nullptr && !m_activeScroll->IsFinished();
+    if (m_pendingScroll == nullptr ||
+        (m_activeScroll != nullptr && !m_activeScroll->BulletinLess(*m_pendingScroll)))
+        return;
+    LogLine("Obtained lock on vscrollstore, moving to render and initializing...");
+    // The replacement puts back what was there before the first scroll began.
+    if (running)
+        m_pendingScroll->CopySavedState(*m_activeScroll);
+    m_activeScroll = std::move(m_pendingScroll);
+    m_activeScroll->Begin(m_renderer, m_currentSong, m_currentSegment);
+    if (running)
+        m_activeScroll->StartScrolling();
 }
 
 bool Simulator::ScrollAllowsAdvance() const
 {
-    return true;
+    // A scroll that finished before it began to scroll (an empty bulletin,
+    // one ended early) must not hold the segments forever.
+    return m_activeScroll == nullptr || m_activeScroll->m_scrolling || m_activeScroll->IsFinished();
 }
 
 bool Simulator::ScrollRunning() const
 {
-    return false;
+    return m_activeScroll != nullptr && !m_activeScroll->IsFinished();
 }
 
-void Simulator::PreRenderBulletin(double /*t*/)
+void Simulator::PreRenderBulletin(double t)
 {
+    if (CrawlShowing())
+        m_activeCrawl->PreRender(m_renderer, t);
+    else if (ScrollRunning())
+        m_activeScroll->PreRender(m_renderer, t);
 }
 
-void Simulator::DrawBulletin(double /*t*/)
+void Simulator::DrawBulletin(double t)
 {
+    if (CrawlShowing())
+        m_activeCrawl->Draw(m_renderer, t);
+    else if (ScrollRunning())
+        m_activeScroll->Draw(m_renderer, t);
 }
 
 void Simulator::EndBulletinScroll()
 {
     // Under the store mutex: the download thread reads the active scroll.
     std::lock_guard<std::mutex> lock(m_storeMutex);
+    if (m_activeScroll != nullptr)
+        m_activeScroll->EndIt();
     m_activeScroll.reset();
+    if (m_vscrollSongSwitched)
+    {
+        m_vscrollSongSwitched = false;
+        if (m_currentSong != nullptr)
+            m_currentSong->SwitchToLinked(false);
+    }
 }
 
 void Simulator::StopCrawlBeep()
 {
+    if (m_activeCrawl != nullptr)
+        m_activeCrawl->StopBeep();
 }

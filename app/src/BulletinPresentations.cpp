@@ -1,30 +1,36 @@
-// The warning crawl and the vertical bulletin scroll are not part of this
-// build yet: no presentation is made, so an active bulletin is polled and
-// remembered but not shown.
+// The download thread's side of the two bulletin presentations: making them
+// for a bulletin, and reading back which bulletin one shows.
 #include "BulletinPresentations.h"
+
+#include "presentation/VerticalBulletinScroll.h"
+#include "presentation/WarningCrawl.h"
 
 namespace bulletin_presentations
 {
 
-std::shared_ptr<WarningCrawl> MakeWarningCrawl(const std::shared_ptr<NWSBulletinData>& /*bulletin*/,
-                                               SoundEngine& /*sound*/, std::shared_ptr<Segment>& /*currentSegment*/)
+std::shared_ptr<WarningCrawl> MakeWarningCrawl(const std::shared_ptr<NWSBulletinData>& bulletin, SoundEngine& sound,
+                                               std::shared_ptr<Segment>& currentSegment)
 {
-    return nullptr;
+    if (bulletin == nullptr)
+        return nullptr;
+    return std::make_shared<WarningCrawl>(bulletin, &sound, &currentSegment);
 }
 
-std::shared_ptr<VerticalBulletinScroll> MakeBulletinScroll(const std::shared_ptr<NWSBulletinData>& /*bulletin*/)
+std::shared_ptr<VerticalBulletinScroll> MakeBulletinScroll(const std::shared_ptr<NWSBulletinData>& bulletin)
 {
-    return nullptr;
+    if (bulletin == nullptr)
+        return nullptr;
+    return std::make_shared<VerticalBulletinScroll>(bulletin);
 }
 
-const NWSBulletinData* BulletinOf(const WarningCrawl& /*crawl*/)
+const NWSBulletinData* BulletinOf(const WarningCrawl& crawl)
 {
-    return nullptr;
+    return &crawl.GetBulletin();
 }
 
-const NWSBulletinData* BulletinOf(const VerticalBulletinScroll& /*scroll*/)
+const NWSBulletinData* BulletinOf(const VerticalBulletinScroll& scroll)
 {
-    return nullptr;
+    return &scroll.GetBulletin();
 }
 
 } // namespace bulletin_presentations

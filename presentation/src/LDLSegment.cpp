@@ -43,6 +43,12 @@ LDLSegment::LDLSegment(const std::string& title1, const std::string& title2)
     AddLayerAfter(&m_dividerBottom, &m_ldlBackground, BackgroundName);
 }
 
+LDLSegment::~LDLSegment()
+{
+    if (LDL.m_currentSegment == this)
+        LDL.m_currentSegment = nullptr;
+}
+
 void LDLSegment::Init(Quorin::RenderManager& renderer, bool preview)
 {
     Segment::Init(renderer, preview);

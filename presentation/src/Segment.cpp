@@ -36,7 +36,7 @@ Song* Segment::NarrationSettings = nullptr;
 double Segment::GlobalTime = 0.0;
 Quorin::GLTexture Segment::TextTexture;
 float Segment::NarrationVolumeScale = 1.0f;
-bool Segment::AllowNarration = true;
+std::atomic<bool> Segment::AllowNarration{true};
 
 namespace
 {
@@ -164,6 +164,15 @@ double Segment::GetOverrun()
 double Segment::GetShowingDuration()
 {
     return GetDuration(-1);
+}
+
+Segment::BulletinUnderlay Segment::GetBulletinUnderlay()
+{
+    return BulletinUnderlay::Plain;
+}
+
+void Segment::HoldForBulletin(bool /*hold*/)
+{
 }
 
 // ---------------------------------------------------------------------------

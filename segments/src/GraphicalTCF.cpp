@@ -193,6 +193,11 @@ void GraphicalTCF::SetHold(bool hold)
     m_currentVelocity = !hold && Scrolling() ? m_scrollVelocity : glm::vec2(0.0f);
 }
 
+Segment::BulletinUnderlay GraphicalTCF::GetBulletinUnderlay()
+{
+    return m_unavailable ? BulletinUnderlay::Plain : BulletinUnderlay::TravelRows;
+}
+
 void GraphicalTCF::RenderText(Quorin::RenderManager& renderer)
 {
     if (ShowsLocalForecast())

@@ -7,11 +7,18 @@
 // simulation starts as "Run Simulation" starts it, every segment is captured
 // as a PNG test artefact (broadcast_*.png), the log shows the start and each
 // advance, and after the close the profile and the locale read back as they
-// were written.
+// were written. While the simulation runs the data server issues a warning,
+// which crawls along the bottom until it expires, and then a statement,
+// which scrolls over the screen; both are captured and their hand-overs
+// are in the log.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstdlib>
+#include <functional>
+#include <optional>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -23,6 +30,7 @@
 #include <lodepng.h>
 #include <zephra/BuildSettings.h>
 
+#include "FeedReplies.h"
 #include "SampleServer.h"
 #include "SampleSettings.h"
 #include "StaticServer.h"
@@ -32,6 +40,8 @@
 #include "feeds/RadarGifs.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
+#include "presentation/VerticalBulletinScroll.h"
+#include "presentation/WarningCrawl.h"
 #include "support/ProgramRun.h"
 #include "support/X11Client.h"
 
@@ -48,6 +58,25 @@ constexpr auto StartTimeout = 120s;
 constexpr auto ExitTimeout = 60s;
 // The short flavor plays for well under a minute; loading and software GL add to it.
 constexpr auto BroadcastTimeout = 180s;
+// The warning crawls this long; the statement's scroll begins after it.
+constexpr int64_t WarningSeconds = 15;
+// Into the scroll's showing: past its intro, with text on screen.
+constexpr auto ScrollCaptureDelay = 9s;
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Pixels close to the colour (the frame is scaled to the window).
+size_t CountNear(const std::vector<uint8_t>& rgba, const RGBAColor& colour)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        count += std::abs(rgba[i] - colour.r) + std::abs(rgba[i + 1] - colour.g) + std::abs(rgba[i + 2] - colour.b) < 12;
+    return count;
+}
 
 std::string UtcStamp(std::chrono::system_clock::time_point instant, const char* format)
 {
@@ -162,6 +191,26 @@ protected:
         files.SetText(radartest::ListPath(), list);
     }
 
+    // The warning from the moment it is issued, and the statement once it
+    // is, each as the data server hands them out.
+    void IssueBulletinsOnRequest()
+    {
+        data.SetBulletinSource([this](int64_t) {
+            std::vector<std::string> pieces;
+            if (const int64_t at = warningIssued.load(); at != 0)
+                pieces.push_back(testsupport::BulletinPiece(
+                    "SVR", at - 1, at + WarningSeconds,
+                    "SEVERE THUNDERSTORM WARNING FOR POLK COUNTY UNTIL 415 PM CDT. THIS IS A TEST OF THE WARNING CRAWL."));
+            if (const int64_t at = statementIssued.load(); at != 0)
+                pieces.push_back(testsupport::BulletinPiece(
+                    "SPS", at - 1, at + 3600,
+                    "SPECIAL WEATHER STATEMENT\nNATIONAL WEATHER SERVICE DES MOINES IA\n"
+                    "1010 AM CDT MON JUN 3 2024\n\n* STRONG STORMS NEAR DES MOINES\nTHIS IS A TEST OF THE "
+                    "BULLETIN SCROLL."));
+            return pieces;
+        });
+    }
+
     std::vector<std::string> Arguments() const
     {
         // The static server answers for every host but the data server.
@@ -171,6 +220,8 @@ protected:
     apptest::X11Client x11;
     sampledata::SampleServer data{std::nullopt, [](const std::string&) {}};
     testsupport::StaticServer files;
+    std::atomic<int64_t> warningIssued{0};
+    std::atomic<int64_t> statementIssued{0};
 };
 
 // What the flavor is made of, read back field by field.
@@ -215,6 +266,7 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     std::array<uint8_t, 32> localeHash{};
     locale.Hash(localeHash.data());
 
+    IssueBulletinsOnRequest();
     ProgramProcess program(directory, true, Arguments());
     unsigned long window = 0;
     ASSERT_TRUE(WaitFor([&] { return (window = x11.FindWindow("Zephra Simulator", program.Pid())) != 0; },
@@ -227,6 +279,17 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
         },
         StartTimeout));
 
+    bool crawlShot = false;
+    bool scrollShot = false;
+    std::optional<std::chrono::steady_clock::time_point> scrollSeen;
+    const auto CaptureBulletin = [&](const std::string& name, const std::function<void(const Screen&)>& check) {
+        Screen screen;
+        if (!x11.Capture(window, screen.width, screen.height, screen.rgba))
+            return false;
+        EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)), 0u);
+        check(screen);
+        return true;
+    };
     // One screenshot a little into each segment's showing.
     const size_t segmentCount = flavor->m_layouts[1].size();
     size_t captured = 0; // the segments up to this one (counted from 1) are captured
@@ -239,6 +302,31 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
             const size_t playing = CountOf(log, "incrementing to next segment");
             if (log.find("** END SIMULATION **") != std::string::npos)
                 return true;
+            // A warning during the simulation, then a statement once the
+            // crawl is on screen; the statement shows when the warning ends.
+            if (warningIssued.load() == 0)
+                warningIssued = NowSeconds();
+            if (!crawlShot && log.find("Obtained lock on warn crawl store") != std::string::npos)
+            {
+                std::this_thread::sleep_for(1500ms);
+                crawlShot = CaptureBulletin("broadcast_crawl.png", [&](const Screen& screen) {
+                    EXPECT_GT(CountNear(screen.rgba, WarningCrawl::BandColor) +
+                                  CountNear(screen.rgba, WarningCrawl::RadarBandColor),
+                              screen.rgba.size() / 4 / 40)
+                        << "no warning band";
+                });
+                statementIssued = NowSeconds();
+            }
+            if (!scrollSeen && log.find("Obtained lock on vscrollstore") != std::string::npos)
+                scrollSeen = std::chrono::steady_clock::now();
+            // Later, without holding up the segments' captures meanwhile.
+            if (!scrollShot && scrollSeen && std::chrono::steady_clock::now() - *scrollSeen > ScrollCaptureDelay)
+            {
+                scrollShot = CaptureBulletin("broadcast_scroll.png", [&](const Screen& screen) {
+                    EXPECT_GT(CountNear(screen.rgba, VerticalBulletinScroll::BackgroundColor), screen.rgba.size() / 4 / 3)
+                        << "no bulletin scroll";
+                });
+            }
             if (playing >= captured && playing < segmentCount)
             {
                 std::this_thread::sleep_for(1500ms);
@@ -253,7 +341,13 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
                 }
                 const std::string name = "broadcast_" + std::to_string(playing + 1) + ".png";
                 EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)), 0u);
-                EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
+                // The bulletin scroll covers the segments with its few colours.
+                const bool scrollShown = log.find("Obtained lock on vscrollstore") != std::string::npos &&
+                                         log.find("VerticalBulletinScroll::Reset()") == std::string::npos;
+                if (!scrollShown)
+                {
+                    EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
+                }
                 captured = playing + 1;
                 ++shots;
             }
@@ -279,6 +373,17 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     EXPECT_EQ(CountOf(log, "incrementing to next segment"), segmentCount);
     EXPECT_EQ(CountOf(log, "** END SIMULATION **"), 1u);
     EXPECT_EQ(log.find("Fatal Error"), std::string::npos);
+    // The warning's crawl and the statement's scroll, each handed over once.
+    EXPECT_TRUE(crawlShot);
+    EXPECT_TRUE(scrollShot);
+    EXPECT_EQ(CountOf(log, "Found active bulletin warning crawl"), 1u);
+    EXPECT_EQ(CountOf(log, "Obtained lock on warn crawl store"), 1u);
+    EXPECT_EQ(CountOf(log, "Found active bulletin, creating vscroll store.."), 1u);
+    EXPECT_EQ(CountOf(log, "Obtained lock on vscrollstore"), 1u);
+    // The scroll finished its two passes before the simulation ended.
+    const size_t scrollEnd = log.find("VerticalBulletinScroll::Reset()");
+    ASSERT_NE(scrollEnd, std::string::npos);
+    EXPECT_LT(scrollEnd, log.find("** END SIMULATION **"));
 
     x11.RequestClose(window);
     ASSERT_EQ(program.Wait(ExitTimeout), 0) << ReadText(directory.File("stderr.txt"));

@@ -100,6 +100,12 @@ int64_t SampleServer::SystemClock()
         .count();
 }
 
+void SampleServer::SetBulletinSource(BulletinSource source)
+{
+    std::lock_guard<std::mutex> lock(m_bulletinMutex);
+    m_bulletinSource = std::move(source);
+}
+
 void SampleServer::AddRoutes()
 {
     m_server.AddRoute("metarList", testsupport::ObservationRoute([this](const testsupport::ObservationQuery& query,
@@ -158,7 +164,12 @@ void SampleServer::AddRoutes()
                       }));
 
     m_server.AddRoute("cwa", testsupport::BulletinRoute([this](const testsupport::DataRequest& request) {
-                          return testsupport::Ok(SampleBulletinReply(request.params, m_bulletinZone, m_clock()));
+                          const int64_t now = m_clock();
+                          std::lock_guard<std::mutex> lock(m_bulletinMutex);
+                          if (m_bulletinSource)
+                              return testsupport::Ok(
+                                  testsupport::BulletinReply(testsupport::Timestamp14(now), m_bulletinSource(now)));
+                          return testsupport::Ok(SampleBulletinReply(request.params, m_bulletinZone, now));
                       }));
 
     m_server.AddRawRoute("/", [](const testsupport::RawRequest&) {

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DataServer.h"
 
@@ -38,6 +40,12 @@ public:
 
     static int64_t SystemClock();
 
+    // The bulletin pieces (testsupport::BulletinPiece) to answer with from
+    // now on, whatever the zone, in place of the sample cycle: for tests that
+    // issue bulletins at chosen moments. Called on the server's threads.
+    using BulletinSource = std::function<std::vector<std::string>(int64_t now)>;
+    void SetBulletinSource(BulletinSource source);
+
 private:
     void AddRoutes();
     void LogRequest(const testsupport::RecordedRequest& request);
@@ -46,6 +54,8 @@ private:
     std::optional<std::string> m_bulletinZone;
     LogSink m_log;
     Clock m_clock;
+    std::mutex m_bulletinMutex;
+    BulletinSource m_bulletinSource;
 };
 
 // The log line of one request: the UTC time, the method, what was asked for

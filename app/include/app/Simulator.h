@@ -348,6 +348,9 @@ public:
     // Takes a pending scroll into play and runs the active one; returns
     // whether the segments may advance in this tick.
     bool UpdateBulletinScroll(double dt);
+    // Takes a pending scroll that outranks the active one into play (the
+    // store mutex only tried); it replaces a running one without its intro.
+    void TakePendingScroll();
     // No active scroll, or the active one is scrolling (the running segment
     // may end under it).
     bool ScrollAllowsAdvance() const;

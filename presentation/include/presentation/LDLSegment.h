@@ -41,6 +41,9 @@ public:
 
     // The layers, after the banner: divider top, middle, bottom, background.
     LDLSegment(const std::string& title1, const std::string& title2);
+    // The line forgets a segment that goes, so that it never moves the
+    // layers of a destroyed screen (a bulletin scroll that was replaced).
+    ~LDLSegment() override;
 
     // Segment::Init, the clock, the line (unless hidden) and the logo.
     void Init(Quorin::RenderManager& renderer, bool preview) override;

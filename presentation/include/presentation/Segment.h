@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <list>
 #include <memory>
 #include <string>
@@ -69,7 +70,9 @@ public:
     // Multiplied into every narration volume (the warning crawl lowers it).
     static float NarrationVolumeScale;
     // When false no narration starts (the vertical bulletin scroll clears it).
-    static bool AllowNarration;
+    // Atomic: a bulletin scroll built on the download thread reads it while
+    // the main thread may write it.
+    static std::atomic<bool> AllowNarration;
     // Letter spacings of the data screens' body text and of the bulletin scroll.
     static constexpr float DataTextSpacing = -0.582f;
     static constexpr float BulletinTextSpacing = -0.6f;
@@ -116,6 +119,20 @@ public:
     // Seconds from Init until the showing ends (IsDone): what a narration
     // must fit into. A paged screen counts all its pages.
     virtual double GetShowingDuration();
+
+    // How a vertical bulletin scroll that begins over this screen opens: the
+    // radar screens and a travel forecast showing its rows have intros of
+    // their own.
+    enum class BulletinUnderlay
+    {
+        Plain,
+        Radar,
+        TravelRows,
+    };
+    virtual BulletinUnderlay GetBulletinUnderlay();
+    // Stops the screen's own motion under a bulletin scroll (the travel
+    // forecast's rows); nothing for other screens.
+    virtual void HoldForBulletin(bool hold);
 
     // ---- layers ----
     // Every add writes the name into the drawable (also when it is already

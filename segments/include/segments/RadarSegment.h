@@ -72,6 +72,7 @@ public:
     void Draw(Quorin::RenderManager& renderer, const double& t) override;
     // "Current Radar 9/92" or "Local Radar 9/92".
     std::string GetName() override;
+    BulletinUnderlay GetBulletinUnderlay() override { return BulletinUnderlay::Radar; }
     // A new RadarSegment of the same kind.
     std::shared_ptr<Segment> CreateNewDerived() override;
     // The locale's current or local radar data set.

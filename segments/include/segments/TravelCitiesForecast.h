@@ -116,6 +116,10 @@ public:
 
     // Stops (true) or resumes (false) the scroll; time keeps counting.
     void SetHold(bool hold);
+    // Rows on screen get the bulletin scroll's travel intro; the notice of
+    // unavailable data the plain one.
+    BulletinUnderlay GetBulletinUnderlay() override;
+    void HoldForBulletin(bool hold) override { SetHold(hold); }
 
     Quorin::Background m_travelGradient;
     std::string m_iconPath = TravelCitiesLayout::IconFolder;

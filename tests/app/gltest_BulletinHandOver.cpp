@@ -1,0 +1,290 @@
+// The main loop's hand-over of the warning crawl and the bulletin scroll,
+// with the Simulator's own window, renderer and sound engine (manual
+// output): crawls and scrolls are left in the pending slots as the bulletin
+// poll leaves them, and the tick takes them into play, replaces them by
+// higher ones, holds the segments under a scroll's intro, switches the music
+// back after the scroll, and brings back what a crawl's beep lowered.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Simulator.h"
+#include "feeds/NWSBulletinData.h"
+#include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/VerticalBulletinScroll.h"
+#include "presentation/WarningCrawl.h"
+#include "presentation/support/TestSegment.h"
+#include "support/MemoryLog.h"
+#include "support/ProgramRun.h"
+
+namespace
+{
+
+constexpr double Tick = FixedTickClock::TickSeconds;
+
+std::shared_ptr<NWSBulletinData> Bulletin(uint8_t category, uint64_t priority, const std::string& text)
+{
+    auto bulletin = std::make_shared<NWSBulletinData>();
+    bulletin->m_text = text;
+    bulletin->m_category = category;
+    bulletin->m_active = true;
+    bulletin->m_issued = NWSBulletinData::Clock::now();
+    bulletin->m_expires = NWSBulletinData::Clock::now() + std::chrono::hours(1);
+    bulletin->m_priority = priority;
+    return bulletin;
+}
+
+class HandOver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        LogToMemory() = true;
+        simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),
+                                                directory.Path(), Quorin::Audio::OutputMode::Manual);
+        simulator->Init();
+        ASSERT_NE(simulator->m_state, AppState::InitFailure) << simulator->m_archiveError;
+
+        // Segments of 3 s and 60 s, the music with its linked song playing.
+        for (double duration : {3.0, 60.0})
+        {
+            auto segment = std::make_shared<PresentationTest::TestSegment>();
+            segment->m_duration = duration;
+            simulator->m_activeSegments.push_back(segment);
+        }
+        simulator->m_currentPosition = simulator->m_activeSegments.begin();
+        simulator->m_currentSegment = simulator->m_activeSegments.front();
+        song = MakeSong("main", 0.5f);
+        song->m_linked = MakeSong("linked", 1.0f);
+        song->Play();
+        simulator->m_currentSong = song;
+        simulator->m_state = AppState::SimulationRunning;
+        Segment::NarrationVolumeScale = 1.0f;
+        Segment::AllowNarration = true;
+        LogClearMemory();
+    }
+
+    void TearDown() override
+    {
+        if (simulator != nullptr)
+        {
+            simulator->DestroyBulletinPresentations(true);
+            simulator.reset();
+            song.reset();
+        }
+        LogToMemory() = false;
+    }
+
+    std::shared_ptr<Song> MakeSong(const std::string& name, float volume)
+    {
+        const std::string path = directory.Path() + "/" + name + ".wav";
+        const AudioAsset wav = PresentationTest::SilentWav(600000);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.bytes->data()), static_cast<std::streamsize>(wav.size));
+        auto song = std::make_shared<Song>(path);
+        song->m_volume = volume;
+        return song;
+    }
+
+    // As the bulletin poll leaves them, under the store mutex.
+    std::shared_ptr<WarningCrawl> PendCrawl(uint64_t priority)
+    {
+        auto crawl = std::make_shared<WarningCrawl>(
+            Bulletin(NWSBulletinData::CategoryWarning, priority, "TORNADO WARNING " + std::to_string(priority)),
+            &simulator->m_sound, &simulator->m_currentSegment);
+        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
+        simulator->m_pendingCrawl = crawl;
+        return crawl;
+    }
+
+    std::shared_ptr<VerticalBulletinScroll> PendScroll(uint64_t priority, const std::string& text = "FLOOD STATEMENT")
+    {
+        auto scroll =
+            std::make_shared<VerticalBulletinScroll>(Bulletin(NWSBulletinData::CategoryStatement, priority, text));
+        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
+        simulator->m_pendingScroll = scroll;
+        return scroll;
+    }
+
+    // One tick and the passes into textures of one frame.
+    void Tick1()
+    {
+        simulator->Update(Tick);
+        simulator->PreRenderSimulation(0.0);
+    }
+
+    float MusicVolume() const { return song->m_sound->GetVolume(); }
+
+    apptest::ProgramDirectory directory;
+    std::unique_ptr<Simulator> simulator;
+    std::shared_ptr<Song> song;
+};
+
+} // namespace
+
+TEST_F(HandOver, AHigherCrawlReplacesTheActiveOneAndALowerOneWaits)
+{
+    auto first = PendCrawl(10);
+    Tick1();
+    ASSERT_EQ(simulator->m_activeCrawl, first);
+    EXPECT_EQ(simulator->m_pendingCrawl, nullptr);
+    EXPECT_EQ(apptest::CountLogLines("Obtained lock on warn crawl store"), 1u);
+    EXPECT_TRUE(first->m_musicLowered);
+    EXPECT_FLOAT_EQ(MusicVolume(), 0.2f * 0.5f);
+
+    auto lower = PendCrawl(5);
+    Tick1();
+    EXPECT_EQ(simulator->m_activeCrawl, first);
+    EXPECT_EQ(simulator->m_pendingCrawl, lower);
+
+    auto higher = PendCrawl(20);
+    Tick1();
+    EXPECT_EQ(simulator->m_activeCrawl, higher);
+    // The replaced crawl gave back what it had lowered before the new one beeps.
+    EXPECT_FALSE(first->m_musicLowered);
+    EXPECT_TRUE(higher->m_musicLowered);
+    EXPECT_EQ(apptest::CountLogLines("Obtained lock on warn crawl store"), 2u);
+
+    // The store busy on the download thread: nothing is handed over, the
+    // tick does not wait.
+    auto waiting = PendCrawl(30);
+    {
+        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
+        simulator->Update(Tick);
+    }
+    EXPECT_EQ(simulator->m_activeCrawl, higher);
+    Tick1();
+    EXPECT_EQ(simulator->m_activeCrawl, waiting);
+}
+
+TEST_F(HandOver, AnEndedWarningGivesBackTheVolumesAndLetsTheScrollIn)
+{
+    auto crawl = PendCrawl(10);
+    auto scroll = PendScroll(10);
+    Tick1();
+    ASSERT_TRUE(crawl->m_musicLowered);
+    EXPECT_FLOAT_EQ(Segment::NarrationVolumeScale, 0.2f);
+    // While the crawl shows, the scroll waits.
+    EXPECT_EQ(simulator->m_activeScroll, nullptr);
+
+    crawl->m_bulletin->m_expires = NWSBulletinData::Clock::now() - std::chrono::seconds(1);
+    Tick1();
+    EXPECT_FALSE(crawl->m_musicLowered);
+    EXPECT_FLOAT_EQ(MusicVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(Segment::NarrationVolumeScale, 1.0f);
+    EXPECT_EQ(simulator->m_activeScroll, scroll);
+    EXPECT_EQ(apptest::CountLogLines("Obtained lock on vscrollstore"), 1u);
+}
+
+TEST_F(HandOver, TheScrollHoldsTheSegmentsThenTheMusicSwitchesBack)
+{
+    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+    const Segment* first = simulator->m_currentSegment.get();
+    // The first segment is done after 3 s, but the intro holds it until the
+    // text moves (event 5 at 154 ticks).
+    int ticks = 0;
+    while (!scroll->m_scrolling && ticks < 400)
+    {
+        Tick1();
+        ++ticks;
+        if (!scroll->m_scrolling)
+        {
+            ASSERT_EQ(simulator->m_currentSegment.get(), first) << ticks;
+        }
+    }
+    EXPECT_EQ(ticks, 154);
+    EXPECT_TRUE(song->m_linked->IsPlaying());
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_TRUE(simulator->m_vscrollSongSwitched);
+    // The segment that ended under the intro gives way as the text moves.
+    EXPECT_NE(simulator->m_currentSegment.get(), first);
+
+    // Two passes of one line, then the entry's own song again.
+    while (!scroll->IsFinished() && ticks < 3000)
+    {
+        Tick1();
+        ++ticks;
+    }
+    ASSERT_TRUE(scroll->IsFinished());
+    Tick1();
+    EXPECT_FALSE(simulator->m_vscrollSongSwitched);
+    EXPECT_TRUE(song->IsPlaying());
+    EXPECT_FALSE(song->m_linked->IsPlaying());
+    EXPECT_TRUE(Segment::AllowNarration);
+}
+
+TEST_F(HandOver, AnEmptyStatementNeverHoldsTheSegments)
+{
+    auto scroll = PendScroll(10, "   ");
+    Tick1();
+    EXPECT_EQ(simulator->m_activeScroll, scroll);
+    EXPECT_TRUE(scroll->IsFinished());
+    const Segment* first = simulator->m_currentSegment.get();
+    for (int i = 0; i < 3 * 32 + 2; ++i)
+        Tick1();
+    EXPECT_NE(simulator->m_currentSegment.get(), first);
+}
+
+TEST_F(HandOver, EndingTheSimulationEndsTheScrollAndStopsTheBeep)
+{
+    auto crawl = PendCrawl(10);
+    Tick1();
+    crawl->m_bulletin->m_expires = NWSBulletinData::Clock::now() - std::chrono::seconds(1);
+    auto scroll = PendScroll(10);
+    for (int i = 0; i < 160; ++i)
+        Tick1();
+    ASSERT_TRUE(scroll->m_scrolling);
+    simulator->EndSimulation();
+    EXPECT_TRUE(scroll->IsFinished());
+    EXPECT_EQ(simulator->m_activeScroll, nullptr);
+    EXPECT_EQ(simulator->m_activeCrawl, crawl);
+    EXPECT_FALSE(crawl->m_beep->IsPlaying());
+    EXPECT_TRUE(Segment::AllowNarration);
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_FALSE(song->m_linked->IsPlaying());
+    EXPECT_EQ(apptest::CountLogLines("VerticalBulletinScroll::EndIt()"), 1u);
+}
+
+TEST_F(HandOver, TheWarningCutIsTriedOnceWhileACrawlShowsEarlyInAFlavorThatHasIt)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t mask;
+        size_t position;
+        size_t cuts;
+    } cases[] = {
+        {"the played layout's bit, first segment", 1u, 0, 1},
+        {"the played layout's bit, second segment", 1u, 1, 1},
+        {"past the second segment", 1u, 2, 0},
+        {"another layout's bit", 2u, 0, 0},
+    };
+    auto third = std::make_shared<PresentationTest::TestSegment>();
+    third->m_duration = 60.0;
+    simulator->m_activeSegments.push_back(third);
+    for (const auto& c : cases)
+    {
+        LogClearMemory();
+        simulator->DestroyBulletinPresentations(true);
+        simulator->m_warningCut = false;
+        auto flavor = std::make_shared<Flavor>("Warning test");
+        flavor->m_warningFlavorMask = c.mask;
+        simulator->m_currentFlavor = flavor;
+        simulator->m_layoutIndex = 0;
+        simulator->m_currentPosition = std::next(simulator->m_activeSegments.begin(), static_cast<long>(c.position));
+        simulator->m_currentSegment = *simulator->m_currentPosition;
+        PendCrawl(10);
+        for (int i = 0; i < 8; ++i)
+            Tick1();
+        EXPECT_EQ(apptest::CountLogLines("Cutting to warning flavor..."), c.cuts) << c.what;
+        EXPECT_EQ(simulator->m_warningCut, c.cuts == 1) << c.what;
+    }
+}

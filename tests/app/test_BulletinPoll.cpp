@@ -1,0 +1,191 @@
+// The download thread's bulletin poll against the loopback data server: an
+// active warning leaves a warning crawl in the pending store and a statement
+// a bulletin scroll, each only when it outranks what is shown or was last
+// shown; nothing is polled while no simulation runs.
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zephra/BuildSettings.h>
+
+#include "FeedReplies.h"
+#include "app/Simulator.h"
+#include "feeds/Auth.h"
+#include "feeds/LoopbackEnvironment.h"
+#include "feeds/NWSBulletinData.h"
+#include "foundation/Log.h"
+#include "presentation/VerticalBulletinScroll.h"
+#include "presentation/WarningCrawl.h"
+#include "support/MemoryLog.h"
+
+namespace
+{
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// What the server answers with; read by its thread.
+std::mutex g_replyMutex;
+std::vector<std::string> g_pieces;
+int g_requests = 0;
+
+class BulletinPollTest : public ::testing::Test
+{
+protected:
+    BulletinPollTest() : simulator(".", "./zephra", ".", ".", Quorin::Audio::OutputMode::Manual)
+    {
+        LogToMemory() = true;
+        LogClearMemory();
+        LoopbackEnvironment::Server().AddRoute("cwa", testsupport::BulletinRoute([](const testsupport::DataRequest&) {
+            std::lock_guard<std::mutex> lock(g_replyMutex);
+            ++g_requests;
+            return testsupport::Ok(testsupport::BulletinReply(testsupport::Timestamp14(NowSeconds()), g_pieces));
+        }));
+        Answer({});
+        simulator.m_auth.SetClientSecret(BuildSettings::ClientSecret);
+        PublishAuth(&simulator.m_auth);
+        NWSBulletinData::SetLocation(&state, &office, &zone, &fips);
+        NWSBulletinData::ClearAll();
+        simulator.m_running = true;
+    }
+
+    ~BulletinPollTest() override
+    {
+        simulator.DestroyBulletinPresentations(true);
+        NWSBulletinData::ClearAll();
+        NWSBulletinData::SetLocation(nullptr, nullptr, nullptr, nullptr);
+        PublishAuth(nullptr);
+        LogToMemory() = false;
+    }
+
+    static void Answer(std::vector<std::string> pieces)
+    {
+        std::lock_guard<std::mutex> lock(g_replyMutex);
+        g_pieces = std::move(pieces);
+    }
+
+    static int Requests()
+    {
+        std::lock_guard<std::mutex> lock(g_replyMutex);
+        return g_requests;
+    }
+
+    // A fresh poll of the feed, then the download thread's look at it.
+    void Poll()
+    {
+        NWSBulletinData::ResetUpdate();
+        for (int steps = 0; !NWSBulletinData::IsUpdateDone() && steps < 8; ++steps)
+        {
+            NWSBulletinData::Update();
+            if (WebDownload::AnyActive())
+                WebDownload::Pump();
+        }
+        ASSERT_TRUE(NWSBulletinData::IsUpdateDone());
+        std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
+        simulator.CheckBulletins();
+    }
+
+    // What the main loop does when it takes the pending presentations.
+    void TakeIntoPlay()
+    {
+        std::lock_guard<std::mutex> lock(simulator.m_storeMutex);
+        if (simulator.m_pendingCrawl)
+            simulator.m_activeCrawl = std::move(simulator.m_pendingCrawl);
+        if (simulator.m_pendingScroll)
+            simulator.m_activeScroll = std::move(simulator.m_pendingScroll);
+    }
+
+    Simulator simulator;
+    std::string state = "IA";
+    std::string office = "DMX";
+    std::string zone = "060";
+    std::string fips = "153";
+};
+
+} // namespace
+
+TEST_F(BulletinPollTest, AWarningMakesACrawlOnlyWhenItOutranksTheOneShown)
+{
+    const int64_t now = NowSeconds();
+    Answer({testsupport::BulletinPiece("SVR", now - 600, now + 3600, "severe thunderstorm\nwarning  for polk")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(simulator.m_pendingCrawl->GetText(), "SEVERE THUNDERSTORM WARNING FOR POLK");
+    ASSERT_NE(simulator.m_config.m_lastCrawlBulletin, nullptr);
+    EXPECT_EQ(simulator.m_config.m_lastCrawlBulletin->m_text, "SEVERE THUNDERSTORM\nWARNING  FOR POLK");
+    EXPECT_EQ(simulator.m_pendingScroll, nullptr);
+    EXPECT_EQ(apptest::CountLogLines("Found active bulletin warning crawl"), 1u);
+
+    // Shown now: the same warning again makes nothing.
+    TakeIntoPlay();
+    Poll();
+    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+
+    // A tornado warning outranks it.
+    Answer({testsupport::BulletinPiece("TOR", now - 60, now + 3600, "tornado warning")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(simulator.m_pendingCrawl->GetText(), "TORNADO WARNING");
+    TakeIntoPlay();
+
+    // Only an older, lower warning left: the stored tornado warning is the
+    // candidate, and it is shown already.
+    NWSBulletinData::ClearAll();
+    Answer({testsupport::BulletinPiece("SVR", now - 7200, now + 3600, "older warning")});
+    Poll();
+    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(simulator.m_config.m_lastCrawlBulletin->m_text, "TORNADO WARNING");
+}
+
+TEST_F(BulletinPollTest, AStatementMakesAScrollOnlyAboveTheLastAndNoneWhileOneWaits)
+{
+    const int64_t now = NowSeconds();
+    Answer({testsupport::BulletinPiece("SPS", now - 600, now + 3600, "special weather statement")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingScroll, nullptr);
+    EXPECT_EQ(simulator.m_pendingScroll->GetBulletin().m_text, "SPECIAL WEATHER STATEMENT");
+    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(apptest::CountLogLines("Found active bulletin, creating vscroll store.."), 1u);
+
+    // The statement last given to a scroll is not shown again.
+    TakeIntoPlay();
+    Poll();
+    EXPECT_EQ(simulator.m_pendingScroll, nullptr);
+
+    // A newer one is; a newer still while that one waits is not.
+    Answer({testsupport::BulletinPiece("SPS", now - 300, now + 3600, "newer statement")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingScroll, nullptr);
+    const VerticalBulletinScroll* waiting = simulator.m_pendingScroll.get();
+    Answer({testsupport::BulletinPiece("SPS", now - 100, now + 3600, "newest statement")});
+    Poll();
+    EXPECT_EQ(simulator.m_pendingScroll.get(), waiting);
+    EXPECT_EQ(simulator.m_config.m_lastScrollBulletin->m_text, "NEWER STATEMENT");
+}
+
+TEST_F(BulletinPollTest, NothingIsPolledWhileNoSimulationRuns)
+{
+    const int64_t now = NowSeconds();
+    Answer({testsupport::BulletinPiece("TOR", now - 60, now + 3600, "tornado warning")});
+    simulator.m_running = false;
+    const int before = Requests();
+    {
+        std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
+        simulator.CheckBulletins();
+    }
+    EXPECT_EQ(Requests(), before);
+    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+
+    // Running again with only expired bulletins: nothing to show.
+    simulator.m_running = true;
+    Answer({testsupport::BulletinPiece("TOR", now - 7200, now - 60, "expired")});
+    Poll();
+    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+    EXPECT_GE(apptest::CountLogLines("No active bulletins, aborting."), 1u);
+}
