@@ -13,12 +13,11 @@
 // once took seconds because every cut measured the whole rest of the word.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "ScreenStage.h"
 #include "engine/RenderManager.h"
-#include "engine/Shaders.h"
 #include "engine/SpriteBatch.h"
 #include "engine/SpriteFont.h"
 #include "foundation/DataManager.h"
@@ -31,8 +30,8 @@
 namespace
 {
 
-const std::string RuntimeDir = ZEPHRA_RUNTIME_DIR "/";
-constexpr double Tick = 1.0 / 32.0;
+using bench::RuntimeDir;
+using bench::Tick;
 
 // A data screen of the current-conditions kind: eleven lines of static text
 // in the blue box, painted from the shared text texture every frame.
@@ -65,49 +64,25 @@ public:
     }
 };
 
-// Window, archive, locale, profile and a flavor whose line is always on.
-struct Stage
+// The screen stage with a flavor whose line is always on.
+struct Stage : bench::ScreenStage
 {
-    std::unique_ptr<Quorin::RenderManager> renderer;
-    ConfigData config;
-    ProfileData profile;
     Flavor flavor{"Benchmark"};
-    Quorin::GLTexture frame;
-    std::string error;
 
     Stage()
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0')
-        {
-            error = "no X display (run under xvfb-run)";
+        if (!renderer)
             return;
-        }
-        error = DataManager::Open(RuntimeDir);
-        if (!error.empty())
-            return;
-        renderer = std::make_unique<Quorin::RenderManager>();
-        renderer->Init("Zephra benchmark", 640, 480, Quorin::DefaultVertexShaderSource,
-                       Quorin::DefaultFragmentShaderSource, 0xFFFFFFFFu);
-        Segment::Config = &config;
-        Segment::Profile = &profile;
         flavor.m_ldlTimesNoCrawl[0] = {0.0, 1.0e9};
         LDLSegment::SetFlavor(0, &flavor);
-        frame.InitEmpty(glm::ivec2(640, 480), false);
     }
 
     ~Stage()
     {
         if (!renderer)
             return;
-        frame.Delete();
-        Segment::DeleteTextTexture();
         LDLSegment::ReleaseStatics();
         LDLSegment::SetFlavor(0, nullptr);
-        Segment::Config = nullptr;
-        Segment::Profile = nullptr;
-        renderer.reset();
-        DataManager::Close();
     }
 };
 
@@ -128,19 +103,10 @@ void BM_DataScreenTickAndFrame(benchmark::State& state)
     int64_t drawCalls = 0;
     for (auto _ : state)
     {
-        segment.Update(Tick);
-        segment.UpdateShared(Tick);
-
-        segment.PreRender(rm, 0.0);
-        if (!segment.m_textDone)
-            ++textPasses;
-        segment.RenderText(rm);
-        segment.EndRenderText(rm);
-        rm.BeginFrameBuffer(glm::vec4(0, 0, 640, 480), stage.frame, nullptr, RGBAColor(14, 14, 14, 255));
-        segment.Draw(rm, 0.0);
-        quads += static_cast<int64_t>(rm.m_currentBatch->GetGlyphCount());
-        rm.EndFrameBuffer();
-        drawCalls += static_cast<int64_t>(rm.m_currentBatch->GetBatchCount());
+        const bench::FrameCounts counts = stage.TickAndFrame(segment);
+        textPasses += counts.textPass ? 1 : 0;
+        quads += static_cast<int64_t>(counts.quads);
+        drawCalls += static_cast<int64_t>(counts.drawCalls);
     }
     state.counters["text_passes"] = benchmark::Counter(static_cast<double>(textPasses));
     state.counters["quads_per_frame"] = benchmark::Counter(static_cast<double>(quads), benchmark::Counter::kAvgIterations);

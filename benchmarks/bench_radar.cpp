@@ -17,28 +17,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/feeds/RadarGifs.h"
+#include "ScreenStage.h"
 #include "engine/GLTexture.h"
-#include "engine/RenderManager.h"
-#include "engine/Shaders.h"
 #include "feeds/RadarData.h"
-#include "foundation/DataManager.h"
-#include "locations/ConfigData.h"
-#include "locations/ProfileData.h"
 #include "segments/RadarPreview.h"
 #include "segments/RadarSegment.h"
 
 namespace
 {
 
-const std::string RuntimeDir = ZEPHRA_RUNTIME_DIR "/";
-constexpr double Tick = 1.0 / 32.0;
 const glm::vec2 DesMoines(-93.6091f, 41.6005f);
 const std::vector<double> Timings{2.0, 6.0, 8.0, 12.0};
 uint8_t EchoFloor = 0;
@@ -57,36 +50,17 @@ std::vector<uint8_t> Mosaic(glm::ivec2 origin, uint8_t echo)
     });
 }
 
-// Window, archive, a locale at Des Moines with six loop frames in the radar
-// cache, and a profile.
-struct Stage
+// The screen stage with its locale at Des Moines and six loop frames in the
+// radar cache.
+struct Stage : bench::ScreenStage
 {
-    std::unique_ptr<Quorin::RenderManager> renderer;
-    ConfigData config;
-    ProfileData profile;
-    Quorin::GLTexture frame;
-    std::string error;
-
     Stage()
     {
-        const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == '\0')
-        {
-            error = "no X display (run under xvfb-run)";
+        if (!renderer)
             return;
-        }
-        error = DataManager::Open(RuntimeDir);
-        if (!error.empty())
-            return;
-        renderer = std::make_unique<Quorin::RenderManager>();
-        renderer->Init("Zephra benchmark", 640, 480, Quorin::DefaultVertexShaderSource,
-                       Quorin::DefaultFragmentShaderSource, 0xFFFFFFFFu);
-        Segment::Config = &config;
-        Segment::Profile = &profile;
         RadarData::DBZ_Hide = &EchoFloor;
         FrameTimings = &Timings;
         config.m_home.m_longLat = DesMoines;
-        frame.InitEmpty(glm::ivec2(640, 480), false);
 
         RadarData& radar = *config.m_localRadar;
         const glm::ivec2 origin = radar.GetViewRect().first;
@@ -107,17 +81,10 @@ struct Stage
     {
         if (!renderer)
             return;
-        config.m_localRadar->ReleaseFrameTextures();
         RadarData::ClearMapTiles();
         RadarData::Cache.clear();
         RadarData::DBZ_Hide = nullptr;
         FrameTimings = nullptr;
-        frame.Delete();
-        Segment::DeleteTextTexture();
-        Segment::Config = nullptr;
-        Segment::Profile = nullptr;
-        renderer.reset();
-        DataManager::Close();
     }
 };
 
@@ -141,17 +108,7 @@ void BM_LocalRadarTickAndFrame(benchmark::State& state)
 
     int64_t quads = 0;
     for (auto _ : state)
-    {
-        local.Update(Tick);
-        local.UpdateShared(Tick);
-        local.PreRender(rm, 0.0);
-        local.RenderText(rm);
-        local.EndRenderText(rm);
-        rm.BeginFrameBuffer(glm::vec4(0, 0, 640, 480), stage.frame, nullptr, RGBAColor(14, 14, 14, 255));
-        local.Draw(rm, 0.0);
-        quads += static_cast<int64_t>(rm.m_currentBatch->GetGlyphCount());
-        rm.EndFrameBuffer();
-    }
+        quads += static_cast<int64_t>(stage.TickAndFrame(local).quads);
     state.counters["quads_per_frame"] =
         benchmark::Counter(static_cast<double>(quads), benchmark::Counter::kAvgIterations);
     state.counters["map_tiles"] = static_cast<double>(RadarData::BackgroundTiles.size());

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <imgui.h>
-#include <imgui_internal.h>
 #include <lodepng.h>
 
 #include "foundation/DataManager.h"
@@ -19,30 +17,20 @@
 #include "presentation/LDLSegment.h"
 #include "presentation/LocaleClock.h"
 #include "presentation/NWS_Segment.h"
+#include "support/ArchivePicture.h"
+#include "support/GuiFrame.h"
 #include "support/Observations.h"
 #include "support/PresentationGLTest.h"
 #include "support/TestSegment.h"
 
 using namespace PresentationTest;
+using EngineTest::ArchivePicture;
 
 namespace
 {
 
 constexpr double Tick = 1.0 / 32.0;
 constexpr RGBAColor LogoColor{200, 30, 30, 255};
-
-// A picture of the archive, decoded, top row first.
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
-}
 
 class LDLScreen : public PresentationGLTest
 {
@@ -238,27 +226,10 @@ TEST_F(LDLScreen, LogoFailuresAndARemovedLogo)
     RenderFrame(large, 0.0); // no GUI frame here: nothing to draw the window on
 
     // Inside a GUI frame the error shows in its window over the logo's place.
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(640.0f, 480.0f);
-    io.IniFilename = nullptr;
-    unsigned char* fontPixels = nullptr;
-    int fontWidth = 0;
-    int fontHeight = 0;
-    io.Fonts->GetTexDataAsRGBA32(&fontPixels, &fontWidth, &fontHeight);
-    ImGui::NewFrame();
-    RenderFrame(large, 0.0);
-    const ImGuiWindow* window = ImGui::FindWindowByName("Logo failed");
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->Pos.x, 44.0f);
-    EXPECT_EQ(window->Pos.y, 25.0f);
-    EXPECT_EQ(window->Size.x, 115.0f);
-    EXPECT_EQ(window->Size.y, 85.0f);
-    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoMove);
-    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoResize);
-    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoSavedSettings);
-    ImGui::EndFrame();
-    ImGui::DestroyContext();
+    InGuiFrame([&] {
+        RenderFrame(large, 0.0);
+        ExpectLogoFailureWindow(LDLSegment::LogoPosition);
+    });
 
     TestLDLSegment missing;
     m_profile.m_logoPath = "/nonexistent/logo.png";

@@ -5,7 +5,7 @@
 // at their places, the unavailable form, echoes that keep the place the feed
 // gave them where the view leaves the mosaic, the map preview with its tile
 // cache, and the "Logo failed" window. Every frame is written as
-// presentation_radar_*.png.
+// segments_radar_*.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +17,6 @@
 #include <vector>
 
 #include <glm/common.hpp>
-#include <imgui.h>
-#include <imgui_internal.h>
 #include <lodepng.h>
 #include <unistd.h>
 
@@ -27,16 +25,18 @@
 #include "foundation/DataManager.h"
 #include "segments/RadarPreview.h"
 #include "segments/RadarSegment.h"
-#include "support/PresentationGLTest.h"
+#include "support/GuiFrame.h"
+#include "support/ScreenGLTest.h"
 
-using namespace PresentationTest;
+using namespace ScreenTest;
+using PresentationTest::ExpectLogoFailureWindow;
+using PresentationTest::InGuiFrame;
 using namespace radartest;
 using namespace std::chrono_literals;
 
 namespace
 {
 
-constexpr double Tick = 1.0 / 32.0;
 const glm::vec2 DesMoines(-93.6091f, 41.6005f);
 const std::vector<double> Timings{2.0, 6.0, 8.0, 12.0};
 
@@ -75,19 +75,6 @@ std::vector<uint8_t> BlockMosaic(glm::ivec2 origin, uint8_t echo)
                             mapY < BlockTopLeft.y + BlockSize.y;
         return inside ? echo : static_cast<uint8_t>(Background);
     });
-}
-
-// A picture of the archive, decoded, top row first.
-Shot ArchivePicture(const std::string& name)
-{
-    const SharedBytes bytes = DataManager::GetData(name);
-    Shot picture;
-    unsigned width = 0;
-    unsigned height = 0;
-    EXPECT_EQ(lodepng::decode(picture.pixels, width, height, *bytes), 0u) << name;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    return picture;
 }
 
 // Opaque pixels of the picture placed at `at` that the frame does not show
@@ -153,12 +140,12 @@ int ShownFrame(const Shot& frame)
     return -1;
 }
 
-class RadarScreen : public PresentationGLTest
+class RadarScreen : public ScreenGLTest
 {
 protected:
     void SetUp() override
     {
-        PresentationGLTest::SetUp();
+        ScreenGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         RadarData::Cache.clear();
@@ -171,7 +158,7 @@ protected:
 
     void ReleaseStatics() override
     {
-        PresentationGLTest::ReleaseStatics();
+        ScreenGLTest::ReleaseStatics();
         // The tiles and frames are textures of this test's window.
         RadarData::ClearMapTiles();
         RadarData::Cache.clear();
@@ -252,24 +239,6 @@ protected:
 
 uint8_t RadarScreen::s_floor = 0;
 
-// A frame of the GUI around a call, for the "Logo failed" window.
-template <class Body>
-void InGuiFrame(Body body)
-{
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(640.0f, 480.0f);
-    io.IniFilename = nullptr;
-    unsigned char* fontPixels = nullptr;
-    int fontWidth = 0;
-    int fontHeight = 0;
-    io.Fonts->GetTexDataAsRGBA32(&fontPixels, &fontWidth, &fontHeight);
-    ImGui::NewFrame();
-    body();
-    ImGui::EndFrame();
-    ImGui::DestroyContext();
-}
-
 } // namespace
 
 TEST_F(RadarScreen, LocalLoopHoldsAndSweepsThroughItsFrames)
@@ -302,7 +271,7 @@ TEST_F(RadarScreen, LocalLoopHoldsAndSweepsThroughItsFrames)
     for (const Moment& moment : moments)
     {
         PlayTo(local, moment.at);
-        const Shot frame = RenderFrame(local, 0.0, moment.name ? moment.name : std::string());
+        const Shot frame = Frame(local, moment.name ? moment.name : std::string());
         EXPECT_EQ(ShownFrame(frame), moment.frame) << "at " << moment.at;
         if (moment.name == nullptr)
             continue;
@@ -320,19 +289,19 @@ TEST_F(RadarScreen, DrawingLooksAheadWithoutMovingTheLoop)
     // frame is held.
     PlayTo(local, 6.0);
     EXPECT_EQ(local.m_animation.frameIndex, 4u);
-    const Shot ahead = RenderFrame(local, Tick);
+    const Shot ahead = Frame(local, std::string(), Tick);
     EXPECT_EQ(ShownFrame(ahead), 5);
     EXPECT_EQ(local.m_animation.frameIndex, 4u);
     EXPECT_EQ(local.m_animation.stepIndex, 1u);
-    EXPECT_EQ(ShownFrame(RenderFrame(local, 0.0)), 4);
+    EXPECT_EQ(ShownFrame(Frame(local)), 4);
 
     // The loop switch restarts after the last end time with the second hold.
     local.SetLoop(true);
     PlayTo(local, 12.0 + Tick);
     EXPECT_EQ(local.m_animation.stepIndex, 0u);
-    EXPECT_EQ(ShownFrame(RenderFrame(local, 0.0)), 5);
+    EXPECT_EQ(ShownFrame(Frame(local)), 5);
     PlayTo(local, 14.0 + 2 * Tick);
-    EXPECT_EQ(ShownFrame(RenderFrame(local, 0.0)), 0);
+    EXPECT_EQ(ShownFrame(Frame(local)), 0);
 }
 
 TEST_F(RadarScreen, CurrentRadarShowsTheNewestFrameStill)
@@ -348,7 +317,7 @@ TEST_F(RadarScreen, CurrentRadarShowsTheNewestFrameStill)
     EXPECT_EQ(current.m_bannerTexture, "Layers/RadarBannerCurrent");
     EXPECT_EQ(current.m_logoPosition, glm::vec2(34.0f, 20.0f));
 
-    const Shot first = RenderFrame(current, 0.0, "radar_current");
+    const Shot first = Frame(current, "radar_current");
     const int area = (InnerBottomRight.x - InnerTopLeft.x) * (InnerBottomRight.y - InnerTopLeft.y);
     EXPECT_GT(first.Count(OwnColor(CurrentOwn), InnerTopLeft.x, InnerTopLeft.y, InnerBottomRight.x,
                           InnerBottomRight.y),
@@ -366,7 +335,7 @@ TEST_F(RadarScreen, CurrentRadarShowsTheNewestFrameStill)
     PlayTo(current, 9.0);
     EXPECT_EQ(current.m_animation.stepIndex, 0u);
     EXPECT_EQ(current.m_animation.currentFrame, current.m_crFrame.get());
-    EXPECT_EQ(Differences(RenderFrame(current, Tick), first, 0, 480), 0);
+    EXPECT_EQ(Differences(Frame(current, std::string(), Tick), first, 0, 480), 0);
 }
 
 TEST_F(RadarScreen, BadDataShowsTheBareMapAndTheNotice)
@@ -385,7 +354,7 @@ TEST_F(RadarScreen, BadDataShowsTheBareMapAndTheNotice)
         EXPECT_EQ(segment.m_logoPosition, glm::vec2(34.0f, 20.0f));
         ASSERT_TRUE(segment.m_crFrame);
 
-        const Shot frame = RenderFrame(segment, 0.0, currentKind ? "radar_current_unavailable" : "radar_local_unavailable");
+        const Shot frame = Frame(segment, currentKind ? "radar_current_unavailable" : "radar_local_unavailable");
         EXPECT_EQ(PictureMismatches(frame, notice, glm::ivec2(136, 138)), 0);
         EXPECT_EQ(PictureMismatches(frame, ArchivePicture("Layers/RadarBannerCurrent"), glm::ivec2(0, 0),
                                     glm::ivec4(34, 20, 134, 100)),
@@ -415,7 +384,7 @@ TEST_F(RadarScreen, EchoesKeepTheirPlaceWhereTheViewLeavesTheMosaic)
     current.Init(Renderer(), false);
     ASSERT_FALSE(current.m_unavailable);
 
-    const Shot frame = RenderFrame(current, 0.0, "radar_mosaic_edge");
+    const Shot frame = Frame(current, "radar_mosaic_edge");
     const RGBAColor echo = OwnColor(1);
     EXPECT_GT(frame.Count(echo, 0, 194, 640, 196), 2 * 640 * 9 / 10);
     EXPECT_EQ(frame.Count(echo, 0, BannerHeight, 640, 194), 0);
@@ -436,7 +405,7 @@ TEST_F(RadarScreen, PreviewShowsTheMapAndKeepsItsTiles)
     EXPECT_TRUE(m_config.m_currentRadar->m_cacheTiles);
     EXPECT_EQ(preview.m_bannerTexture, "Layers/RadarBannerCurrent");
     ASSERT_TRUE(preview.m_crFrame);
-    const Shot first = RenderFrame(preview, 0.0, "radar_preview");
+    const Shot first = Frame(preview, "radar_preview");
     ExpectLogoAt(first, preview.m_logoPosition);
     EXPECT_EQ(Differences(first, Read(*preview.m_crFrame), BannerHeight, 480, glm::ivec4(34, 20, 134, 100)), 0);
 
@@ -475,7 +444,7 @@ TEST_F(RadarScreen, PreviewShowsTheMapAndKeepsItsTiles)
     }
     EXPECT_EQ(decodes, static_cast<int>(seen.size())) << "a cached tile was decoded again";
     EXPECT_LE(m_config.m_currentRadar->TileCacheSize(), MapAtlas::TileCacheLimit + 1);
-    const Shot moved = RenderFrame(preview, 0.0, "radar_preview_moved");
+    const Shot moved = Frame(preview, "radar_preview_moved");
     EXPECT_GT(Differences(moved, first, BannerHeight, 480), 1000);
 
     // A radar screen outside the preview does not keep tiles.
@@ -491,7 +460,7 @@ TEST_F(RadarScreen, PreviewShowsTheMapAndKeepsItsTiles)
     EXPECT_TRUE(local.m_frames.empty());
     ASSERT_TRUE(local.m_crFrame);
     EXPECT_EQ(local.m_bannerTexture, "Layers/RadarBannerLocal");
-    RenderFrame(local, 0.0, "radar_local_preview");
+    Frame(local, "radar_local_preview");
 }
 
 TEST_F(RadarScreen, LogoFailuresShowTheirWindow)
@@ -503,20 +472,11 @@ TEST_F(RadarScreen, LogoFailuresShowTheirWindow)
     EXPECT_NE(current.m_logoError.find("width"), std::string::npos) << current.m_logoError;
     EXPECT_TRUE(current.m_logoErrorReported);
     EXPECT_EQ(std::count(current.GetLayers().begin(), current.GetLayers().end(), &current.m_radarLogo), 0);
-    RenderFrame(current, 0.0); // no GUI frame: nothing to draw the window on
+    Frame(current); // no GUI frame: nothing to draw the window on
 
     InGuiFrame([&] {
-        RenderFrame(current, 0.0);
-        const ImGuiWindow* window = ImGui::FindWindowByName("Logo failed");
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->Pos.x, 34.0f);
-        EXPECT_EQ(window->Pos.y, 20.0f);
-        EXPECT_EQ(window->Size.x, 115.0f);
-        EXPECT_EQ(window->Size.y, 85.0f);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoMove);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoResize);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoCollapse);
-        EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoSavedSettings);
+        Frame(current);
+        ExpectLogoFailureWindow(current.m_logoPosition);
     });
 
     // In a preview a failure changes nothing.

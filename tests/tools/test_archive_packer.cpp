@@ -106,6 +106,9 @@ TEST_F(Packer, PacksEveryNameAndReportsTheStandins)
     ASSERT_TRUE(packed.success) << packed.errorText;
 
     EXPECT_EQ(report.standins.size(), DataManager::EntryCount - 2);
+    // Every narration is the same blank stand-in, which the stand-in list
+    // already names.
+    EXPECT_TRUE(report.sameNarrations.empty());
     EXPECT_EQ(report.fileSize, fs::file_size(Output()));
     EXPECT_FALSE(fs::exists(Output() + ".partial"));
 
@@ -114,6 +117,40 @@ TEST_F(Packer, PacksEveryNameAndReportsTheStandins)
     EXPECT_EQ(*DataManager::GetData("DB/Cities"), FileBytes(m_generated.Path("db/cities.bin")));
     EXPECT_TRUE(DataManager::GetData("Layers/banner")->empty());
     DataManager::Close();
+}
+
+// Narrations are compared by content, whichever file they come from; the
+// warning beep is no narration.
+TEST_F(Packer, ReportsNarrationEntriesOfIdenticalContent)
+{
+    WriteText(m_assets.Path("audio/first.ogg"), "OggS one");
+    WriteText(m_assets.Path("audio/copy.ogg"), "OggS one");
+    WriteText(m_assets.Path("audio/other.ogg"), "OggS two");
+    const std::vector<std::string> narrations = {"Audio/_90E_A_CC", "Audio/_91_J_CC",
+                                                 "Audio/_92_K_CC", "Audio/_95_D_CC",
+                                                 "Audio/_92_K_RO", "Audio/_92_K_RO2"};
+    std::vector<std::string> skip = narrations;
+    skip.push_back("Audio/warn");
+    const std::string manifest = FullManifest(skip, {"Audio/warn	audio/first.ogg",
+                                                     "Audio/_90E_A_CC	audio/first.ogg",
+                                                     "Audio/_91_J_CC	audio/copy.ogg",
+                                                     "Audio/_92_K_CC	audio/other.ogg",
+                                                     "Audio/_95_D_CC	audio/first.ogg",
+                                                     "Audio/_92_K_RO	audio/other.ogg",
+                                                     "Audio/_92_K_RO2	pictures/new.png"});
+    PackReport report;
+    OpResult packed = Pack(manifest, report);
+    ASSERT_TRUE(packed.success) << packed.errorText;
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"Audio/_90E_A_CC", "Audio/_91_J_CC", "Audio/_95_D_CC"},
+        {"Audio/_92_K_CC", "Audio/_92_K_RO"}};
+    EXPECT_EQ(report.sameNarrations, expected);
+    EXPECT_TRUE(fs::exists(Output()));
+
+    EXPECT_TRUE(IsNarrationEntry("Audio/_92_K_RO2"));
+    EXPECT_FALSE(IsNarrationEntry("Audio/warn"));
+    EXPECT_FALSE(IsNarrationEntry("Layers/_banner"));
 }
 
 TEST_F(Packer, SameInputGivesTheSameArchive)

@@ -124,6 +124,23 @@ TEST(DataFile, ListsTheStandinsStillInUse)
     RecordProperty("standins", static_cast<int>(count));
 }
 
+// Each narration is a recording of its own: one clip may not stand for two
+// eras, announcers or takes.
+TEST(DataFile, NoTwoNarrationsHoldTheSameClip)
+{
+    std::map<Bytes, std::string> seen;
+    size_t narrations = 0;
+    for (const ManifestLine& line : Manifest())
+    {
+        if (!IsNarrationEntry(line.name))
+            continue;
+        ++narrations;
+        const auto [where, added] = seen.emplace(SourceBytes(line), line.name);
+        EXPECT_TRUE(added) << line.name << " holds the same bytes as " << where->second;
+    }
+    EXPECT_EQ(narrations, 202u);
+}
+
 TEST(DataFile, OpensAndHoldsEverySource)
 {
     const std::string file = ZEPHRA_DATA_FILE;

@@ -1,8 +1,10 @@
 #include "ArchiveManifest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "foundation/ArchiveWriter.h"
 
@@ -10,8 +12,14 @@ namespace
 {
 
 const std::string GeneratedPrefix = "@generated:";
+const std::string NarrationPrefix = "Audio/_";
 
 } // namespace
+
+bool IsNarrationEntry(const std::string& name)
+{
+    return name.compare(0, NarrationPrefix.size(), NarrationPrefix) == 0;
+}
 
 OpResult ReadManifest(const std::string& path, std::vector<ManifestLine>& lines)
 {
@@ -71,6 +79,8 @@ OpResult PackArchive(const std::vector<ManifestLine>& lines, const std::string& 
 {
     report = PackReport{};
     ArchiveWriter writer;
+    // Narration content -> the names that carry it, in manifest order.
+    std::map<std::vector<uint8_t>, std::vector<std::string>> narrations;
     for (const ManifestLine& line : lines)
     {
         const std::string where = "manifest line " + std::to_string(line.lineNumber) + ": ";
@@ -84,6 +94,8 @@ OpResult PackArchive(const std::vector<ManifestLine>& lines, const std::string& 
         if (!read)
             return OpResult::Fail(where + "cannot read " + source + ": " + read.errorText);
         report.entryBytes += bytes.size();
+        if (IsNarrationEntry(line.name) && !line.standin)
+            narrations[bytes].push_back(line.name);
 
         OpResult added = writer.Add(line.name, std::move(bytes));
         if (!added)
@@ -91,6 +103,13 @@ OpResult PackArchive(const std::vector<ManifestLine>& lines, const std::string& 
         if (line.standin)
             report.standins.push_back(line);
     }
+
+    for (auto& entry : narrations)
+    {
+        if (entry.second.size() > 1)
+            report.sameNarrations.push_back(std::move(entry.second));
+    }
+    std::sort(report.sameNarrations.begin(), report.sameNarrations.end());
 
     const std::string partial = outputPath + ".partial";
     ArchiveLayout layout;

@@ -26,9 +26,17 @@ OpResult ReadManifest(const std::string& path, std::vector<ManifestLine>& lines)
 std::string ResolveSource(const ManifestLine& line, const std::string& assetsDir,
                           const std::string& generatedDir);
 
+// Narration entries: the archive's "Audio/" entries whose item name is a
+// narration id ("_" first); "Audio/warn" is the warning beep.
+bool IsNarrationEntry(const std::string& name);
+
 struct PackReport
 {
     std::vector<ManifestLine> standins;
+    // Narration entries whose bytes equal another's, one group per content,
+    // each in manifest order (stand-ins, already listed above, left out): a
+    // narration offered for two eras or announcers should not be one clip.
+    std::vector<std::vector<std::string>> sameNarrations;
     uint64_t entryBytes = 0;   // sum of the entries' own sizes
     uint64_t dataEnd = 0;      // absolute end of the enciphered data
     uint64_t fileSize = 0;

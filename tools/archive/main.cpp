@@ -36,6 +36,23 @@ void PrintStandins(const std::vector<ManifestLine>& standins)
     }
 }
 
+// One line per group of narration entries that hold the same bytes.
+void PrintSameNarrations(const std::vector<std::vector<std::string>>& groups)
+{
+    size_t entries = 0;
+    for (const std::vector<std::string>& group : groups)
+        entries += group.size();
+    std::printf("zephra-pack: %zu narration entr%s of identical content\n", entries,
+                entries == 1 ? "y" : "ies");
+    for (const std::vector<std::string>& group : groups)
+    {
+        std::string list;
+        for (const std::string& name : group)
+            list += (list.empty() ? "" : ", ") + name;
+        std::printf("zephra-pack:   same content (%zu): %s\n", group.size(), list.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,5 +93,6 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(report.dataEnd),
                 static_cast<unsigned long long>(report.fileSize));
     PrintStandins(report.standins);
+    PrintSameNarrations(report.sameNarrations);
     return 0;
 }

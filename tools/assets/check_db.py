@@ -15,6 +15,8 @@ import re
 import struct
 import sys
 
+sys.dont_write_bytecode = True
+
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
 
 STATES = set((
@@ -22,6 +24,31 @@ STATES = set((
     'MT NE NV NH NJ NM NY NC ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY').split())
 TERRITORIES = set('PR VI GU AS MP'.split())
 DEG_MIN = re.compile(r'-?\d{1,4}')
+
+# The station list that make_db_stations.py reads (Debian's weather-util-data).
+STATION_SOURCE = '/usr/share/weather-util/stations.gz'
+# How far (degrees) a station may lie outside the extent of its state's ZIP
+# places: airfields on capes, islands and borders lie a little beyond them.
+STATE_MARGIN = 0.5
+# Stations of the Gulf states include offshore platforms far out in the Gulf
+# of Mexico: their states reach this far south (degrees north).
+GULF_SOUTH = {'TX': 25.0, 'LA': 26.0, 'MS': 27.0, 'AL': 28.0, 'FL': 24.0}
+# Hawaii's stations include Midway Atoll, far north-west of the inhabited
+# islands: (west, north) edge of the Northwestern Hawaiian Islands.
+HAWAII_NORTHWEST = (-178.5, 28.5)
+# The Aleutians cross 180 degrees: Alaska's stations east of 0 lie from here
+# to 180, south of this latitude.
+ALEUTIANS_EAST_FROM, ALEUTIANS_NORTH_TO = 172.0, 56.0
+# Territories have no ZIP places in cities.csv: (west, east, south, north).
+# Guam's list also holds the Northern Mariana Islands and Wake Island.
+TERRITORY_EXTENT = {
+    'PR': (-68.0, -65.2, 17.8, 18.6),
+    'VI': (-65.1, -64.5, 17.6, 18.5),
+    'AS': (-171.2, -168.0, -14.7, -11.0),
+    'GU': (144.5, 166.8, 13.2, 20.6),
+    'MP': (144.5, 146.1, 14.0, 20.6),
+}
+WESTERN_PACIFIC = {'GU', 'MP'}
 
 failures = []
 
@@ -63,7 +90,7 @@ def check_cities(path):
     check(len(set(zips)) >= 40000, 'cities.csv: only %d distinct ZIP codes' % len(set(zips)))
 
 
-def check_stations(path):
+def check_stations(path, extents):
     with open(path, newline='', encoding='ascii') as stream:
         rows = list(csv.reader(stream))
     check(rows and rows[0] == ['id', 'state', 'type', 'lon_deg', 'lon_min', 'lat_deg', 'lat_min', 'name'],
@@ -88,6 +115,7 @@ def check_stations(path):
                   'stations.csv: %s has position %s, %s' % (ident, lon, lat))
             check(0 <= int(r[4].lstrip('-')) < 60 and 0 <= int(r[6].lstrip('-')) < 60,
                   'stations.csv: %s has minutes outside 0-59' % ident)
+            check_station_position(ident, state, lon, lat, extents)
         except ValueError as error:
             check(False, 'stations.csv: %s: %s' % (ident, error))
     kdsm = [r for r in rows if r[0] == 'KDSM']
@@ -97,6 +125,70 @@ def check_stations(path):
         lon, lat = deg_min_to_float(k[3], k[4]), deg_min_to_float(k[5], k[6])
         check(abs(lon + 93.66) < 0.05 and abs(lat - 41.53) < 0.05,
               'stations.csv: KDSM lies at %.3f, %.3f' % (lon, lat))
+    check_stations_source(rows)
+
+
+def state_extents(cities_path):
+    """(west, east, south, north) of every state's ZIP places, widened by
+    STATE_MARGIN and by the stretches that hold stations but no ZIP place."""
+    extents = {}
+    with open(cities_path, newline='', encoding='ascii') as stream:
+        for r in list(csv.reader(stream))[1:]:
+            lon, lat = float(r[4]), float(r[5])
+            e = extents.setdefault(r[2], [lon, lon, lat, lat])
+            e[:] = [min(e[0], lon), max(e[1], lon), min(e[2], lat), max(e[3], lat)]
+    for e in extents.values():
+        e[:] = [e[0] - STATE_MARGIN, e[1] + STATE_MARGIN, e[2] - STATE_MARGIN, e[3] + STATE_MARGIN]
+    for state, south in GULF_SOUTH.items():
+        extents[state][2] = min(extents[state][2], south)
+    extents['HI'][0] = min(extents['HI'][0], HAWAII_NORTHWEST[0])
+    extents['HI'][3] = max(extents['HI'][3], HAWAII_NORTHWEST[1])
+    # Alaska's west edge in degrees beyond -180, where check_station_position
+    # puts the Aleutians east of 180.
+    extents['AK'][0] = min(extents['AK'][0], ALEUTIANS_EAST_FROM - 360.0)
+    extents.update({k: list(v) for k, v in TERRITORY_EXTENT.items()})
+    return extents
+
+
+def check_station_position(ident, state, lon, lat, extents):
+    """A station lies within its state: west of 0 and north of the equator
+    but for the Aleutians, the western Pacific and American Samoa."""
+    if lon > 0:
+        aleutian = state == 'AK' and lon >= ALEUTIANS_EAST_FROM and lat < ALEUTIANS_NORTH_TO
+        if not check(aleutian or state in WESTERN_PACIFIC,
+                     'stations.csv: %s (%s) lies east of 0 at %.3f, %.3f' % (ident, state, lon, lat)):
+            return
+        if state == 'AK':
+            lon -= 360.0
+    check(lat > 0 or state == 'AS',
+          'stations.csv: %s (%s) lies south of the equator at %.3f, %.3f' % (ident, state, lon, lat))
+    extent = extents.get(state)
+    if check(extent, 'stations.csv: %s: no extent known for %s' % (ident, state)):
+        west, east, south, north = extent
+        check(west <= lon <= east and south <= lat <= north,
+              'stations.csv: %s lies at %.3f, %.3f, outside %s (%.1f..%.1f, %.1f..%.1f)'
+              % (ident, lon, lat, state, west, east, south, north))
+
+
+def check_stations_source(rows):
+    """stations.csv holds what make_db_stations.py makes from the station
+    list: each station's state, sign and position as the list gives them,
+    but for the generator's listed corrections."""
+    if not check(os.path.isfile(STATION_SOURCE),
+                 'stations.csv: the station list %s is missing (scripts/setup installs '
+                 'weather-util-data)' % STATION_SOURCE):
+        return
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_db_stations
+    made = [list(r) for r in make_db_stations.station_rows(STATION_SOURCE)]
+    stored = {r[0]: r for r in rows}
+    made_ids = {r[0] for r in made}
+    check(not (set(stored) - made_ids),
+          'stations.csv: stations not in the station list: %s' % sorted(set(stored) - made_ids)[:5])
+    differ = [r[0] for r in made if stored.get(r[0]) != r]
+    check(not differ, 'stations.csv: %d stations differ from the station list, first %s: %r, list %r'
+          % (len(differ), differ[:1], stored.get(differ[0]) if differ else None,
+             [r for r in made if differ and r[0] == differ[0]][:1]))
 
 
 def read_shapes(path, name):
@@ -240,7 +332,8 @@ def check_windows_zones(directory):
 def main():
     directory = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'assets', 'db')
     check_cities(os.path.join(directory, 'cities.csv'))
-    check_stations(os.path.join(directory, 'stations.csv'))
+    check_stations(os.path.join(directory, 'stations.csv'),
+                   state_extents(os.path.join(directory, 'cities.csv')))
     check_shapes(directory)
     check_moon(os.path.join(directory, 'moon_phases.csv'))
     check_windows_zones(directory)

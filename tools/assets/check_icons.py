@@ -18,6 +18,8 @@ regional folder this checks that:
     less than 66 px tall;
   * every frame shows something and keeps a transparent background (its
     corners are clear);
+  * no two pictures of one folder are the same (a screen would show one
+    weather for another);
   * when the generator make_icons.py lies beside this script, the pictures
     hold exactly the pixels it draws now (so the committed pictures are not
     stale).
@@ -186,6 +188,18 @@ def check_stray(root, faults):
                 faults.append("%s/%s: not an icon of the archive" % (folder, f))
 
 
+def check_distinct(pictures, faults):
+    """Two names of one set must not show the same picture."""
+    seen = {}
+    for (folder, name), img in sorted(pictures.items()):
+        key = (folder, img.size, img.convert("RGBA").tobytes())
+        if key in seen:
+            faults.append("%s/%s: the same picture as %s/%s"
+                          % (folder, name, folder, seen[key]))
+        else:
+            seen[key] = name
+
+
 def check_current(root, pictures, faults):
     """Compares the pictures with what the generator draws now."""
     here = os.path.dirname(os.path.abspath(__file__))
@@ -214,6 +228,7 @@ def main(argv):
         if img is not None:
             pictures[(folder, name)] = img
     check_stray(root, faults)
+    check_distinct(pictures, faults)
     check_current(root, pictures, faults)
     for f in faults:
         print("FAULT " + f)

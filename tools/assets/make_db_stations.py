@@ -23,6 +23,12 @@ Fields written (CSV with a header line, RFC 4180 quoting):
   name     the station's name (the description without state and country,
            folded to ASCII)
 
+A few entries of the list are wrong in ways a map shows at once (a
+longitude without its sign, a latitude of another state, a station filed
+under the wrong state); CORRECTIONS below mends them, each with its reason,
+and tools/assets/check_db.py checks every station against the list and its
+state's extent.
+
 Needs Debian's weather-util-data (apt-get install weather-util-data); the
 build does not, since the output is kept in the repository.
 
@@ -51,6 +57,21 @@ US_CODES = set((
 # The federal (NWS/FAA) ASOS sites of Iowa; every other Iowa METAR station is
 # taken as one of the state's AWOS sites.
 IOWA_ASOS = set('KALO KAMW KBRL KCID KDBQ KDSM KDVN KEST KIOW KLWD KMCW KMIW KOTM KSPW KSUX'.split())
+
+# Faults of the source list, by identifier: the fields given replace what the
+# list says (lon and lat in degrees, west and south negative).
+CORRECTIONS = {
+    # Northway Airport, Alaska, lies at 141 56 W; the list gives the longitude
+    # without its sign, which puts the station in Siberia.
+    'PAOR': dict(lon=-(141 + 56 / 60.0)),
+    # Libby Army Airfield at Fort Huachuca lies at 31 35 N 110 20 W; the
+    # list's longitude is right but its latitude (47 38 N) is in Montana.
+    'KFHU': dict(lat=31 + 35 / 60.0),
+    # KS32 is Cooperstown Municipal Airport (FAA id S32) in North Dakota: the
+    # list's position (47 25 N 98 06 W) and its own forecast zone (ndz028)
+    # lie there, but its description calls it an airport in Kansas.
+    'KS32': dict(state='ND', name='Cooperstown Municipal Airport'),
+}
 
 DESCRIPTION = re.compile(r'^(.*), ([A-Z]{2}), (?:United States|United States of America|US)$')
 LOCATION = re.compile(r'^\(\s*(-?[0-9.]+)\s*,\s*(-?[0-9.]+)\s*\)$')
@@ -94,14 +115,11 @@ def read_sections(path):
         yield section, fields
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
-    parser.add_argument('-i', '--input', default=DEFAULT_INPUT)
-    parser.add_argument('-o', '--output', default=DEFAULT_OUTPUT)
-    args = parser.parse_args()
-
+def station_rows(path):
+    """The records of stations.csv, in identifier order, made from the
+    station list at path with CORRECTIONS applied."""
     stations = {}
-    for section, fields in read_sections(args.input):
+    for section, fields in read_sections(path):
         ident = section.upper()
         if not re.fullmatch(r'[A-Z0-9]{4}', ident):
             continue
@@ -110,10 +128,15 @@ def main():
         if not description or not location:
             continue
         name, state = description.group(1), description.group(2)
-        if state not in US_CODES:
-            continue
         lat = math.degrees(float(location.group(1)))
         lon = math.degrees(float(location.group(2)))
+        fix = CORRECTIONS.get(ident, {})
+        state = fix.get('state', state)
+        lat = fix.get('lat', lat)
+        lon = fix.get('lon', lon)
+        name = fix.get('name', name)
+        if state not in US_CODES:
+            continue
         if not (-90 <= lat <= 90 and -180 <= lon <= 180):
             continue
         name = ascii_text(name)
@@ -123,12 +146,24 @@ def main():
         lon_deg, lon_min = deg_min(lon)
         lat_deg, lat_min = deg_min(lat)
         stations[ident] = (ident, state, kind, lon_deg, lon_min, lat_deg, lat_min, name)
+    missing = sorted(set(CORRECTIONS) - set(stations))
+    if missing:
+        raise SystemExit('%s: corrected stations missing from the list: %s'
+                         % (path, ', '.join(missing)))
+    return [stations[ident] for ident in sorted(stations)]
 
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser.add_argument('-i', '--input', default=DEFAULT_INPUT)
+    parser.add_argument('-o', '--output', default=DEFAULT_OUTPUT)
+    args = parser.parse_args()
+
+    stations = station_rows(args.input)
     with open(args.output, 'w', newline='', encoding='ascii') as out:
         writer = csv.writer(out, lineterminator='\n')
         writer.writerow(['id', 'state', 'type', 'lon_deg', 'lon_min', 'lat_deg', 'lat_min', 'name'])
-        for ident in sorted(stations):
-            writer.writerow(stations[ident])
+        writer.writerows(stations)
     print('%s: %d stations' % (args.output, len(stations)))
     return 0
 

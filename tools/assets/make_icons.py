@@ -755,10 +755,13 @@ def compose(name, W, H, t, style):
     cv = Canvas(W, H)
     ow = outline_width(min(W, H))
     n = {"Thundersnow": "ThunderSnow", "Thunde2": "Thunder"}.get(name, name)
+    # Steady precipitation falls from a grey overcast, showers from a white
+    # cloud: in the regional set a snow and a snow-showers frame have the same
+    # size, and the cloud is then what tells them apart.
     stream = {
         "Rain": dict(kinds=["rain"] * 4, tone=GREY_CLOUD),
         "Showers": dict(kinds=["rain"] * 3, tone=WHITE_CLOUD),
-        "Snow": dict(kinds=["snow"] * 3, tone=WHITE_CLOUD),
+        "Snow": dict(kinds=["snow"] * 3, tone=GREY_CLOUD),
         "SnowShowers": dict(kinds=["snow", "snow"], tone=WHITE_CLOUD),
         "Sleet": dict(kinds=["sleet", "sleet", "sleet"], tone=GREY_CLOUD),
         "RainSnow": dict(kinds=["rain", "snow", "rain", "snow"], tone=GREY_CLOUD),

@@ -31,14 +31,28 @@ catalogue, without the era, the recording-set letters, dates and the notes in
 parentheses ("36" is spoken "thirty-six"); the local update clips say a line
 of our own. Each recording set (the letters between era and kind in the id,
 e.g. "K7" in "_90L_K7_CR") has its own announcer: one voice at its own pitch,
-pace, tone colour and formant scale, used for every clip of that set. A second take ("(2)" in the
-display name) is spoken by the same announcer with another delivery: slower,
-a little higher, with a pause inside the line.
+pace, tone colour and formant scale (VOICES). Each era (the part before the
+set: Early 90, Late 90, 91, 92, U95) has voice settings of its own (ERAS): a
+pitch, a pace and a formant scale that every announcer takes on in that era,
+and the sound of that era's studio. So an announcer who recorded a line in
+several eras is heard in each era with another voice, and no two clips are
+the same recording. A second take ("(2)" in the display name) is spoken by
+the same announcer with another delivery: slower, a little higher, with a
+pause inside the line. The long-range outlook lines ("OL") are the clearest
+of all: spoken by the clearest voices near their own pitch and pace, without
+formant shift or tone colour.
 
-Processing, with sox: trim leading and trailing silence, level the speech
-with a gentle compander, set the loudness (RMS about -17 dBFS, peaks at most
--1.5 dBFS), speed up with "tempo" (pitch kept) any line that would not fit in
-MAX_SECONDS, then write mono 22.05 kHz Ogg Vorbis at quality 3.
+Processing, with sox: trim leading and trailing silence (keeping the release
+of a closing consonant), level the speech with a gentle compander, set the
+loudness (RMS about -17 dBFS, peaks at most -1.5 dBFS), speed up with "tempo"
+(pitch kept) any line that would not fit in MAX_SECONDS, then write mono
+22.05 kHz Ogg Vorbis at quality 3.
+
+How clear the lines are can be measured with Debian's pocketsphinx
+(apt-get install python3-pocketsphinx pocketsphinx-en-us): --clarity
+recognises every clip's sounds and prints the phone error rate against the
+pronouncing dictionary, and its excess over the same words read plainly, by
+kind and era (lower is clearer).
 """
 
 import argparse
@@ -64,6 +78,11 @@ QUALITY = 3
 MAX_SECONDS = 4.3
 LEAD_SILENCE = 0.03
 TAIL_SILENCE = 0.08
+# Silence trimming: the level and the length of sound that count as speech.
+# Low and short enough that the faint release of a closing stop (the "k" of
+# "outlook", the "t" of "forecast") stays in the clip.
+TRIM_LEVEL = "-60d"
+TRIM_SPAN = "0.008"
 TARGET_RMS_DB = -17.0
 PEAK_LIMIT_DB = -1.5
 
@@ -80,7 +99,9 @@ COLOURS = {
 # recordings with an announcer of their own. "formants" scales the voice's
 # formants without touching its pitch or pace (above 100: a smaller, brighter
 # speaker; below: a larger one), so that announcers of one voice sound like
-# different people. Every entry must differ from every other.
+# different people. Every entry must differ from every other. The announcers
+# of the long-range outlook (J, J8, JN, JN7, M, N) speak with Bdl or Slt,
+# the two voices that say "outlook" most clearly.
 VOICES = {
     "A": ("bdl", 88, 96, "warm", 96),
     "B": ("slt", 96, 98, "flat", 100),
@@ -93,7 +114,7 @@ VOICES = {
     "K": ("clb", 108, 102, "bright", 100),
     "L": ("alan", 90, 92, "warm", 96),
     "M": ("slt", 110, 106, "bright", 104),
-    "N": ("clb", 86, 98, "warm", 96),
+    "N": ("bdl", 84, 98, "warm", 94),
     "J7": ("bdl", 118, 100, "bright", 100),
     "J8": ("bdl", 110, 110, "flat", 106),
     "K7": ("clb", 112, 96, "bright", 104),
@@ -101,7 +122,7 @@ VOICES = {
     "L8": ("alan", 94, 98, "warm", 100),
     "L12": ("alan", 86, 96, "flat", 94),
     "M7": ("slt", 114, 100, "bright", 100),
-    "M8": ("slt", 106, 110, "flat", 106),
+    "M8": ("slt", 106, 102, "flat", 104),
     "M12": ("slt", 118, 104, "warm", 96),
     "N7": ("clb", 82, 92, "warm", 94),
     "DF": ("bdl", 94, 104, "flat", 106),
@@ -117,16 +138,41 @@ VOICES = {
     "JM": ("slt", 92, 110, "bright", 100),
     "JMN": ("clb", 92, 104, "flat", 94),
     "JN": ("bdl", 104, 112, "warm", 106),
-    "JN7": ("clb", 90, 104, "bright", 100),
+    "JN7": ("slt", 98, 104, "flat", 100),
     "KL": ("clb", 100, 110, "warm", 104),
     "KM": ("clb", 116, 100, "flat", 96),
     "LM8": ("alan", 96, 106, "bright", 94),
+}
+
+# Era -> (pitch %, rate %, formants %, studio). Every announcer's own
+# settings are scaled by those of the era the clip belongs to, and the
+# era's studio (a sox equaliser, applied after the announcer's colour) sets
+# the recordings of one era apart from those of another.
+ERAS = {
+    "90E": (95, 94, 97, ["lowpass", "7200", "bass", "+2"]),
+    "90L": (100, 100, 100, []),
+    "91": (104, 97, 102, ["treble", "+2"]),
+    "92": (97, 103, 101, ["bass", "-1", "treble", "+1"]),
+    "95": (107, 104, 99, ["highpass", "110", "treble", "+3"]),
 }
 
 # A second take: the same announcer, slower and a little higher, with the
 # pause of its text (a comma) inside the line.
 TAKE_TWO_RATE = 0.92
 TAKE_TWO_PITCH = 6
+
+# Kinds spoken for clarity first: the long-range outlook is the one line
+# whose last word carries all its meaning. Its pitch and pace keep only a
+# quarter of their distance from the voice's own (100 %): the synthesiser is
+# clearest near its natural pace, and slowing it further blurs the words
+# rather than sharpening them. No formant shift and no tone colour; the
+# era's studio stays, so that eras still differ.
+CLEAR_KINDS = {"OL"}
+CLEAR_PULL = 0.25
+# Words the synthesiser says more clearly when spelt otherwise: run together,
+# "outlook" loses its first vowel and comes out much like "of woke"; as two
+# words each syllable keeps its own stress.
+SAID_AS = {"outlook": "out look"}
 
 # Narration id -> spoken text, in archive order. For a second take the text
 # carries a comma where the announcer pauses; the words stay those of the
@@ -345,18 +391,47 @@ TAKE_TWO = {
 WARN_NAME = "warn"
 
 
+def id_parts(clip_id):
+    """(era, recording set, kind) of a narration id: "_90L_K7_CR2" ->
+    ("90L", "K7", "CR")."""
+    parts = clip_id.split("_")
+    if len(parts) != 4 or parts[0] != "" or len(parts[3]) < 2:
+        raise ValueError("not a narration id: " + clip_id)
+    return parts[1], parts[2], parts[3][:2]
+
+
 def recording_set(clip_id):
     """The recording-set letters of a narration id: "_90L_K7_CR" -> "K7"."""
-    parts = clip_id.split("_")
-    if len(parts) != 4 or parts[0] != "":
-        raise ValueError("not a narration id: " + clip_id)
-    return parts[2]
+    return id_parts(clip_id)[1]
+
+
+def clip_settings(clip_id):
+    """(voice, pitch %, rate %, colour, formants %, studio) of one clip: its
+    announcer in its era, with the delivery of its take and its kind."""
+    era, token, kind = id_parts(clip_id)
+    voice, pitch, rate, colour, formants = VOICES[token]
+    era_pitch, era_rate, era_formants, studio = ERAS[era]
+    pitch = pitch * era_pitch / 100.0
+    rate = rate * era_rate / 100.0
+    formants = formants * era_formants / 100.0
+    if clip_id in TAKE_TWO:
+        rate *= TAKE_TWO_RATE
+        pitch += TAKE_TWO_PITCH
+    if kind in CLEAR_KINDS:
+        rate = 100 + (rate - 100) * CLEAR_PULL
+        pitch = 100 + (pitch - 100) * CLEAR_PULL
+        formants = 100
+        colour = "flat"
+    return voice, round(pitch), round(rate), colour, round(formants), tuple(studio)
 
 
 def speakable(text):
-    """The text as handed to the synthesiser: ".." becomes an ellipsis and the
-    line ends with a full stop, so that every line closes alike."""
+    """The text as handed to the synthesiser: ".." becomes an ellipsis, the
+    words of SAID_AS are spelt as said, and the line ends with a full stop, so
+    that every line closes alike."""
     text = re.sub(r"(?<!\.)\.\.(?!\.)", "...", text)
+    for word, said in SAID_AS.items():
+        text = re.sub(r"\b%s\b" % word, said, text, flags=re.IGNORECASE)
     if not text.endswith((".", "!", "?")):
         text += "."
     return text
@@ -369,11 +444,23 @@ def check_tables():
     missing = sorted({recording_set(i) for i in ids} - set(VOICES))
     if missing:
         raise SystemExit("no voice for recording sets: " + ", ".join(missing))
+    missing = sorted({id_parts(i)[0] for i in ids} - set(ERAS))
+    if missing:
+        raise SystemExit("no settings for eras: " + ", ".join(missing))
     if len(set(VOICES.values())) != len(VOICES):
         raise SystemExit("two recording sets share one announcer")
+    if len({e[:3] for e in ERAS.values()}) != len(ERAS):
+        raise SystemExit("two eras share one set of voice settings")
     if not TAKE_TWO <= set(ids):
         raise SystemExit("TAKE_TWO names an unknown id")
-    for voice, _, _, colour, formants in VOICES.values():
+    # Equal settings and equal words would make two entries one recording.
+    made = {}
+    for clip_id, text in CLIPS:
+        key = (clip_settings(clip_id), speakable(text))
+        if key in made:
+            raise SystemExit("%s and %s would be the same recording" % (made[key], clip_id))
+        made[key] = clip_id
+    for (voice, _, _, colour, formants, _), _ in made:
         if not 90 <= formants <= 110:
             raise SystemExit("formant shifts beyond 10% sound broken")
         if colour not in COLOURS:
@@ -406,27 +493,30 @@ def levels(path):
 
 
 def make_clip(clip_id, text, out_dir, work):
-    voice, pitch, rate, colour, formants = VOICES[recording_set(clip_id)]
-    if clip_id in TAKE_TWO:
-        rate = rate * TAKE_TWO_RATE
-        pitch += TAKE_TWO_PITCH
+    return make_recording(clip_id, text, clip_settings(clip_id),
+                          os.path.join(out_dir, clip_id + ".ogg"), work)
+
+
+def make_recording(name, text, settings, out, work):
+    """Speaks text with settings (see clip_settings) into the Ogg file out;
+    returns how much it had to be sped up to fit."""
+    voice, pitch, rate, colour, formants, studio = settings
     # The formant shift plays the speech faster by the formant factor (as a
     # tape would), which raises pitch and pace alike; the synthesiser speaks
     # lower and slower by the same factor beforehand.
     factor = formants / 100.0
     pitch = round(pitch / factor)
     rate = round(rate / factor)
-    raw = os.path.join(work, clip_id + "-raw.wav")
-    shaped = os.path.join(work, clip_id + "-shaped.wav")
-    out = os.path.join(out_dir, clip_id + ".ogg")
+    raw = os.path.join(work, name + "-raw.wav")
+    shaped = os.path.join(work, name + "-shaped.wav")
 
     run(["RHVoice-test", "-p", voice, "-t", str(pitch), "-r", str(rate), "-o", raw],
         input=speakable(text))
 
     # Trim the synthesiser's silence at both ends, colour, level.
-    run(SOX + [raw, "-c", "1", shaped,
-         "silence", "1", "0.02", "-48d", "reverse", "silence", "1", "0.02", "-48d", "reverse",
-         "speed", "%.4f" % factor, "highpass", "70"] + COLOURS[colour] +
+    trim = ["silence", "1", TRIM_SPAN, TRIM_LEVEL]
+    run(SOX + [raw, "-c", "1", shaped] + trim + ["reverse"] + trim + ["reverse",
+         "speed", "%.4f" % factor, "highpass", "70"] + COLOURS[colour] + list(studio) +
         ["compand", "0.005,0.12", "6:-70,-70,-40,-30,-20,-14,0,-6", "0", "-90", "0.005"])
 
     effects = []
@@ -504,13 +594,102 @@ def report(out_dir, names):
         longest = max(longest, (length, name))
         line = "%-14s %5.2f s  peak %6.1f dB  rms %6.1f dB  %6d bytes" % (name, length, peak, rms, size)
         if name != WARN_NAME:
-            token = recording_set(name)
+            token = "%s/%s" % id_parts(name)[:2]
             if token not in by_set:
                 by_set[token] = median_f0(path)
-            line += "  set %-5s" % token
+            line += "  %-9s" % token
         print(line)
     print("sets: " + ", ".join("%s %.0f Hz" % (t, f) for t, f in sorted(by_set.items())))
     print("total %d bytes in %d files; longest %s %.2f s" % (total, len(names), longest[1], longest[0]))
+
+
+# --clarity: the phone recogniser of Debian's pocketsphinx and its US English
+# model, and the voice whose plain reading of the same words is the measure.
+SPHINX_MODEL = "/usr/share/pocketsphinx/model/en-us"
+CLARITY_REFERENCE = ("bdl", 100, 100, "flat", 100, ())
+SPHINX_FILLERS = {"SIL", "+NSN+", "+SPN+", "+BREATH+", "+COUGH+", "+NOISE+", "+SMACK+",
+                  "+UM+", "+UH+", "<s>", "</s>"}
+
+
+_sphinx = None  # (decoder, dictionary) of one --clarity worker process
+
+
+def start_sphinx():
+    global _sphinx
+    from pocketsphinx import Decoder
+    config = Decoder.default_config()
+    config.set_string("-hmm", os.path.join(SPHINX_MODEL, "en-us"))
+    config.set_string("-allphone", os.path.join(SPHINX_MODEL, "en-us-phone.lm.bin"))
+    config.set_string("-logfn", os.devnull)
+    config.set_float("-lw", 2.0)
+    # The default beams make a phone loop some forty times slower for the
+    # same result on these short lines.
+    config.set_float("-beam", 1e-20)
+    config.set_float("-pbeam", 1e-20)
+    dictionary = {}
+    with open(os.path.join(SPHINX_MODEL, "cmudict-en-us.dict")) as stream:
+        for line in stream:
+            word, *phones = line.split()
+            dictionary.setdefault(word, phones)
+    _sphinx = (Decoder(config), dictionary)
+
+
+def phone_error(path, text):
+    """Phone error rate of a recording against the dictionary's phones of its
+    words (recognised with 0.3 s of silence around it, as a listener hears a
+    line between two pauses)."""
+    decoder, dictionary = _sphinx
+    words = re.findall(r"[a-z']+", text.lower().replace("-", " ").replace("nws", "n w s"))
+    expected = []
+    for word in words:
+        expected += dictionary.get(word) or dictionary[word.replace("'", "")]
+    pcm = subprocess.run(SOX + [path, "-t", "raw", "-r", "16000", "-e", "signed", "-b", "16",
+                                "-c", "1", "-", "pad", "0.3", "0.3"],
+                         check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    decoder.start_utt()
+    decoder.process_raw(pcm, False, True)
+    decoder.end_utt()
+    heard = [seg.word for seg in decoder.seg() if seg.word not in SPHINX_FILLERS]
+    row = list(range(len(heard) + 1))
+    for i, phone in enumerate(expected, 1):
+        diagonal, row[0] = row[0], i
+        for j, other in enumerate(heard, 1):
+            diagonal, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, diagonal + (phone != other))
+    return row[-1] / len(expected)
+
+
+def plain_error(text):
+    """Phone error rate of text read plainly by the reference voice."""
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "plain.ogg")
+        make_recording("plain", text, CLARITY_REFERENCE, path, work)
+        return phone_error(path, text)
+
+
+def clarity(out_dir, names, jobs):
+    """Prints how clearly each kind and era is spoken: the phone error rate
+    of the clips, and its excess over the same words read plainly by the
+    reference voice (what the announcer, era and delivery cost)."""
+    try:
+        import pocketsphinx  # noqa: F401 (checked here, used by the workers)
+    except ImportError:
+        raise SystemExit("--clarity needs python3-pocketsphinx and pocketsphinx-en-us")
+    texts = {n: dict(CLIPS)[n].replace(",", "") for n in names if n != WARN_NAME}
+    plain_texts = sorted(set(texts.values()))
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs, initializer=start_sphinx) as pool:
+        plain = dict(zip(plain_texts, pool.map(plain_error, plain_texts)))
+        errors = dict(zip(texts, pool.map(phone_error,
+                                          [os.path.join(out_dir, n + ".ogg") for n in texts],
+                                          texts.values())))
+    groups = {}
+    for name, text in texts.items():
+        era, _, kind = id_parts(name)
+        for key in ("kind " + kind, "era " + era, "all"):
+            groups.setdefault(key, []).append((errors[name], errors[name] - plain[text]))
+    for key, values in sorted(groups.items(), key=lambda g: sum(v[1] for v in g[1]) / len(g[1])):
+        print("%-9s %3d clips  phone errors %.3f  over the plain reading %+.3f"
+              % (key, len(values), sum(v[0] for v in values) / len(values),
+                 sum(v[1] for v in values) / len(values)))
 
 
 def main():
@@ -520,6 +699,8 @@ def main():
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--report", action="store_true",
                         help="measure the sounds in the output folder instead of making them")
+    parser.add_argument("--clarity", action="store_true",
+                        help="measure how clearly the narrations in the output folder speak")
     args = parser.parse_args()
 
     all_names = [WARN_NAME] + [clip_id for clip_id, _ in CLIPS]
@@ -529,6 +710,9 @@ def main():
         raise SystemExit("unknown sound names: " + ", ".join(unknown))
     if args.report:
         report(args.out, names)
+        return
+    if args.clarity:
+        clarity(args.out, names, args.jobs)
         return
 
     for tool in ("RHVoice-test", "sox", "soxi"):

@@ -1,0 +1,19 @@
+// The rows of the latest-observations screen, built without any drawing:
+// one text per observation city in fixed character columns (city 14,
+// temperature 4, weather at least 10, wind usually 4), under one header.
+#pragma once
+
+#include <string>
+
+class CityASOS;
+class WeatherReport;
+
+// 15 spaces, the fonts' degree sign (character 176), "f weather   wind".
+const std::string& LatestObsHeader();
+
+// The row of one city; in preview the fixed sample " 71 Fair      Calm".
+std::string LatestObsRow(const CityASOS& city, bool preview);
+
+// The wind column of a report whose wind speed is present: "Calm", or the
+// direction and the speed in at least 4 characters ("W  5", "NW12", "SW15").
+std::string LatestObsWind(const WeatherReport& report);

@@ -1,0 +1,70 @@
+// The column rules of the latest-observations rows.
+#include "segments/LatestObsRows.h"
+
+#include "foundation/Text.h"
+#include "locations/City.h"
+#include "segments/ReportNumbers.h"
+
+namespace
+{
+
+constexpr size_t CityColumn = 14;
+constexpr size_t TemperatureDigits = 3;
+constexpr size_t WeatherColumn = 10;
+constexpr size_t WindColumn = 4;
+
+std::string CityText(const CityASOS& city)
+{
+    // An unnamed city whose station has no name either still shows something
+    // to tell it by: its station identifier.
+    std::string name = city.GetName();
+    if (name.empty())
+        name = city.m_station.m_id;
+    return PadRight(name.substr(0, CityColumn), CityColumn, ' ');
+}
+
+} // namespace
+
+const std::string& LatestObsHeader()
+{
+    static const std::string header = std::string(15, ' ') + static_cast<char>(176) + "f weather   wind";
+    return header;
+}
+
+std::string LatestObsWind(const WeatherReport& report)
+{
+    const int16_t speed = ClampToInt16(report.GetWindSpeed());
+    // A variable wind reads "Calm" whatever its speed, as the old screens did.
+    if ((speed == 0 && report.m_windDirection == 0.0) || report.m_windDirection > 399.0)
+        return "Calm";
+    std::string direction = report.GetWindDirectionText();
+    if (speed > 9 && direction.size() == 3)
+        direction = report.GetWindDirectionText8();
+    const std::string speedText = std::to_string(speed);
+    if (direction.size() + speedText.size() < WindColumn)
+        direction = PadRight(direction, WindColumn - speedText.size(), ' ');
+    return direction + speedText;
+}
+
+std::string LatestObsRow(const CityASOS& city, bool preview)
+{
+    std::string row = CityText(city);
+    if (preview)
+        return row + " 71 " + "Fair      " + "Calm";
+
+    const WeatherReport& report = city.m_report;
+    if (!report.HasBasicData())
+        return row + "    No Report";
+
+    if (report.m_temperature > WeatherReport::MissingTemperature)
+        row += PadLeft(std::to_string(CelsiusToFahrenheit16(report.m_temperature)), TemperatureDigits, ' ') + " ";
+    else
+        row += std::string(TemperatureDigits + 1, ' ');
+    if (!report.m_icon.empty())
+        row += PadRight(report.m_tableConditions, WeatherColumn, ' ');
+    else
+        row += std::string(WeatherColumn, ' ');
+    if (report.m_windSpeed > WeatherReport::MissingWind)
+        row += LatestObsWind(report);
+    return row;
+}

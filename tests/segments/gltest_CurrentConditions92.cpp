@@ -1,0 +1,256 @@
+// The current-conditions screen under a real window: the preview, a report
+// from a fixture, the backup city, the "No Report Available" form (also for
+// an icon that the icon table lacks), the night picture and the trend mark,
+// each checked where the layout places it. Frames are written as
+// segments_currentconditions_*.png.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "foundation/Log.h"
+#include "segments/CurrentConditions92.h"
+#include "support/Observations.h"
+#include "support/ScreenGLTest.h"
+
+using namespace ScreenTest;
+using PresentationTest::MakeCurrent;
+using PresentationTest::Name;
+
+namespace
+{
+
+const std::string Deg(1, static_cast<char>(176));
+
+// The longitude on the equator where the sun stands highest (hours = 12) or
+// lowest (hours = 0) at this moment.
+float LongitudeAtSolarHour(double hours)
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const double utcHours = std::fmod(std::chrono::duration<double>(now).count() / 3600.0, 24.0);
+    double longitude = (hours - utcHours) * 15.0;
+    longitude = std::fmod(longitude + 540.0, 360.0) - 180.0;
+    return static_cast<float>(longitude);
+}
+
+// The texts of the table, in drawing order, that are not empty.
+std::vector<std::string> Texts(const std::vector<ScreenText>& table)
+{
+    std::vector<std::string> texts;
+    for (const ScreenText& row : table)
+        if (!row.text.empty())
+            texts.push_back(row.text);
+    return texts;
+}
+
+class CurrentConditionsScreen : public ScreenGLTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Name(m_config.m_ccPrimary, "Des Moines");
+        m_config.m_ccPrimary.m_station.m_id = "KDSM";
+        Name(m_config.m_ccBackup, "Ankeny");
+        m_config.m_ccBackup.m_station.m_id = "KIKV";
+    }
+
+    // A whole report: 2 C, rain, a west wind with gusts, falling pressure.
+    static void Observe(CityCC& city, const std::string& icon = "Rain")
+    {
+        WeatherReport& r = city.m_report;
+        MakeCurrent(r);
+        r.m_temperature = 2.0;
+        r.m_dewpoint = -3.0;
+        r.m_conditions = "Light Rain";
+        r.m_icon = icon;
+        r.m_pressure = "29.92";
+        r.m_pressureTendency = "F";
+        r.m_windSpeed = 12.0;
+        r.m_windDirection = 270.0;
+        r.m_windGust = 20.0;
+        r.m_visibility = 2.5;
+        r.m_ceiling = 2500;
+    }
+
+    // The screen as the simulation starts it, played for a second.
+    Shot Show(CurrentConditions92& screen, bool preview, const std::string& name)
+    {
+        screen.Init(Renderer(), preview);
+        Play(screen, 1.0);
+        return Frame(screen, name);
+    }
+
+    // Pixels of the data colour in the blue box's right column and under the
+    // title, where the values are.
+    static int ValuePixels(const Shot& frame) { return frame.Count(DefaultTextColor, 330, 120, 600, 380); }
+};
+
+} // namespace
+
+TEST_F(CurrentConditionsScreen, PreviewShowsTheSampleValuesAndAStillIcon)
+{
+    CurrentConditions92 screen;
+    const Shot frame = Show(screen, true, "currentconditions_preview");
+    EXPECT_EQ(screen.GetName(), "Current Conditions 9/92");
+    // Neither city has a report: the backup stands in, as in a broadcast.
+    EXPECT_EQ(screen.m_city, &m_config.m_ccBackup);
+    EXPECT_FALSE(screen.m_hasData);
+    EXPECT_EQ(Texts(screen.m_table),
+              (std::vector<std::string>{"Fair", "Ankeny", "  72" + Deg, "Humidity:", "43", "%", "Pressure:",
+                                        "30.10", "Wind:", "Calm", "S", "Dewpoint:", "  48", Deg, "Ceiling:",
+                                        "Unlimited", "Visibility:", "  10", "mi."}));
+    ExpectTableDrawn(frame, screen.m_table);
+    // Title lines in the title colour from x 167.
+    EXPECT_GT(frame.Count(Segment::TitleColor, 167, 23, 330, 80), 100);
+
+    // The sample icon at (126,168), on its first frame: a preview does not animate.
+    ASSERT_EQ(screen.m_iconName, "PartlyCloudy1");
+    EXPECT_EQ(screen.m_icons["PartlyCloudy1"].m_anim.frame, 0);
+    const Shot picture = ArchivePicture("CurrentConditionsIcons/PartlyCloudy1");
+    const auto [same, opaque] = Matching(frame, 126, 168, picture, 0, 0, picture.width / 7, picture.height);
+    EXPECT_GT(same, opaque * 8 / 10);
+}
+
+TEST_F(CurrentConditionsScreen, AReportFillsTheLayoutAndItsIconAnimates)
+{
+    Observe(m_config.m_ccPrimary);
+    CurrentConditions92 screen;
+    screen.Init(Renderer(), false);
+    ASSERT_TRUE(screen.m_hasData);
+    EXPECT_EQ(Texts(screen.m_table),
+              (std::vector<std::string>{"Light Rain", "Des Moines", "  36" + Deg, "Humidity:", "  69", "%",
+                                        "Pressure:", "29.92", "Wind Chill:", "27" + Deg, "Wind:", "W", "12",
+                                        "Gusts to", "20", std::string(1, static_cast<char>(197)), "Dewpoint:",
+                                        "  27", Deg, "Ceiling:", " 2500", "ft.", "Visibility:", " 2.5", "mi."}));
+    Play(screen, 0.5);
+    EXPECT_NE(screen.m_icons["Rain"].m_anim.frame, 0);
+    const Shot frame = Frame(screen, "currentconditions_report");
+    ExpectTableDrawn(frame, screen.m_table);
+
+    // Right-aligned values end at their anchors: nothing of the data colour
+    // right of the humidity value's edge before its "%" at 543.
+    EXPECT_EQ(frame.Count(DefaultTextColor, 541, 132, 543, 160), 0);
+    // The wind speed ends at 294; the gust value at 274.
+    EXPECT_GT(frame.Count(DefaultTextColor, 270, 302, 295, 335), 0);
+    EXPECT_EQ(frame.Count(DefaultTextColor, 296, 302, 330, 380), 0);
+    // The condition is centred on x 178.
+    const int left = frame.Count(DefaultTextColor, 52, 140, 178, 175);
+    const int right = frame.Count(DefaultTextColor, 178, 140, 304, 175);
+    EXPECT_NEAR(left, right, (left + right) / 5);
+}
+
+TEST_F(CurrentConditionsScreen, TheBackupCityStandsInForAnUnusablePrimary)
+{
+    m_config.m_ccPrimary.m_report.m_badData = true;
+    Observe(m_config.m_ccBackup, "Cloudy");
+    CurrentConditions92 screen;
+    const Shot frame = Show(screen, false, "currentconditions_backup");
+    EXPECT_EQ(screen.m_city, &m_config.m_ccBackup);
+    ASSERT_TRUE(screen.m_hasData);
+    EXPECT_EQ(screen.m_table[1].text, "Ankeny");
+    EXPECT_GT(RowPixels(frame, screen.m_table[1]), 20);
+    EXPECT_EQ(screen.m_iconName, "Cloudy");
+}
+
+TEST_F(CurrentConditionsScreen, WithoutAUsableReportOnlyNoReportAvailableShows)
+{
+    CurrentConditions92 screen;
+    const Shot frame = Show(screen, false, "currentconditions_no_report");
+    EXPECT_FALSE(screen.m_hasData);
+    EXPECT_TRUE(screen.ShowsNoReport());
+    EXPECT_TRUE(screen.m_iconName.empty());
+    EXPECT_GT(frame.Count(DefaultTextColor, 176, 194, 470, 225), 200);
+    EXPECT_EQ(frame.Count(DefaultTextColor, 52, 95, 600, 193), 0);
+    EXPECT_EQ(frame.Count(DefaultTextColor, 52, 230, 600, 395), 0);
+}
+
+TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsNoReportAndIsLogged)
+{
+    Observe(m_config.m_ccPrimary, "Hail");
+    CurrentConditions92 screen;
+    LogToMemory() = true;
+    LogClearMemory();
+    EXPECT_NO_THROW(screen.Init(Renderer(), false));
+    const std::vector<std::string> lines = LogMemoryLines();
+    LogToMemory() = false;
+    bool logged = false;
+    for (const std::string& line : lines)
+        logged = logged || line.find("CC: no weather icon named \"Hail\"") != std::string::npos;
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(screen.ShowsNoReport());
+    const Shot frame = Frame(screen, "currentconditions_unknown_icon");
+    EXPECT_GT(frame.Count(DefaultTextColor, 176, 194, 470, 225), 200);
+    EXPECT_EQ(ValuePixels(frame) - frame.Count(DefaultTextColor, 330, 194, 470, 225), 0);
+}
+
+TEST_F(CurrentConditionsScreen, AtNightTheNightPictureAndClearStaysClear)
+{
+    struct Case
+    {
+        double solarHour;
+        std::string icon;
+        std::string line;
+    };
+    for (const Case& c : {Case{0.0, "Clear0", "Clear"}, Case{12.0, "Clear1", "Sunny"}})
+    {
+        Observe(m_config.m_ccPrimary, "Clear1");
+        m_config.m_ccPrimary.m_report.m_conditions = "Clear";
+        m_config.m_ccPrimary.m_longLat = glm::vec2(LongitudeAtSolarHour(c.solarHour), 0.0f);
+        CurrentConditions92 screen;
+        const Shot frame = Show(screen, false, "currentconditions_" + c.line);
+        EXPECT_EQ(screen.m_iconName, c.icon);
+        EXPECT_EQ(screen.m_icons[c.icon].m_picture, "CurrentConditionsIcons/" + c.icon);
+        EXPECT_EQ(screen.m_conditionLines, std::vector<std::string>{c.line});
+        const glm::vec2 at = screen.m_icons[c.icon].m_position;
+        const Shot picture = ArchivePicture("CurrentConditionsIcons/" + c.icon);
+        const int frameWidth = c.icon == "Clear1" ? picture.width / 7 : picture.width;
+        const int shown = c.icon == "Clear1" ? screen.m_icons[c.icon].m_anim.frame : 0;
+        const auto [same, opaque] = Matching(frame, static_cast<int>(at.x), static_cast<int>(at.y), picture,
+                                             frameWidth * shown, 0, frameWidth, picture.height);
+        EXPECT_GT(same, opaque * 8 / 10) << c.icon;
+    }
+}
+
+TEST_F(CurrentConditionsScreen, TheTrendMarkFollowsThePressure)
+{
+    struct Case
+    {
+        std::string trend;
+        std::string mark;
+        float gap; // from the right end of the pressure value
+    };
+    const Case cases[] = {
+        {"R", std::string(1, static_cast<char>(196)), 3.0f},
+        {"S", "S", 5.0f},
+        {"F", std::string(1, static_cast<char>(197)), 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Observe(m_config.m_ccPrimary);
+        m_config.m_ccPrimary.m_report.m_pressureTendency = c.trend;
+        CurrentConditions92 screen;
+        screen.Init(Renderer(), false);
+        const ScreenText* value = nullptr;
+        const ScreenText* mark = nullptr;
+        for (const ScreenText& row : screen.m_table)
+        {
+            if (row.text == "29.92")
+                value = &row;
+            if (row.text == c.mark && row.color == Segment::TitleColor)
+                mark = &row;
+        }
+        ASSERT_NE(value, nullptr);
+        ASSERT_NE(mark, nullptr) << c.trend;
+        EXPECT_EQ(value->position, glm::vec2(459.0f, 300.0f));
+        const float valueEnd = value->position.x + value->font->GetStringWidth(value->text, value->spacing);
+        EXPECT_FLOAT_EQ(mark->position.x, valueEnd + c.gap) << c.trend;
+        EXPECT_EQ(mark->position.y, 300.0f);
+        const Shot frame = Frame(screen, c.trend == "R" ? "currentconditions_trend_rising" : "");
+        EXPECT_GT(RowPixels(frame, *mark), 5) << c.trend;
+        EXPECT_EQ(frame.Count(Segment::TitleColor, 440, 295, static_cast<int>(valueEnd), 330), 0) << c.trend;
+    }
+}

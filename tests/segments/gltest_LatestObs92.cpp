@@ -1,0 +1,108 @@
+// The latest-observations screen under a real window: the preview, rows from
+// fixture reports (one city without a report), the header and the rows at
+// their places, and the data sets the screen asks for. Frames are written as
+// segments_latestobs_*.png.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "segments/LatestObs92.h"
+#include "support/Observations.h"
+#include "support/ScreenGLTest.h"
+
+using namespace ScreenTest;
+using PresentationTest::MakeCurrent;
+
+namespace
+{
+
+const char* const Cities[ObservationCityCount] = {"Des Moines", "Ames", "Mason City", "Waterloo",
+                                                   "Cedar Rapids", "Ottumwa", "Sioux City"};
+
+class LatestObsScreen : public ScreenGLTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (size_t k = 0; k < ObservationCityCount; ++k)
+            m_config.m_obsCities[k]->SetName(Cities[k]);
+    }
+
+    static void Observe(CityASOS& city, double celsius, const std::string& weather, double speed, double direction)
+    {
+        MakeCurrent(city.m_report);
+        city.m_report.m_temperature = celsius;
+        city.m_report.m_icon = weather.empty() ? "" : "Cloudy";
+        city.m_report.m_tableConditions = weather;
+        city.m_report.m_windSpeed = speed;
+        city.m_report.m_windDirection = direction;
+    }
+
+    // Each row of the table (header first) shows where the table puts it,
+    // and the box shows nothing of the data colour outside the rows.
+    static void ExpectRowsAtTheirPlaces(const Shot& frame, const LatestObs92& screen)
+    {
+        ASSERT_EQ(screen.m_table.size(), 8u);
+        EXPECT_EQ(screen.m_table[0].position, glm::vec2(70.0f, 91.0f));
+        ExpectTableDrawn(frame, screen.m_table);
+        for (size_t k = 0; k < ObservationCityCount; ++k)
+            EXPECT_EQ(screen.m_table[k + 1].position, glm::vec2(70.0f, 108.0f + 40.0f * static_cast<float>(k)));
+        EXPECT_EQ(frame.Count(DefaultTextColor, 52, 95, 69, 395), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(LatestObsScreen, PreviewRowsAreTheSample)
+{
+    LatestObs92 screen;
+    EXPECT_EQ(screen.GetName(), "Latest Observations");
+    EXPECT_EQ(screen.m_duration, 11.0);
+    screen.Init(Renderer(), true);
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "latestobs_preview");
+    ASSERT_EQ(screen.m_rows.size(), ObservationCityCount);
+    for (size_t k = 0; k < ObservationCityCount; ++k)
+        EXPECT_EQ(screen.m_rows[k], PadRight(Cities[k], 14, ' ') + " 71 Fair      Calm");
+    ExpectRowsAtTheirPlaces(frame, screen);
+    // One title line from (157,37), in the title colour.
+    EXPECT_GT(frame.Count(Segment::TitleColor, 157, 37, 400, 70), 100);
+    EXPECT_EQ(frame.Count(Segment::TitleColor, 0, 0, 155, 90), 0);
+}
+
+TEST_F(LatestObsScreen, RowsFromTheReportsAndNoReportForTheRest)
+{
+    Observe(*m_config.m_obsCities[0], 20.0, "Cloudy", 5, 270);
+    Observe(*m_config.m_obsCities[1], -5.0, "Lt Snow", 12, 315);
+    Observe(*m_config.m_obsCities[2], -20.0, "Fair", 0, 0);
+    Observe(*m_config.m_obsCities[3], -40.0, "Fair", 15, 202.5);
+    Observe(*m_config.m_obsCities[4], 30.0, "Thunderstorm", 7, 400);
+    Observe(*m_config.m_obsCities[5], 10.0, "", -1, 0);
+    LatestObs92 screen;
+    screen.Init(Renderer(), false);
+    const std::vector<std::string> expected = {
+        "Des Moines     68 Cloudy    W  5",  "Ames           23 Lt Snow   NW12",
+        "Mason City     -4 Fair      Calm",  "Waterloo      -40 Fair      SW15",
+        "Cedar Rapids   86 ThunderstormCalm", "Ottumwa        50           ",
+        "Sioux City        No Report",
+    };
+    EXPECT_EQ(screen.m_rows, expected);
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "latestobs_reports");
+    ExpectRowsAtTheirPlaces(frame, screen);
+}
+
+TEST_F(LatestObsScreen, AsksForEveryObservationCityAndTheCurrentConditionsCities)
+{
+    LatestObs92 screen;
+    DataSetCollection data;
+    screen.CollectData(data);
+    for (CityASOS* city : m_config.m_obsCities)
+        EXPECT_EQ(data.count(&city->m_report), 1u);
+    EXPECT_EQ(data.count(&m_config.m_ccPrimary.m_report), 1u);
+    EXPECT_EQ(data.count(&m_config.m_ccBackup.m_report), 1u);
+    EXPECT_EQ(data.size(), ObservationCityCount + 4);
+}

@@ -1,0 +1,113 @@
+// The extended and travel forecast screens as the simulation driver sees
+// them, without a window: names, clones, durations and the data sets each
+// collects for the download batch.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "locations/ConfigData.h"
+#include "locations/ProfileData.h"
+#include "segments/ExtendedForecast.h"
+#include "segments/TravelCitiesForecast.h"
+
+namespace
+{
+
+class ForecastScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Segment::Config = &m_config;
+        Segment::Profile = &m_profile;
+    }
+
+    void TearDown() override
+    {
+        Segment::Config = nullptr;
+        Segment::Profile = nullptr;
+    }
+
+    // The lower display line's four data sets.
+    DataSetCollection LineData()
+    {
+        return {&m_config.m_ccPrimary.m_report, &m_config.m_ccPrimary.m_precip, &m_config.m_ccBackup.m_report,
+                &m_config.m_ccBackup.m_precip};
+    }
+
+    ConfigData m_config;
+    ProfileData m_profile;
+};
+
+} // namespace
+
+TEST_F(ForecastScreens, ExtendedForecastCollectsTheLineAndTheHomeForecast)
+{
+    ExtendedForecast9209 screen;
+    EXPECT_EQ(screen.GetName(), "Extended Forecast 9/92");
+    EXPECT_EQ(screen.m_title[1], "Extended Forecast");
+    EXPECT_DOUBLE_EQ(screen.GetDuration(-1), 10.0);
+    const std::shared_ptr<Segment> clone = screen.CreateNewDerived();
+    ASSERT_NE(std::dynamic_pointer_cast<ExtendedForecast9209>(clone), nullptr);
+
+    DataSetCollection data;
+    screen.CollectData(data);
+    DataSetCollection expected = LineData();
+    expected.insert(&m_config.m_home.m_forecast);
+    EXPECT_EQ(data, expected);
+}
+
+TEST_F(ForecastScreens, TravelForecastCollectsEveryTravelCityAndKeepsItsOwnTime)
+{
+    GraphicalTCF screen;
+    EXPECT_EQ(screen.GetName(), "Travel Cities Forecast 9/93");
+    const std::shared_ptr<Segment> clone = screen.CreateNewDerived();
+    ASSERT_NE(std::dynamic_pointer_cast<GraphicalTCF>(clone), nullptr);
+
+    // A flavor's duration (the factory passes 1) does not change its time.
+    screen.m_duration = 1.0;
+    EXPECT_DOUBLE_EQ(screen.GetDuration(-1), 1438.0 / 30.0);
+    EXPECT_DOUBLE_EQ(screen.GetDuration(3), 1438.0 / 30.0);
+    EXPECT_DOUBLE_EQ(screen.GetShowingDuration(), 1438.0 / 30.0);
+    screen.m_elapsed = 1438.0 / 30.0;
+    EXPECT_FALSE(screen.IsDone());
+    screen.m_elapsed += 0.01;
+    EXPECT_TRUE(screen.IsDone());
+    EXPECT_NEAR(screen.GetOverrun(), 0.01, 1e-12);
+
+    DataSetCollection data;
+    screen.CollectData(data);
+    DataSetCollection expected = LineData();
+    ASSERT_EQ(m_config.m_travelCities.size(), 24u);
+    for (const auto& city : m_config.m_travelCities)
+        expected.insert(&city->m_forecast);
+    EXPECT_EQ(data, expected);
+
+    // The travel gradient lies under the title box, the default gradient is off.
+    EXPECT_FALSE(screen.m_gradient.m_visible);
+    const auto& layers = screen.GetLayers();
+    EXPECT_EQ(*std::next(layers.begin()), &screen.m_travelGradient);
+    EXPECT_EQ(*std::next(layers.begin(), 2), &screen.m_titleBox);
+}
+
+TEST_F(ForecastScreens, HoldStopsTheLookAheadOnlyWhileTheListScrolls)
+{
+    GraphicalTCF screen;
+    const glm::vec2 still(0.0f);
+    screen.m_elapsed = 1.0;
+    screen.SetHold(true);
+    EXPECT_EQ(screen.m_currentVelocity, still);
+    // Released before the scroll begins: the rows keep standing.
+    screen.SetHold(false);
+    EXPECT_EQ(screen.m_currentVelocity, still);
+    screen.m_elapsed = 20.0;
+    screen.SetHold(true);
+    EXPECT_EQ(screen.m_currentVelocity, still);
+    screen.SetHold(false);
+    EXPECT_EQ(screen.m_currentVelocity, TravelCitiesLayout::ScrollVelocity);
+    // Released after the snap: standing again.
+    screen.m_rowsNotPlaced = false;
+    screen.m_elapsed = 40.0;
+    screen.SetHold(false);
+    EXPECT_EQ(screen.m_currentVelocity, still);
+}

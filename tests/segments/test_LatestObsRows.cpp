@@ -1,0 +1,105 @@
+// The latest-observations rows as a table of cities and reports and the rows
+// they give, without a window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "locations/City.h"
+#include "segments/LatestObsRows.h"
+#include "support/Observations.h"
+
+namespace
+{
+
+struct Observed
+{
+    double celsius = WeatherReport::MissingTemperature;
+    const char* icon = "";
+    const char* weather = "";
+    double speed = WeatherReport::MissingWind;
+    double direction = WeatherReport::MissingWind;
+};
+
+void Observe(CityASOS& city, const Observed& o)
+{
+    PresentationTest::MakeCurrent(city.m_report);
+    city.m_report.m_temperature = o.celsius;
+    city.m_report.m_icon = o.icon;
+    city.m_report.m_tableConditions = o.weather;
+    city.m_report.m_windSpeed = o.speed;
+    city.m_report.m_windDirection = o.direction;
+}
+
+} // namespace
+
+TEST(LatestObsRows, HeaderColumns)
+{
+    EXPECT_EQ(LatestObsHeader(), std::string(15, ' ') + static_cast<char>(176) + "f weather   wind");
+}
+
+TEST(LatestObsRows, Columns)
+{
+    struct Case
+    {
+        Observed observed;
+        std::string row; // after the 14 characters of "Ames"
+    };
+    const Case cases[] = {
+        {{20.0, "Cloudy", "Cloudy", 5, 270}, " 68 Cloudy    W  5"},
+        {{-5.0, "Snow", "Snow", 12, 315}, " 23 Snow      NW12"},
+        {{-20.0, "Clear1", "Fair", 8, 202.5}, " -4 Fair      SSW8"},
+        {{-40.0, "Clear1", "Fair", 15, 202.5}, "-40 Fair      SW15"}, // 3-letter points turn 8-point above 9
+        {{0.0, "Fog", "Fog", 0, 0}, " 32 Fog       Calm"},
+        {{0.0, "Fog", "Fog", 7, 400}, " 32 Fog       Calm"},                  // variable
+        {{10.0, "Rain", "Rain", 100, 90}, " 50 Rain      E100"},
+        {{10.0, "Rain", "Rain", 5, -1}, " 50 Rain         5"},                 // direction missing
+        {{10.0, "", "Rain", 5, 180}, " 50           S  5"},                    // no icon: no weather word
+        {{10.0, "Rain", "Rain", -1, 180}, " 50 Rain      "},                   // no wind speed: the row ends
+        {{-100.0, "Rain", "Rain", 5, 180}, "    Rain      S  5"},              // no temperature
+        {{10.0, "TStorm", "Thunderstorm", 12, 90}, " 50 ThunderstormE 12"},    // 12 characters shown whole
+        {{1e6, "Rain", "Rain", 1e9, 90}, "32767 Rain      E32767"},            // wild values stay 16-bit
+    };
+    for (const Case& c : cases)
+    {
+        CityASOS city;
+        city.SetName("Ames");
+        Observe(city, c.observed);
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(LatestObsRow(city, false), "Ames          " + c.row);
+    }
+}
+
+TEST(LatestObsRows, CityColumnAndUnusableReports)
+{
+    CityASOS longName;
+    longName.SetName("Cedar Rapids Municipal");
+    Observe(longName, {20.0, "Cloudy", "Cloudy", 0, 0});
+    EXPECT_EQ(LatestObsRow(longName, false).substr(0, 15), "Cedar Rapids M ");
+
+    // An unnamed city shows its station's name, or its identifier when the
+    // station has no name either.
+    CityASOS station;
+    station.m_station.m_id = "KJFK";
+    Observe(station, {20.0, "Cloudy", "Cloudy", 0, 0});
+    EXPECT_EQ(LatestObsRow(station, false).substr(0, 14), "KJFK          ");
+    station.m_station.m_name = "New York JFK";
+    EXPECT_EQ(LatestObsRow(station, false).substr(0, 14), "New York JFK  ");
+
+    // Reports that cannot be used: never downloaded, bad, expired, empty.
+    CityASOS des;
+    des.SetName("Des Moines");
+    EXPECT_EQ(LatestObsRow(des, false), "Des Moines        No Report");
+    Observe(des, {20.0, "Cloudy", "Cloudy", 5, 90});
+    des.m_report.m_badData = true;
+    EXPECT_EQ(LatestObsRow(des, false), "Des Moines        No Report");
+    Observe(des, {20.0, "Cloudy", "Cloudy", 5, 90});
+    des.m_report.m_expiresAt = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    EXPECT_EQ(LatestObsRow(des, false), "Des Moines        No Report");
+    Observe(des, {});
+    EXPECT_EQ(LatestObsRow(des, false), "Des Moines        No Report");
+
+    // The preview needs no report.
+    CityASOS fresh;
+    fresh.SetName("Waterloo");
+    EXPECT_EQ(LatestObsRow(fresh, true), "Waterloo       71 Fair      Calm");
+}
