@@ -1,8 +1,8 @@
-// The profile's sections of the configuration window, in their place in the
-// window's column: for now each shows its header (the gated Flavors section
-// disabled like the others while the home city is out of coverage) and says
-// that it cannot be edited here yet. The profile keeps whatever profile.dat
-// holds.
+// The flavors and seasonal playlists sections of the configuration window,
+// in their place in the window's column: for now each shows its header (the
+// gated Flavors section disabled like the others while the home city is out
+// of coverage) and says that it cannot be edited here yet. The profile keeps
+// whatever profile.dat holds.
 #include "app/Simulator.h"
 
 #include <imgui.h>
@@ -28,29 +28,5 @@ void Simulator::FlavorsConfig()
 void Simulator::SeasonalPlaylistsConfig()
 {
     if (SectionHeader("Seasonal Playlists", m_textures.leaf, nullptr, true))
-        NotEditableYet();
-}
-
-void Simulator::AdCrawlConfig()
-{
-    if (SectionHeader("Ad Crawl Messages", m_textures.crawl, nullptr, true))
-        NotEditableYet();
-}
-
-void Simulator::RenderOptionsConfig()
-{
-    if (SectionHeader("Render Options", m_textures.gpu, nullptr, true))
-        NotEditableYet();
-}
-
-void Simulator::SimulationCustomizationConfig()
-{
-    if (SectionHeader("Simulation Customization", m_textures.simulator, nullptr, true))
-        NotEditableYet();
-}
-
-void Simulator::AboutConfig()
-{
-    if (SectionHeader("About the simulator/Credits", m_textures.information, nullptr, true))
         NotEditableYet();
 }

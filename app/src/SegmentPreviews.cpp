@@ -8,3 +8,8 @@ void Simulator::DropSegmentPreviews(int32_t /*kind*/)
 {
     m_previewsStale = true;
 }
+
+void Simulator::DropAllSegmentPreviews()
+{
+    m_previewsStale = true;
+}

@@ -41,7 +41,11 @@
 //   RadarMapCenterWindow.cpp state 8: the radar map's centre
 //   MapPreviews.cpp          the regional and radar map previews
 //   SegmentPreviews.cpp      the Flavors section's cached previews
-//   ProfileSections.cpp      the profile's sections
+//   ProfileSections.cpp      the flavors and seasonal playlists sections
+//   AdCrawlConfig.cpp        the "Ad Crawl Messages" section
+//   RenderOptionsConfig.cpp  the "Render Options" section
+//   SimulationCustomizationConfig.cpp  loop and main logo
+//   AboutConfig.cpp          the "About the simulator/Credits" section
 // PresentationLink.cpp and BulletinPresentations.cpp hold the few calls
 // into the presentation's process-wide state.
 //
@@ -165,6 +169,18 @@ int32_t GetMonitorIndex(GLFWmonitor* monitor);
 // refresh rate, and its index; else the first mode and 0. Null (and -1) for
 // a monitor that offers no mode.
 const GLFWvidmode* FindVideoMode(const ProfileData::MonitorConfig& config, int32_t& index);
+
+// The video mode as the "Resolution" combo shows it: "W x H @ R hz r b g"
+// (the blue depth before the green one), and every mode of the monitor so.
+std::string VideoModeText(const GLFWvidmode& mode);
+std::vector<std::string> GetVideoModeStrings(GLFWmonitor* monitor);
+// The row of the window size presets with that size, -1 when none has it.
+int FindWindowSizePreset(int width, int height);
+
+// The ad crawl's interval combo items (the row's label; always true), and
+// how many schedule slots an interval shows: min(1440 / minutes, 10).
+bool CrawlIntervalGetter(void* data, int index, const char** text);
+size_t ShownCrawlSlots(uint16_t intervalMinutes);
 
 // Ends the window that Simulator::BeginErrorModal began.
 void EndErrorModal();
@@ -331,6 +347,11 @@ public:
     void EnterFullScreen(const ProfileData::MonitorConfig& config);
     void SetRenderSize(int width, int height);
     bool IsFullScreenModeCurrent() const;
+    // Full screen on the configured monitor and mode, the window's
+    // auto-iconify off when that mode is the monitor's current one.
+    void EnterConfiguredFullScreen();
+    // Logs the primary monitor's name and each of its video modes.
+    void DumpMonitorInfo();
     void LeaveFullScreen();
     // Raises the saved window position to at least (30, 30), stores it back
     // into the profile and moves the window there.
@@ -454,6 +475,7 @@ public:
     // Forgets the cached previews of a segment kind (the Flavors section
     // renders them anew).
     void DropSegmentPreviews(int32_t kind);
+    void DropAllSegmentPreviews();
     // The regional and radar map previews (MapPreviews.cpp), made again for
     // the locale as it is.
     void InitRegionalPreview();
