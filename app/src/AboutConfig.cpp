@@ -81,10 +81,10 @@ void Simulator::AboutConfig()
     ImGui::SameLine();
     ImGui::Text("the National Weather Service and its forecast offices");
     ImGui::TextColored(CreditDim, "Sound, pictures and windows through the libraries listed under Licenses.");
+    // Two wordmarks a line: four side by side pass the narrowest window.
     GuiPicture(m_textures.logoFmod);
     ImGui::SameLine();
     GuiPicture(m_textures.logoOpenGL);
-    ImGui::SameLine();
     GuiPicture(m_textures.logoCurl);
     ImGui::SameLine();
     GuiPicture(m_textures.logoCpp);

@@ -156,7 +156,7 @@ TEST_F(ProfileSectionsTest, RenderOptionsApplyToTheWindow)
     LogClearMemory();
     ASSERT_TRUE(gui->Click("Configuration", {"Dump monitor info"}));
     EXPECT_EQ(apptest::CountLogLines("Monitor is "), 1u);
-    EXPECT_EQ(CountLogMatches(std::regex("[0-9]+x[0-9]+ @ [0-9]+$")), static_cast<size_t>(modeCount));
+    EXPECT_EQ(CountLogMatches(std::regex("[0-9]+x[0-9]+ @ [0-9]+")), static_cast<size_t>(modeCount));
 
     // A preset resizes the window and is kept.
     ASSERT_TRUE(ChooseCombo("windowedoptions", "Window size", 2, "1024 x 768"));

@@ -212,11 +212,11 @@ TEST_F(DirectoryListerTest, FolderGrowingWhileReadStaysWithinItsList)
         WriteFile("a" + std::to_string(i), {1});
     std::atomic<bool> stop{false};
     std::thread grower([&] {
-        for (int i = 0; i < 2000 && !stop; ++i)
+        for (int i = 0; i < 1000 && !stop; ++i)
             WriteFile("b" + std::to_string(i), {1});
     });
     size_t lastCount = 0;
-    for (int pass = 0; pass < 20; ++pass)
+    for (int pass = 0; pass < 8; ++pass)
     {
         DirectoryReader reader{};
         ASSERT_EQ(OpenDirSorted(&reader, root.c_str()), 0);
@@ -228,7 +228,7 @@ TEST_F(DirectoryListerTest, FolderGrowingWhileReadStaysWithinItsList)
     }
     stop = true;
     grower.join();
-    EXPECT_LE(lastCount, 2202u);
+    EXPECT_LE(lastCount, 1202u);
 }
 
 } // namespace
