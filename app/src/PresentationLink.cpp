@@ -1,8 +1,10 @@
 #include "PresentationLink.h"
 
+#include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
 #include "segments/RadarSegment.h"
 
 namespace presentation_link
@@ -12,6 +14,11 @@ void PointSegmentsAt(ConfigData* config, ProfileData* profile)
 {
     Segment::Config = config;
     Segment::Profile = profile;
+}
+
+void PreparePrototypes()
+{
+    RestoreSegmentPrototypes();
 }
 
 void SetSegmentAudio(SoundEngine* engine)
@@ -26,6 +33,29 @@ void UseIdleFlavor(std::shared_ptr<Flavor>& idle)
     LDLSegment::CurrentFlavor = idle.get();
 }
 
+void PlayFlavorLayout(int layout, Flavor* flavor)
+{
+    LDLSegment::SetFlavor(layout, flavor);
+}
+
+void SetRadarTimings(const std::vector<double>* times)
+{
+    FrameTimings = times;
+}
+
+void SetNarrationSettings(Song* song)
+{
+    Segment::NarrationSettings = song;
+}
+
+std::shared_ptr<Segment> NewCurrentConditions()
+{
+    const std::shared_ptr<Segment>& prototype = SegmentPrototypes().at(segment_key::CurrentConditions);
+    std::shared_ptr<Segment> segment = prototype->CreateNewDerived();
+    *segment = *prototype;
+    return segment;
+}
+
 void ForgetFlavor(const Flavor* flavor)
 {
     if (LDLSegment::CurrentFlavor == flavor)
@@ -34,8 +64,7 @@ void ForgetFlavor(const Flavor* flavor)
 
 std::vector<std::shared_ptr<Flavor>> BuiltInFlavors()
 {
-    // The built-in flavors come with the flavor layer.
-    return {};
+    return GetBuiltInFlavors();
 }
 
 bool IsRadarSegment(const Segment& segment)
@@ -46,6 +75,8 @@ bool IsRadarSegment(const Segment& segment)
 void ReleaseStatics()
 {
     Segment::DeleteTextTexture();
+    // No prototype may outlive the engine whose textures and sounds it holds.
+    ClearSegmentPrototypes();
     LDLSegment::ReleaseStatics();
 }
 

@@ -12,6 +12,7 @@ class ConfigData;
 class Flavor;
 class ProfileData;
 class Segment;
+class Song;
 class SoundEngine;
 
 namespace presentation_link
@@ -23,12 +24,25 @@ inline void PointSegmentsAt(ConfigData& config, ProfileData& profile)
 {
     PointSegmentsAt(&config, &profile);
 }
+// The segment prototypes, made again if an earlier application object in
+// this process released them.
+void PreparePrototypes();
 // Segment::Audio.
 void SetSegmentAudio(SoundEngine* engine);
 // Makes an empty flavor (all time lists empty) the lower display line's
 // flavor, so that the line has valid lists before any simulation; idle
 // receives it.
 void UseIdleFlavor(std::shared_ptr<Flavor>& idle);
+// The lower display line plays the flavor's layout (LDLSegment::SetFlavor).
+void PlayFlavorLayout(int layout, Flavor* flavor);
+// The local radar's step times (FrameTimings); null when no simulation runs.
+void SetRadarTimings(const std::vector<double>* times);
+// Segment::NarrationSettings: the playing entry's song, or null.
+void SetNarrationSettings(Song* song);
+// A new current-conditions segment made from its prototype, with the
+// prototype's duration and narration: what a layout without playable
+// segments plays.
+std::shared_ptr<Segment> NewCurrentConditions();
 // Stops the line from reading the flavor (before it goes).
 void ForgetFlavor(const Flavor* flavor);
 // The built-in flavors, for a profile that could not be read.

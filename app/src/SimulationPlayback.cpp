@@ -39,8 +39,8 @@ void Simulator::AdvanceSegments(double dt, bool segmentsMayAdvance)
     if (m_currentPosition != m_activeSegments.end())
     {
         const bool hasNext = std::next(m_currentPosition) != m_activeSegments.end();
-        if (!hasNext && m_currentEntry != nullptr && m_currentEntry->song != nullptr)
-            m_currentEntry->song->Stop();
+        if (!hasNext && m_currentSong != nullptr)
+            m_currentSong->Stop();
         // The last segment waits under a running bulletin scroll.
         if (hasNext || segmentsMayAdvance)
         {
@@ -106,30 +106,6 @@ void Simulator::DrawSimulation(double t)
     {
         m_currentSegment->Draw(m_renderer, t);
     }
-}
-
-void Simulator::StartSimulation()
-{
-    LogLine("Simulator::StartSimulation: this build has no simulation driver");
-}
-
-void Simulator::LoadSimulationStep()
-{
-    m_state = AppState::Configuration;
-}
-
-void Simulator::EndSimulation()
-{
-    LogLine("** END SIMULATION **");
-    m_running.store(false);
-    EndBulletinScroll();
-    StopCrawlBeep();
-    if (m_currentSegment != nullptr)
-        m_currentSegment->StopNarration();
-    m_state = AppState::Configuration;
-    if (m_currentEntry != nullptr && m_currentEntry->song != nullptr)
-        m_currentEntry->song->Stop();
-    m_renderer.m_window.ResetTitle();
 }
 
 void Simulator::DestroyBulletinPresentations(bool withPending)

@@ -22,6 +22,7 @@ Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath
     m_radarPreview = std::make_unique<RadarPreview>();
     m_currentPosition = m_activeSegments.end();
     presentation_link::PointSegmentsAt(m_config, m_profile);
+    presentation_link::PreparePrototypes();
     WebDownload::SetQuitFlag(&m_quit);
 }
 

@@ -103,6 +103,9 @@ void Simulator::Init()
         LogPrint("******* failure reading profile.dat: ");
         LogLine("%s", profileRead.errorText.c_str());
         m_profile.m_flavors = presentation_link::BuiltInFlavors();
+        // The default seasons come later; seasons read before the failure
+        // would stand beside them twice over.
+        m_profile.m_seasons.clear();
     }
 
     if (m_profile.m_defaultLocalePath.empty())
@@ -126,13 +129,7 @@ void Simulator::Init()
     m_config.CollectIncomplete(m_incomplete);
     m_timeZoneIndex = FindTimeZoneIndex(m_config.m_timeZone);
 
-    for (const std::shared_ptr<RadarData>& radar : {m_config.m_currentRadar, m_config.m_localRadar})
-    {
-        if (radar == nullptr)
-            continue;
-        radar->m_loc = &m_config.m_home.m_longLat;
-        radar->m_offset = &m_config.m_radarMapOffset;
-    }
+    PointRadarMapsAtHome();
     CityHome& home = m_config.m_home;
     NWSBulletinData::SetLocation(&home.m_state, &home.m_cwa, &home.m_zone, &home.m_fips);
     RadarData::DBZ_Hide = &m_profile.m_dbzHide;

@@ -117,3 +117,11 @@ std::string ProfileData::GetScheduledCrawlText(uint8_t hour, uint8_t minute) con
         return std::string();
     return m_crawlMessages[static_cast<size_t>(message)].text;
 }
+
+void ProfileData::DropEmptyFlavors()
+{
+    const size_t before = m_flavors.size();
+    std::erase(m_flavors, nullptr);
+    if (m_flavors.size() != before)
+        LogLine("ProfileData: dropped %zu empty flavor entries", before - m_flavors.size());
+}

@@ -5,10 +5,16 @@
 
 #include "foundation/Text.h"
 #include "presentation/Segment.h"
+#include "segments/LocalUpdate.h"
 
 Flavor::Flavor()
 {
     std::memset(m_name, 0, sizeof m_name);
+    // Layouts 1 to 3 are played for a Local Update of that many pages, so
+    // each begins with one (three distinct objects). Made directly rather
+    // than from the prototypes, which are gone during teardown.
+    for (size_t layout = 1; layout < LayoutCount; ++layout)
+        m_layouts[layout].push_back(std::make_shared<LocalUpdate>());
 }
 
 Flavor::Flavor(const std::string& name) : Flavor()
@@ -24,4 +30,11 @@ const Flavor::TimeList& Flavor::ListOf(const TimeLists& lists, int layout)
     if (layout < 0 || static_cast<size_t>(layout) >= LayoutCount)
         return none;
     return lists[static_cast<size_t>(layout)];
+}
+
+bool Flavor::IsWarningFlavorEnabled(int layout) const
+{
+    if (layout < 0 || static_cast<size_t>(layout) >= LayoutCount)
+        return false;
+    return (m_warningFlavorMask & (1u << layout)) != 0;
 }

@@ -1,4 +1,5 @@
 // The profile file and the keeping of settings files that did not load.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,9 @@
 #include <zephra/BuildSettings.h>
 
 #include "app/ProfileFile.h"
+#include "presentation/Flavor.h"
+#include "segments/CurrentConditions92.h"
+#include "segments/LatestObs92.h"
 #include "app/SettingsBackup.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
@@ -118,6 +122,51 @@ TEST_F(SettingsFilesTest, ProfileRoundTripKeepsSharedSongs)
     EXPECT_EQ(loaded.m_monitor.refreshRate, 60);
 }
 
+TEST_F(SettingsFilesTest, FlavorsStaySharedWithThePlaylistEntries)
+{
+    ProfileData profile;
+    profile.CreateDefaultSeasons();
+    auto first = std::make_shared<Flavor>("First (1999)");
+    first->m_layouts[0] = {std::make_shared<CurrentConditions92>(), std::make_shared<LatestObs92>()};
+    first->m_layouts[0][1]->m_duration = 13.0;
+    first->m_radarTimes[2] = {2.97, 4.3};
+    first->m_warningFlavorMask = 2;
+    auto second = std::make_shared<Flavor>("Second (1999)");
+    // A flavor that no list names still travels with its entry.
+    auto unlisted = std::make_shared<Flavor>("Unlisted (1999)");
+    profile.m_flavors = {first, second};
+    Season::PlaylistEntry a;
+    a.flavor = second;
+    Season::PlaylistEntry b;
+    b.flavor = second;
+    Season::PlaylistEntry c;
+    c.flavor = unlisted;
+    Season::PlaylistEntry d;
+    profile.m_seasons[0]->m_playlist = {a, b, d};
+    profile.m_seasons[3]->m_playlist = {c, a};
+    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
+
+    ProfileData loaded;
+    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
+    ASSERT_TRUE(read.success) << read.errorText;
+    ASSERT_EQ(loaded.m_flavors.size(), 2u);
+    EXPECT_STREQ(loaded.m_flavors[0]->m_name, "First (1999)");
+    ASSERT_EQ(loaded.m_flavors[0]->m_layouts[0].size(), 2u);
+    EXPECT_EQ(loaded.m_flavors[0]->m_layouts[0][1]->m_duration, 13.0);
+    EXPECT_EQ(loaded.m_flavors[0]->m_radarTimes[2], (std::vector<double>{2.97, 4.3}));
+    EXPECT_EQ(loaded.m_flavors[0]->m_warningFlavorMask, 2u);
+    const auto& winter = loaded.m_seasons[0]->m_playlist;
+    const auto& fall = loaded.m_seasons[3]->m_playlist;
+    ASSERT_EQ(winter.size(), 3u);
+    ASSERT_EQ(fall.size(), 2u);
+    EXPECT_EQ(winter[0].flavor, loaded.m_flavors[1]);
+    EXPECT_EQ(winter[1].flavor, loaded.m_flavors[1]);
+    EXPECT_EQ(fall[1].flavor, loaded.m_flavors[1]);
+    EXPECT_EQ(winter[2].flavor, nullptr);
+    ASSERT_NE(fall[0].flavor, nullptr);
+    EXPECT_STREQ(fall[0].flavor->m_name, "Unlisted (1999)");
+}
+
 TEST_F(SettingsFilesTest, DamagedOrForeignProfilesAreRefused)
 {
     ProfileData profile;
@@ -135,14 +184,28 @@ TEST_F(SettingsFilesTest, DamagedOrForeignProfilesAreRefused)
     EXPECT_EQ(read.errorText, "File " + Path("damaged.dat") + " is corrupted");
     EXPECT_EQ(untouched.m_vsync, 0);
 
-    // A genuine file that holds a flavor (count 1 after the version).
-    std::vector<uint8_t> payload(file.begin() + 32, file.end());
-    payload[5] = 1;
-    ASSERT_TRUE(WriteGuardedFile(Path("flavors.dat"), payload, BuildSettings::SeedProfileFile, nullptr).success);
+    // A genuine file that holds a segment of a kind this program does not know.
+    auto flavor = std::make_shared<Flavor>("Foreign (1999)");
+    flavor->m_layouts[0] = {std::make_shared<CurrentConditions92>()};
+    ProfileData foreign;
+    foreign.m_flavors = {flavor};
+    ASSERT_TRUE(WriteProfileFile(Path("foreign.dat"), foreign).success);
+    std::vector<uint8_t> payload = apptest::ReadBytes(Path("foreign.dat"));
+    payload.erase(payload.begin(), payload.begin() + 32);
+    const std::string known = "CurrentConditions92";
+    const std::string strange = "CurrentConditions99";
+    const auto at = std::search(payload.begin(), payload.end(), known.begin(), known.end());
+    ASSERT_NE(at, payload.end());
+    std::copy(strange.begin(), strange.end(), at);
+    ASSERT_TRUE(WriteGuardedFile(Path("foreign.dat"), payload, BuildSettings::SeedProfileFile, nullptr).success);
     ProfileData other;
-    read = ReadProfileFile(Path("flavors.dat"), other);
+    read = ReadProfileFile(Path("foreign.dat"), other);
     EXPECT_FALSE(read.success);
-    EXPECT_EQ(read.errorText.rfind("Failure deserializing " + Path("flavors.dat") + ": ", 0), 0u) << read.errorText;
+    EXPECT_EQ(read.errorText.rfind("Failure deserializing " + Path("foreign.dat") +
+                                       ": Trying to load an unregistered polymorphic type (CurrentConditions99)",
+                                   0),
+              0u)
+        << read.errorText;
 
     // A missing file.
     read = ReadProfileFile(Path("missing.dat"), other);

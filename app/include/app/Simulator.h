@@ -18,7 +18,10 @@
 //   Intro.cpp                the intro's tick, skip and drawing
 //   FrameRendering.cpp       one frame into the frame target and the window
 //   CloseSequence.cpp        close request, saving, the save-failure dialogs
+//   SimulationDriver.cpp     starting, loading, beginning and ending a simulation
+//   SimulationDialogs.cpp    the loader's dialogs (no entry, no flavor, old version)
 //   SimulationPlayback.cpp   state 3: the segments on the tick and the frame
+//   PlaylistReferences.cpp   the current and play-next entries across playlist edits
 //   BulletinHandOver.cpp     state 3: the warning crawl and bulletin scroll
 //   DownloadThread.cpp       batches of data sets and the bulletin poll
 //   ShapeLoader.cpp          the zone and county shapes and their lookups
@@ -81,6 +84,7 @@
 #include "app/Finders.h"
 #include "app/FixedTickClock.h"
 #include "app/IntroTimeline.h"
+#include "app/PlaylistEntryRef.h"
 #include "app/ProgramTables.h"
 #include "app/SettingsBackup.h"
 #include "engine/Drawable.h"
@@ -279,12 +283,52 @@ public:
     void AdvanceSegments(double dt, bool segmentsMayAdvance);
     void PreRenderSimulation(double t);
     void DrawSimulation(double t);
+
+    // ---- simulation driver (SimulationDriver.cpp, SimulationDialogs.cpp) ----
+    // The loader's phases (state 2), one of which runs per frame.
+    enum class LoadPhase : int32_t
+    {
+        Choose = 0,          // the playlist entry, flavor and layout
+        NoEntry = 1,         // dialog: no playlist entry for today
+        NoFlavor = 2,        // dialog: the entry has no flavor
+        OutdatedProgram = 3, // dialog: the server's data is newer than the program
+        WaitLocalUpdate = 4, // the Local Update's data is downloading
+        BuildAndRequest = 5, // the active list, then the batch of its data
+        WaitDownloads = 6,   // the batch is downloading
+    };
+    // Starts loading a simulation: state 2 and the loader from its start.
+    // Called by "Run Simulation" and, with "Loop continuously", after the
+    // last segment.
+    void StartSimulation();
+    // One phase of the loader (state 2, once per frame); reset first clears
+    // the loader's state and the bulletin presentations of a run before.
+    void LoadSimulationStep(bool reset = false);
+    // Initialises the active segments and plays the first; running enables
+    // the bulletin poll. An empty list returns to the configuration window.
+    void BeginSimulation(bool running);
     // Ends a running simulation and returns to the configuration window.
     void EndSimulation();
-    // Starts loading a simulation (the simulation driver).
-    void StartSimulation();
-    // One step of loading a simulation (state 2).
-    void LoadSimulationStep();
+    // Rebuilds the active list into the warning flavor (see WarningCut.h);
+    // nothing when the list does not allow it.
+    void CutToWarningFlavor();
+    // Points both radar data sets' map views at the home city and the
+    // locale's radar map offset.
+    void PointRadarMapsAtHome();
+    // The dialogs of phases 1 to 3, drawn every frame until "OK".
+    void NoPlaylistEntryDialog();
+    void NoFlavorDialog();
+    void OutdatedProgramDialog();
+
+    // ---- playlist references (PlaylistReferences.cpp) ----
+    // The playlist editors report every edit here, so that the current and
+    // the play-next entry keep designating the same entry (or none).
+    void PlaylistEntryRemoved(const Season& season, size_t index);
+    void PlaylistEntryInserted(const Season& season, size_t index);
+    void SeasonRemoved(const Season& season);
+    // Marks the entry to play at the next start (index into the season's
+    // playlist), or clears the mark.
+    void SetPlayNextEntry(const std::shared_ptr<Season>& season, size_t index);
+    void ClearPlayNextEntry() { m_playNextEntry.Reset(); }
     // The map preview of the map windows (states 7 and 8).
     void UpdateMapPreview(double dt);
     void PreRenderMapPreview(double t);
@@ -551,8 +595,8 @@ public:
     Auth m_auth;                            // 37
     DropHandler m_dropHandler = nullptr;    // 38
     std::vector<std::string> m_droppedFiles; // 39
-    Season::PlaylistEntry* m_currentEntry = nullptr;  // 40
-    Season::PlaylistEntry* m_playNextEntry = nullptr; // 41
+    PlaylistEntryRef m_currentEntry;        // 40; see PlaylistEntryRef.h
+    PlaylistEntryRef m_playNextEntry;       // 41
     std::shared_ptr<Flavor> m_currentFlavor;          // 42
     std::list<std::shared_ptr<Segment>> m_activeSegments; // 43
     std::list<std::shared_ptr<Segment>>::iterator m_currentPosition; // 44
@@ -596,6 +640,15 @@ public:
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
     std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
+
+    // The simulation driver's loader (state 2) and the song of the playing
+    // entry, held so that it stops even when its entry is edited away.
+    LoadPhase m_loadPhase = LoadPhase::Choose;
+    std::atomic<bool> m_localUpdateLoaded{false}; // completion flag of the Local Update's batch
+    std::atomic<bool> m_batchLoaded{false};       // completion flag of the whole batch
+    bool m_continueAnyway = false;                // an outdated version was accepted
+    std::shared_ptr<Segment> m_measuredUpdate;    // the flavor's Local Update being measured
+    std::shared_ptr<Song> m_currentSong;
 
     // Main loop state.
     FixedTickClock m_clock;

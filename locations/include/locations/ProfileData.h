@@ -11,11 +11,14 @@
 #include <vector>
 
 #include <cereal/cereal.hpp>
+#include <cereal/types/array.hpp>
+#include <cereal/types/memory.hpp>
 #include <cereal/types/string.hpp>
 #include <glm/vec2.hpp>
 
 #include "feeds/ArchiveReading.h"
 #include "feeds/FixedArrayArchive.h"
+#include "feeds/VecArchive.h"
 #include "locations/Season.h"
 
 // A broadcast sequence of the presentation layer.
@@ -132,6 +135,48 @@ public:
     // holds -1 (or anything but a message index).
     std::string GetScheduledCrawlText(uint8_t hour, uint8_t minute) const;
 
+    // Saved form (the profile file's payload after the class version): the
+    // flavors and the seasons as lists of shared pointers, the crawl
+    // messages, the schedule, the four flags, the crawl interval, window
+    // position and size, the three paths and the monitor. The load error is
+    // not saved. Loading reads no list further than the bytes that are there;
+    // a failed load leaves what was read before the failure. Instantiated
+    // where Flavor and its stored form are complete (the profile file).
+    template <class Archive>
+    void save(Archive& archive, const std::uint32_t /*version*/) const
+    {
+        archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_flavors.size())));
+        for (const std::shared_ptr<Flavor>& flavor : m_flavors)
+            archive(flavor);
+        archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_seasons.size())));
+        for (const std::shared_ptr<Season>& season : m_seasons)
+            archive(season);
+        archive(m_crawlMessages, m_crawlSchedule);
+        archive(m_vsync, m_fullScreen, m_loopContinuously, m_dbzHide, m_crawlInterval);
+        archive(m_windowPosition, m_windowSize);
+        archive(m_logoPath, m_radarLogoPath, m_defaultLocalePath);
+        archive(m_monitor);
+    }
+
+    template <class Archive>
+    void load(Archive& archive, const std::uint32_t /*version*/)
+    {
+        archive_reading::LoadList(archive, m_flavors);
+        DropEmptyFlavors();
+        archive_reading::LoadList(archive, m_seasons);
+        archive(m_crawlMessages, m_crawlSchedule);
+        archive(m_vsync, m_fullScreen, m_loopContinuously, m_dbzHide, m_crawlInterval);
+        archive(m_windowPosition, m_windowSize);
+        archive_reading::LoadText(archive, m_logoPath);
+        archive_reading::LoadText(archive, m_radarLogoPath);
+        archive_reading::LoadText(archive, m_defaultLocalePath);
+        archive(m_monitor);
+    }
+
+    // Removes empty pointers from the flavor list, which every user of the
+    // list takes as a flavor, with a log line.
+    void DropEmptyFlavors();
+
     std::string m_loadError; // the last failed read of the profile file; not saved
     std::vector<std::shared_ptr<Flavor>> m_flavors;
     std::vector<std::shared_ptr<Season>> m_seasons;
@@ -150,5 +195,6 @@ public:
     MonitorConfig m_monitor;
 };
 
+CEREAL_CLASS_VERSION(ProfileData, 1);
 CEREAL_CLASS_VERSION(ProfileData::CrawlMessage, 1);
 CEREAL_CLASS_VERSION(ProfileData::MonitorConfig, 1);

@@ -8,7 +8,19 @@
 // The time lists of the line and the crawl are ascending times on the shared
 // presentation clock (Segment::GlobalTime); an entry at an even index
 // switches on, one at an odd index switches off. Only the played layout's
-// lists are read.
+// lists are read. The radar list alternates between the time at which the
+// local radar's loop begins (even index; oldest to newest frame up to the
+// next entry) and the time from which the newest frame holds again (odd
+// index), on the radar segment's own running time; the simulation driver
+// points FrameTimings at the played layout's list.
+//
+// In layout 0 a LocalUpdate is only a placeholder: it makes the driver ask
+// how many pages the Local Update has, and it never plays there. A flavor
+// whose layout 0 holds none always plays layout 0. The segments of a flavor
+// are templates, cloned afresh for every run.
+//
+// The stored form is in FlavorArchive.h; the built-in flavors in
+// BuiltInFlavors.h.
 #pragma once
 
 #include <array>
@@ -28,7 +40,8 @@ public:
     using TimeList = std::vector<double>;
     using TimeLists = std::array<TimeList, LayoutCount>;
 
-    // Every list empty, the name all zero, the mask 0.
+    // The name all zero, the mask 0, every time list and layout 0 empty;
+    // layouts 1 to 3 each hold one new LocalUpdate with its own defaults.
     Flavor();
     // The name cut to 29 characters, NUL-terminated, zero after it.
     explicit Flavor(const std::string& name);
@@ -38,6 +51,9 @@ public:
 
     // The played layout's list, or an empty list for a layout outside 0 to 3.
     static const TimeList& ListOf(const TimeLists& lists, int layout);
+    // Whether the warning-crawl flavor is enabled for the layout (bit layout
+    // of the mask); false outside 0 to 3.
+    bool IsWarningFlavorEnabled(int layout) const;
 
     std::array<std::vector<std::shared_ptr<Segment>>, LayoutCount> m_layouts;
     char m_name[NameSize];

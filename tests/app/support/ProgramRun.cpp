@@ -20,7 +20,11 @@ extern char** environ;
 namespace apptest
 {
 
-ProgramDirectory::ProgramDirectory(bool withArchive)
+ProgramDirectory::ProgramDirectory(bool withArchive) : ProgramDirectory(ZEPHRA_PROGRAM_PATH, withArchive)
+{
+}
+
+ProgramDirectory::ProgramDirectory(const std::string& programPath, bool withArchive)
 {
     char pattern[] = "program-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
@@ -28,9 +32,9 @@ ProgramDirectory::ProgramDirectory(bool withArchive)
     m_path = std::filesystem::absolute(pattern).string();
 
     std::error_code error;
-    std::filesystem::create_hard_link(ZEPHRA_PROGRAM_PATH, Executable(), error);
+    std::filesystem::create_hard_link(programPath, Executable(), error);
     if (error)
-        std::filesystem::copy_file(ZEPHRA_PROGRAM_PATH, Executable());
+        std::filesystem::copy_file(programPath, Executable());
     if (withArchive)
         std::filesystem::create_symlink(std::string(ZEPHRA_RUNTIME_DIR) + "/Data.000", File("Data.000"));
 }
@@ -42,7 +46,8 @@ ProgramDirectory::~ProgramDirectory()
     std::filesystem::remove_all(m_path, error);
 }
 
-ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDisplay)
+ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDisplay,
+                               const std::vector<std::string>& arguments)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -67,8 +72,12 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string program = directory.Executable();
-    char* argv[] = {program.data(), nullptr};
-    const int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{program.data()};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(result));

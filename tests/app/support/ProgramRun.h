@@ -20,6 +20,8 @@ public:
     // A new directory under the test's working directory holding the
     // program and, when withArchive is set, Data.000.
     explicit ProgramDirectory(bool withArchive = true);
+    // The same with another program of the build in the place of zephra.
+    ProgramDirectory(const std::string& programPath, bool withArchive);
     ~ProgramDirectory();
     ProgramDirectory(const ProgramDirectory&) = delete;
     ProgramDirectory& operator=(const ProgramDirectory&) = delete;
@@ -38,7 +40,8 @@ public:
     // Starts the program of the directory, in that directory; withDisplay
     // false removes DISPLAY from its environment. Standard output and error go to "stdout.txt"
     // and "stderr.txt" in the directory.
-    ProgramProcess(const ProgramDirectory& directory, bool withDisplay);
+    ProgramProcess(const ProgramDirectory& directory, bool withDisplay,
+                   const std::vector<std::string>& arguments = {});
     // Kills a program that still runs.
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;

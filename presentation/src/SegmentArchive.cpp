@@ -1,0 +1,111 @@
+// The stored segment classes: each one's fields and its registration with
+// cereal under its own class name, for the portable binary archives, in the
+// shared- and the unique-pointer form. See SegmentArchive.h for the form.
+#include "presentation/SegmentArchive.h"
+
+#include <cereal/archives/portable_binary.hpp>
+
+#include "segments/Almanac.h"
+#include "segments/CurrentConditions92.h"
+#include "segments/ExtendedForecast.h"
+#include "segments/LatestObs92.h"
+#include "segments/LocalForecast.h"
+#include "segments/LocalUpdate.h"
+#include "segments/Outlook9209.h"
+#include "segments/RadarSegment.h"
+#include "segments/RegionalForecast92.h"
+#include "segments/RegionalObs92.h"
+#include "segments/TravelCitiesForecast.h"
+
+// ---------------------------------------------------------------------------
+// The screens that store Segment's two fields as their own.
+
+#define ZEPHRA_SIMPLE_SEGMENT_FORM(Class)                                                                  \
+    template <class Archive>                                                                                \
+    void save(Archive& archive, const Class& segment, const std::uint32_t /*version*/)                      \
+    {                                                                                                       \
+        segment_archive::SaveSettings(archive, segment);                                                    \
+    }                                                                                                       \
+    template <class Archive>                                                                                \
+    void load(Archive& archive, Class& segment, const std::uint32_t /*version*/)                            \
+    {                                                                                                       \
+        segment_archive::LoadSettings(archive, segment);                                                    \
+    }
+
+ZEPHRA_SIMPLE_SEGMENT_FORM(CurrentConditions92)
+ZEPHRA_SIMPLE_SEGMENT_FORM(LatestObs92)
+ZEPHRA_SIMPLE_SEGMENT_FORM(RegionalObs92)
+ZEPHRA_SIMPLE_SEGMENT_FORM(RegionalForecast92)
+ZEPHRA_SIMPLE_SEGMENT_FORM(ExtendedForecast9209)
+ZEPHRA_SIMPLE_SEGMENT_FORM(Almanac)
+ZEPHRA_SIMPLE_SEGMENT_FORM(Outlook9209)
+ZEPHRA_SIMPLE_SEGMENT_FORM(GraphicalTCF)
+
+// ---------------------------------------------------------------------------
+// The text screens: Segment as a base, then the pages.
+
+template <class Archive>
+void save(Archive& archive, const LocalForecast& segment, const std::uint32_t /*version*/)
+{
+    segment_archive::SavePagedSettings(archive, segment);
+}
+
+template <class Archive>
+void load(Archive& archive, LocalForecast& segment, const std::uint32_t /*version*/)
+{
+    segment_archive::LoadPagedSettings(archive, segment);
+}
+
+template <class Archive>
+void save(Archive& archive, const LocalUpdate& segment, const std::uint32_t /*version*/)
+{
+    segment_archive::SavePagedSettings(archive, segment);
+}
+
+template <class Archive>
+void load(Archive& archive, LocalUpdate& segment, const std::uint32_t /*version*/)
+{
+    segment_archive::LoadPagedSettings(archive, segment);
+}
+
+// ---------------------------------------------------------------------------
+// The radar screens: Segment as a base, then the current/local byte. The
+// argument-less constructor leaves the narration choices to ResetState,
+// which needs the loaded flag.
+
+template <class Archive>
+void save(Archive& archive, const RadarSegment& segment, const std::uint32_t /*version*/)
+{
+    archive(cereal::base_class<Segment>(&segment));
+    archive(static_cast<uint8_t>(segment.m_curRadar ? 1 : 0));
+}
+
+template <class Archive>
+void load(Archive& archive, RadarSegment& segment, const std::uint32_t /*version*/)
+{
+    archive(cereal::base_class<Segment>(&segment));
+    archive_reading::LoadBool(archive, segment.m_curRadar);
+    segment.ResetState();
+}
+
+// ---------------------------------------------------------------------------
+// Registrations, under the class names that the profile file holds.
+
+#define ZEPHRA_REGISTER_SEGMENT(Class)                                                                      \
+    CEREAL_REGISTER_TYPE_WITH_NAME(Class, #Class)                                                           \
+    CEREAL_REGISTER_POLYMORPHIC_RELATION(Segment, Class)
+
+ZEPHRA_REGISTER_SEGMENT(CurrentConditions92)
+ZEPHRA_REGISTER_SEGMENT(LatestObs92)
+ZEPHRA_REGISTER_SEGMENT(LocalUpdate)
+ZEPHRA_REGISTER_SEGMENT(RegionalObs92)
+ZEPHRA_REGISTER_SEGMENT(RegionalForecast92)
+ZEPHRA_REGISTER_SEGMENT(LocalForecast)
+ZEPHRA_REGISTER_SEGMENT(ExtendedForecast9209)
+ZEPHRA_REGISTER_SEGMENT(Almanac)
+ZEPHRA_REGISTER_SEGMENT(Outlook9209)
+ZEPHRA_REGISTER_SEGMENT(RadarSegment)
+ZEPHRA_REGISTER_SEGMENT(GraphicalTCF)
+
+// FlavorArchive.cpp forces this file into every program that reads flavors.
+CEREAL_REGISTER_DYNAMIC_INIT(zephra_segments)

@@ -1,0 +1,493 @@
+// The simulation driver without a display: the weighted choice of the
+// playlist entry, references into playlists that survive edits, the cut to
+// the warning flavor, and the loader's phases from "Run Simulation" to the
+// first segment, with the download thread's part played by the test.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/PlaylistChoice.h"
+#include "app/PlaylistEntryRef.h"
+#include "app/Simulator.h"
+#include "app/WarningCut.h"
+#include "feeds/Version.h"
+#include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/support/TestSegment.h"
+#include "segments/LocalUpdate.h"
+#include "segments/RadarSegment.h"
+#include "support/MemoryLog.h"
+
+namespace
+{
+
+using PresentationTest::TestNWSSegment;
+using PresentationTest::TestSegment;
+
+std::vector<Season::PlaylistEntry> Entries(std::vector<uint32_t> counters)
+{
+    std::vector<Season::PlaylistEntry> playlist(counters.size());
+    for (size_t i = 0; i < counters.size(); ++i)
+        playlist[i].counter = counters[i];
+    return playlist;
+}
+
+// A segment that records its Init instead of loading pictures and fonts.
+class CountingSegment : public TestSegment
+{
+public:
+    void Init(Quorin::RenderManager& /*renderer*/, bool preview) override
+    {
+        ++inits;
+        initPreview = preview;
+    }
+    std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<CountingSegment>(); }
+
+    int inits = 0;
+    bool initPreview = true;
+};
+
+std::shared_ptr<Segment> Plain(double seconds)
+{
+    auto segment = std::make_shared<CountingSegment>();
+    segment->m_duration = seconds;
+    return segment;
+}
+
+std::shared_ptr<Segment> Radar(double seconds, bool current = false)
+{
+    auto segment = std::make_shared<RadarSegment>(current);
+    segment->m_duration = seconds;
+    return segment;
+}
+
+std::shared_ptr<Segment> Text(double pageSeconds)
+{
+    auto segment = std::make_shared<TestNWSSegment>();
+    segment->m_pageDurations = {pageSeconds, pageSeconds, pageSeconds};
+    segment->m_duration = 3 * pageSeconds;
+    return segment;
+}
+
+} // namespace
+
+// ---- the weighted choice ----
+
+TEST(PlaylistChoice, OneEntryIsChosenAtEveryStartAndKeepsCounterAndWeightAtZero)
+{
+    std::mt19937 random;
+    auto playlist = Entries({0});
+    for (int start = 0; start < 5; ++start)
+    {
+        EXPECT_EQ(ChoosePlaylistEntry(playlist, random), 0u);
+        EXPECT_EQ(playlist[0].counter, 0u);
+        EXPECT_EQ(playlist[0].weight, 0.0f);
+    }
+    std::vector<Season::PlaylistEntry> empty;
+    EXPECT_EQ(ChoosePlaylistEntry(empty, random), 0u);
+}
+
+TEST(PlaylistChoice, EntriesNeverPlayedAreChosenEvenlyAndTheOthersCountOneMore)
+{
+    std::map<size_t, int> chosen;
+    for (unsigned seed = 1; seed <= 3000; ++seed)
+    {
+        std::mt19937 random(seed);
+        auto playlist = Entries({0, 0, 0});
+        const size_t index = ChoosePlaylistEntry(playlist, random);
+        ASSERT_LT(index, 3u);
+        ++chosen[index];
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(playlist[i].counter, i == index ? 0u : 1u);
+            EXPECT_EQ(playlist[i].weight, 0.0f);
+        }
+    }
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(chosen[i], 1000, 120) << "entry " << i;
+}
+
+TEST(PlaylistChoice, WeightsFollowTheCountersAndTheLongestUnplayedLeads)
+{
+    // Counters above n are capped at n: weights 1, 2/3, 1/3, 0 for n = 4.
+    std::mt19937 random;
+    auto playlist = Entries({9, 3, 2, 1});
+    const std::vector<Season::PlaylistEntry> before = playlist;
+    ChoosePlaylistEntry(playlist, random);
+    const std::array<float, 4> weights{1.0f, 0.75f, 0.5f, 0.25f};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(playlist[i].weight, weights[i]) << i;
+
+    // Over many runs the entry of weight 1 is chosen most often and the
+    // just-played one (weight 1/4 here) least.
+    std::map<size_t, int> chosen;
+    for (unsigned seed = 1; seed <= 2000; ++seed)
+    {
+        std::mt19937 seeded(seed);
+        auto copy = before;
+        ++chosen[ChoosePlaylistEntry(copy, seeded)];
+    }
+    EXPECT_GT(chosen[0], chosen[1]);
+    EXPECT_GT(chosen[1], chosen[3]);
+}
+
+TEST(PlaylistChoice, TheDefaultSeedRepeatsTheChoicesOfARun)
+{
+    auto run = [] {
+        std::mt19937 random; // 5489, as the Simulator's
+        auto playlist = Entries({0, 0, 0, 0, 0});
+        std::vector<size_t> picks;
+        for (int start = 0; start < 20; ++start)
+            picks.push_back(ChoosePlaylistEntry(playlist, random));
+        return picks;
+    };
+    const std::vector<size_t> first = run();
+    EXPECT_EQ(first, run());
+    // And the choice does vary over a run.
+    EXPECT_GT(std::set<size_t>(first.begin(), first.end()).size(), 1u);
+}
+
+// ---- references into playlists ----
+
+TEST(PlaylistEntryRef, KeepsItsEntryAcrossEditsAndClearsWithIt)
+{
+    auto season = std::make_shared<Season>();
+    season->m_playlist.resize(3);
+    std::strcpy(season->m_playlist[1].name, "second");
+    PlaylistEntryRef ref(season, 1);
+    ASSERT_STREQ(ref->name, "second");
+
+    // Growing the playlist moves its entries: the reference follows.
+    season->m_playlist.resize(200);
+    EXPECT_STREQ(ref->name, "second");
+    EXPECT_TRUE(ref.Designates(&season->m_playlist[1]));
+
+    // An entry inserted or removed before it shifts it; one after does not.
+    season->m_playlist.insert(season->m_playlist.begin(), Season::PlaylistEntry{});
+    ref.EntryInserted(*season, 0);
+    EXPECT_STREQ(ref->name, "second");
+    season->m_playlist.erase(season->m_playlist.begin() + 5);
+    ref.EntryRemoved(*season, 5);
+    EXPECT_STREQ(ref->name, "second");
+    season->m_playlist.erase(season->m_playlist.begin());
+    ref.EntryRemoved(*season, 0);
+    EXPECT_STREQ(ref->name, "second");
+
+    // Edits of another season leave it alone.
+    Season other;
+    ref.EntryRemoved(other, 0);
+    ref.SeasonRemoved(other);
+    EXPECT_STREQ(ref->name, "second");
+
+    // Removing the entry itself clears the reference.
+    season->m_playlist.erase(season->m_playlist.begin() + 1);
+    ref.EntryRemoved(*season, 1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST(PlaylistEntryRef, ADeletedSeasonOrAShortenedPlaylistResolvesToNone)
+{
+    auto season = std::make_shared<Season>();
+    season->m_playlist.resize(2);
+    PlaylistEntryRef last(season, 1);
+    // Even an edit that nobody reported cannot make it read past the end.
+    season->m_playlist.pop_back();
+    EXPECT_EQ(last.Get(), nullptr);
+
+    PlaylistEntryRef first(season, 0);
+    ASSERT_NE(first.Get(), nullptr);
+    season.reset();
+    EXPECT_EQ(first.Get(), nullptr);
+
+    // A season taken out of the profile but still held elsewhere.
+    auto kept = std::make_shared<Season>();
+    kept->m_playlist.resize(1);
+    PlaylistEntryRef ref(kept, 0);
+    ref.SeasonRemoved(*kept);
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+// ---- the cut to the warning flavor ----
+
+TEST(WarningCut, SumsWholeDurationsAndThreePagesOfTextScreens)
+{
+    SegmentList list{Plain(10), Text(5), Radar(30)};
+    EXPECT_DOUBLE_EQ(SumSegmentDurations(list, 0), 55.0);
+    EXPECT_DOUBLE_EQ(SumSegmentDurations(list, 1), 45.0);
+    EXPECT_DOUBLE_EQ(SumSegmentDurations(list, 3), 0.0);
+    EXPECT_DOUBLE_EQ(SumSegmentDurations(list, 7), 0.0);
+
+    // A Local Update counts the pages its nowcast filled.
+    auto update = std::make_shared<LocalUpdate>();
+    update->m_pageDurations = {4.0, 6.0, 8.0};
+    update->m_pageCount = 2;
+    EXPECT_DOUBLE_EQ(SumSegmentDurations(SegmentList{update}, 0), 10.0);
+}
+
+TEST(WarningCut, KeepsTwoSegmentsThenLoopsTheLocalRadarForTheRest)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::shared_ptr<Segment>> segments;
+        size_t current;
+        bool cut;
+        double secondSeconds; // after the cut
+        double radarSeconds;
+    };
+    const std::vector<Case> cases = {
+        {"first plays: the second grows to 22 s", {Plain(10), Plain(8), Radar(60), Plain(20)}, 0, true, 22, 66},
+        {"second plays: the radar takes the rest", {Plain(10), Plain(8), Radar(60), Plain(20)}, 1, true, 8, 80},
+        {"a text screen second keeps its pages", {Plain(10), Text(4), Radar(40), Plain(20)}, 0, true, 12, 60},
+        {"a rest too short leaves the radar no time, never less", {Plain(42), Plain(8), Radar(10)}, 0, true, 22, 0},
+        {"59 s in all", {Plain(10), Plain(9), Radar(40)}, 0, false, 9, 40},
+        {"two segments", {Plain(60), Radar(60)}, 0, false, 60, 0},
+        {"past the second segment", {Plain(10), Plain(8), Radar(60), Plain(20)}, 2, false, 8, 60},
+        {"only a current radar follows", {Plain(10), Plain(8), Radar(60, true)}, 0, false, 8, 60},
+        {"the radar is the first segment", {Radar(42), Plain(8), Plain(10)}, 0, false, 8, 42},
+        {"the radar is the second segment", {Plain(42), Radar(8), Plain(10)}, 0, false, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SegmentList list(c.segments.begin(), c.segments.end());
+        const std::optional<size_t> index = CutToWarningLayout(list, c.current);
+        ASSERT_EQ(index.has_value(), c.cut);
+        if (!c.cut)
+        {
+            EXPECT_EQ(list, SegmentList(c.segments.begin(), c.segments.end()));
+            continue;
+        }
+        EXPECT_EQ(*index, c.current);
+        ASSERT_EQ(list.size(), 3u);
+        auto it = list.begin();
+        EXPECT_EQ(*it++, c.segments[0]);
+        EXPECT_EQ(*it++, c.segments[1]);
+        auto radar = std::dynamic_pointer_cast<RadarSegment>(*it);
+        ASSERT_NE(radar, nullptr);
+        EXPECT_FALSE(radar->m_curRadar);
+        EXPECT_TRUE(radar->m_loop);
+        EXPECT_DOUBLE_EQ(radar->m_duration, c.radarSeconds);
+        EXPECT_GE(radar->m_duration, 0.0);
+        EXPECT_DOUBLE_EQ(c.segments[1]->GetDuration(-1), c.secondSeconds);
+    }
+}
+
+// ---- the loader ----
+
+namespace
+{
+
+class DriverTest : public ::testing::Test
+{
+protected:
+    DriverTest() : simulator(".", "./zephra", ".", ".", Quorin::Audio::OutputMode::Manual)
+    {
+        LogToMemory() = true;
+        LogClearMemory();
+        simulator.m_profile.m_seasons.clear();
+    }
+    ~DriverTest() override { LogToMemory() = false; }
+
+    // A season that began on 1 January, with entries of the given flavors.
+    std::shared_ptr<Season> AddSeason(const std::vector<std::shared_ptr<Flavor>>& flavors)
+    {
+        auto season = std::make_shared<Season>();
+        season->m_dates.insert(Season::SeasonDate{1, 1});
+        season->m_playlist.resize(flavors.size());
+        for (size_t i = 0; i < flavors.size(); ++i)
+            season->m_playlist[i].flavor = flavors[i];
+        simulator.m_profile.m_seasons.push_back(season);
+        return season;
+    }
+
+    static std::shared_ptr<Flavor> MakeFlavor(const std::string& name, std::vector<std::shared_ptr<Segment>> layout0)
+    {
+        auto flavor = std::make_shared<Flavor>(name);
+        flavor->m_layouts[0] = std::move(layout0);
+        return flavor;
+    }
+
+    // What the download thread does with a batch: takes it and sets its flags.
+    std::set<DownloadableData*> CompleteBatch()
+    {
+        std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
+        std::set<DownloadableData*> taken;
+        taken.swap(simulator.m_requests);
+        for (std::atomic<bool>* flag : simulator.m_completionFlags)
+            flag->store(true);
+        simulator.m_completionFlags.clear();
+        return taken;
+    }
+
+    Simulator simulator;
+};
+
+} // namespace
+
+TEST_F(DriverTest, RunSimulationClonesTheLayoutRequestsTheLoginAndBegins)
+{
+    const std::vector<std::shared_ptr<Segment>> layout{Plain(3), Plain(4)};
+    auto flavor = MakeFlavor("Test", layout);
+    flavor->m_radarTimes[0] = {1.0, 2.0};
+    AddSeason({flavor});
+
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_state, AppState::LoadingSimulation);
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::BuildAndRequest);
+    EXPECT_EQ(simulator.m_currentFlavor, flavor);
+    EXPECT_EQ(simulator.m_layoutIndex, 0u);
+
+    simulator.LoadSimulationStep();
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+    ASSERT_EQ(simulator.m_activeSegments.size(), 2u);
+    auto it = simulator.m_activeSegments.begin();
+    for (const std::shared_ptr<Segment>& original : layout)
+    {
+        // Fresh clones with the flavor's duration: the flavor's own segments never play.
+        EXPECT_NE(*it, original);
+        EXPECT_DOUBLE_EQ((*it)->m_duration, original->m_duration);
+        ++it;
+    }
+    EXPECT_EQ(FrameTimings, &flavor->m_radarTimes[0]);
+
+    // Nothing begins before the batch is complete.
+    simulator.LoadSimulationStep();
+    EXPECT_EQ(simulator.m_state, AppState::LoadingSimulation);
+    const std::set<DownloadableData*> batch = CompleteBatch();
+    EXPECT_EQ(batch.count(&simulator.m_auth), 1u);
+
+    simulator.LoadSimulationStep();
+    EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
+    EXPECT_TRUE(simulator.m_running.load());
+    EXPECT_EQ(simulator.m_currentSegment, simulator.m_activeSegments.front());
+    for (const std::shared_ptr<Segment>& segment : simulator.m_activeSegments)
+    {
+        auto* counting = dynamic_cast<CountingSegment*>(segment.get());
+        EXPECT_EQ(counting->inits, 1);
+        EXPECT_FALSE(counting->initPreview);
+    }
+    for (const std::shared_ptr<Segment>& original : layout)
+        EXPECT_EQ(dynamic_cast<CountingSegment*>(original.get())->inits, 0);
+    const std::vector<std::string> order = {"Got a playlist entry", "Got flavor ptr", "constructing the download list...",
+                                            "Loading done!", "Initializing segments...", "initialize Test Segment",
+                                            "** BEGIN SIMULATION **"};
+    for (const std::string& line : order)
+        EXPECT_GE(apptest::CountLogLines(line), 1u) << line;
+}
+
+TEST_F(DriverTest, ALayoutWithoutPlayableSegmentsPlaysTwelveSecondsOfCurrentConditions)
+{
+    // Layout 0's Local Update is only the placeholder that measures the nowcast.
+    auto update = std::make_shared<LocalUpdate>();
+    AddSeason({MakeFlavor("Empty", {update})});
+    simulator.StartSimulation();
+    // The fresh nowcast needs its download first.
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitLocalUpdate);
+    EXPECT_EQ(simulator.m_measuredUpdate, update);
+    EXPECT_FALSE(CompleteBatch().empty());
+
+    // Skip the measuring Init (it needs the archive's fonts): no pages.
+    simulator.m_loadPhase = Simulator::LoadPhase::BuildAndRequest;
+    simulator.LoadSimulationStep();
+    ASSERT_EQ(simulator.m_activeSegments.size(), 1u);
+    const std::shared_ptr<Segment>& fallback = simulator.m_activeSegments.front();
+    EXPECT_EQ(fallback->GetName().find("Current Conditions"), 0u) << fallback->GetName();
+    EXPECT_DOUBLE_EQ(fallback->m_duration, 12.0);
+}
+
+TEST_F(DriverTest, WithoutAnEntryOrAFlavorTheLoaderStopsAtItsDialog)
+{
+    // No season at all.
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::NoEntry);
+    // A season without entries.
+    AddSeason({});
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::NoEntry);
+    // An entry without a flavor.
+    simulator.m_profile.m_seasons.clear();
+    AddSeason({nullptr});
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::NoFlavor);
+    EXPECT_EQ(apptest::CountLogLines("There is no flavor assigned to the playlist entry!"), 1u);
+    EXPECT_EQ(simulator.m_state, AppState::LoadingSimulation);
+    EXPECT_TRUE(simulator.m_activeSegments.empty());
+}
+
+TEST_F(DriverTest, APlayNextEntryIsPlayedOnceWithoutTouchingTheCounters)
+{
+    auto a = MakeFlavor("A", {Plain(1)});
+    auto b = MakeFlavor("B", {Plain(1)});
+    auto season = AddSeason({a, b});
+    season->m_playlist[0].counter = 7;
+    season->m_playlist[1].counter = 5;
+    simulator.SetPlayNextEntry(season, 1);
+    // Entries added before the start move the playlist in memory.
+    season->m_playlist.resize(50);
+    simulator.PlaylistEntryInserted(*season, 2);
+
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_currentFlavor, b);
+    EXPECT_TRUE(simulator.m_currentEntry.Designates(&season->m_playlist[1]));
+    EXPECT_FALSE(simulator.m_playNextEntry);
+    EXPECT_EQ(season->m_playlist[0].counter, 7u);
+    EXPECT_EQ(season->m_playlist[1].counter, 5u);
+
+    // The next start chooses by weight again.
+    simulator.StartSimulation();
+    EXPECT_NE(season->m_playlist[0].counter, 7u);
+}
+
+TEST_F(DriverTest, ARemovedPlayNextEntryIsForgotten)
+{
+    auto season = AddSeason({MakeFlavor("A", {Plain(1)}), MakeFlavor("B", {Plain(1)})});
+    simulator.SetPlayNextEntry(season, 1);
+    season->m_playlist.erase(season->m_playlist.begin() + 1);
+    simulator.PlaylistEntryRemoved(*season, 1);
+    EXPECT_FALSE(simulator.m_playNextEntry);
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_currentFlavor, season->m_playlist[0].flavor);
+}
+
+TEST_F(DriverTest, ANewerServerDataVersionAsksAndThenPlaysWithoutBulletins)
+{
+    AddSeason({MakeFlavor("A", {Plain(1)})});
+    simulator.m_auth.m_dataVersion = GetVersion() + 1;
+    simulator.StartSimulation();
+    simulator.LoadSimulationStep();
+    CompleteBatch();
+    simulator.LoadSimulationStep();
+    EXPECT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::OutdatedProgram);
+    EXPECT_EQ(simulator.m_state, AppState::LoadingSimulation);
+
+    // What the dialog's "OK" does.
+    simulator.m_continueAnyway = true;
+    simulator.m_loadPhase = Simulator::LoadPhase::WaitDownloads;
+    simulator.LoadSimulationStep();
+    EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
+    EXPECT_FALSE(simulator.m_running.load());
+}
+
+TEST_F(DriverTest, TheCutRebuildsTheActiveListAroundThePlayingSegment)
+{
+    const std::vector<std::shared_ptr<Segment>> segments{Plain(10), Plain(8), Radar(60), Plain(20)};
+    simulator.m_activeSegments.assign(segments.begin(), segments.end());
+    simulator.m_currentPosition = std::next(simulator.m_activeSegments.begin());
+    simulator.m_currentSegment = segments[1];
+    simulator.CutToWarningFlavor();
+    ASSERT_EQ(simulator.m_activeSegments.size(), 3u);
+    EXPECT_EQ(*simulator.m_currentPosition, segments[1]);
+    EXPECT_EQ(simulator.m_currentSegment, segments[1]);
+    EXPECT_EQ(simulator.m_activeSegments.back(), segments[2]);
+    EXPECT_DOUBLE_EQ(segments[2]->m_duration, 80.0);
+}
