@@ -116,8 +116,16 @@ protected:
     apptest::X11Client x11;
 };
 
-// The configuration window's background: (0.2, 0.2, 0.2) of the GUI.
+// The configuration window's background: (0.2, 0.2, 0.2) of the GUI, and as
+// it shows dimmed under a modal question (a start without a locale file asks
+// for one).
 constexpr RGBAColor ConfigurationGrey{51, 51, 51, 255};
+constexpr RGBAColor DimmedConfigurationGrey{65, 65, 65, 255};
+
+bool IsConfigurationBackground(const RGBAColor& pixel)
+{
+    return pixel == ConfigurationGrey || pixel == DimmedConfigurationGrey;
+}
 // The red title bar of the error window.
 constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
 
@@ -150,9 +158,9 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
             return LogHas(directory, "Intro done");
         },
         StartTimeout));
-    const Screen configuration = WaitForScreen(window, ConfigurationGrey, 0.5);
+    const Screen configuration = WaitForScreen(window, IsConfigurationBackground, 0.5);
     configuration.Save("program_configuration.png");
-    EXPECT_GE(configuration.Share(ConfigurationGrey), 0.5);
+    EXPECT_GE(configuration.Share(IsConfigurationBackground), 0.5);
     EXPECT_EQ(configuration.width, 640);
     EXPECT_EQ(configuration.height, 480);
 
