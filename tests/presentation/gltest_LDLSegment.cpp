@@ -20,6 +20,7 @@
 #include "support/ArchivePicture.h"
 #include "support/GuiFrame.h"
 #include "support/Observations.h"
+#include "support/LineGLTest.h"
 #include "support/PresentationGLTest.h"
 #include "support/TestSegment.h"
 
@@ -32,18 +33,15 @@ namespace
 constexpr double Tick = 1.0 / 32.0;
 constexpr RGBAColor LogoColor{200, 30, 30, 255};
 
-class LDLScreen : public PresentationGLTest
+class LDLScreen : public LineGLTest
 {
 protected:
     void SetUp() override
     {
-        PresentationGLTest::SetUp();
+        LineGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         SetLocaleNowSource([] { return DateTime(2024, 3, 4, 22, 4, 37); });
-        m_flavor.m_ldlTimesNoCrawl[0] = {0.0, 1000.0};
-        m_flavor.m_ldlTimes[0] = {0.0, 1000.0};
-        LDLSegment::SetFlavor(0, &m_flavor);
 
         CityCC& city = m_config.m_ccPrimary;
         Name(city, "Des Moines");
@@ -51,17 +49,11 @@ protected:
         city.m_report.m_temperature = 20.0;
         city.m_report.m_icon = "Cloudy1";
         city.m_report.m_ldlConditions = "Cloudy";
-        m_profile.m_crawlSchedule.fill(-1);
     }
 
     void ReleaseStatics() override
     {
-        PresentationGLTest::ReleaseStatics();
-        LDLSegment::ReleaseStatics();
-        LDLSegment::SetFlavor(0, nullptr);
-        LDLSegment::LDL.m_currentSegment = nullptr;
-        LDLSegment::LDL.m_city = nullptr;
-        SetLocaleNowSource(nullptr);
+        LineGLTest::ReleaseStatics();
         if (!m_logoPath.empty())
             std::filesystem::remove(m_logoPath);
     }
@@ -78,17 +70,6 @@ protected:
         return m_logoPath;
     }
 
-    // Ticks as the main loop runs a segment.
-    static void Play(Segment& segment, double seconds)
-    {
-        for (double t = 0.0; t < seconds; t += Tick)
-        {
-            segment.Update(Tick);
-            segment.UpdateShared(Tick);
-        }
-    }
-
-    Flavor m_flavor{"Test flavor"};
     std::string m_logoPath;
 };
 

@@ -16,6 +16,7 @@
 #include "locations/ConfigData.h"
 #include "segments/Almanac.h"
 #include "support/TextScreenData.h"
+#include "support/ScreenData.h"
 
 using namespace TextScreenTest;
 
@@ -316,9 +317,6 @@ TEST(AlmanacScreen, ConstructionAndClone)
     ASSERT_NE(dynamic_cast<Almanac*>(clone.get()), nullptr);
 
     ConfigData config;
-    Segment::Config = &config;
-    DataSetCollection data;
-    clone->CollectData(data);
-    Segment::Config = nullptr;
-    EXPECT_EQ(data.size(), 4u) << "only the lower display line's data";
+    EXPECT_EQ(SegmentsTest::CollectedData(*clone, config), SegmentsTest::LineData(config))
+        << "only the lower display line's data";
 }

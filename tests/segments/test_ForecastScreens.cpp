@@ -9,35 +9,12 @@
 #include "locations/ProfileData.h"
 #include "segments/ExtendedForecast.h"
 #include "segments/TravelCitiesForecast.h"
+#include "support/ScreenData.h"
 
 namespace
 {
 
-class ForecastScreens : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Segment::Config = &m_config;
-        Segment::Profile = &m_profile;
-    }
-
-    void TearDown() override
-    {
-        Segment::Config = nullptr;
-        Segment::Profile = nullptr;
-    }
-
-    // The lower display line's four data sets.
-    DataSetCollection LineData()
-    {
-        return {&m_config.m_ccPrimary.m_report, &m_config.m_ccPrimary.m_precip, &m_config.m_ccBackup.m_report,
-                &m_config.m_ccBackup.m_precip};
-    }
-
-    ConfigData m_config;
-    ProfileData m_profile;
-};
+using ForecastScreens = SegmentsTest::ScreenDataTest;
 
 } // namespace
 

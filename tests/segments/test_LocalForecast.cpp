@@ -10,6 +10,7 @@
 #include "locations/ConfigData.h"
 #include "segments/LocalForecast.h"
 #include "support/TextScreenData.h"
+#include "support/ScreenData.h"
 
 using namespace TextScreenTest;
 using Page = LocalForecast::Page;
@@ -162,10 +163,7 @@ TEST(LocalForecastClone, CarriesPageDurations)
     EXPECT_EQ(forecast->m_textTop, 108.0f);
 
     ConfigData config;
-    Segment::Config = &config;
-    DataSetCollection data;
-    forecast->CollectData(data);
-    Segment::Config = nullptr;
-    EXPECT_EQ(data.size(), 5u);
-    EXPECT_EQ(data.count(&config.m_home.m_zoneForecast), 1u);
+    DataSetCollection expected = SegmentsTest::LineData(config);
+    expected.insert(&config.m_home.m_zoneForecast);
+    EXPECT_EQ(SegmentsTest::CollectedData(*forecast, config), expected);
 }

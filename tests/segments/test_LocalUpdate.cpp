@@ -12,6 +12,7 @@
 #include "locations/ConfigData.h"
 #include "segments/LocalUpdate.h"
 #include "support/TextScreenData.h"
+#include "support/ScreenData.h"
 
 using namespace TextScreenTest;
 using Page = Quorin::SpriteFont::Page;
@@ -238,12 +239,8 @@ TEST(LocalUpdateClone, CarriesPageDurationsAndTheSmallFont)
 TEST(LocalUpdateData, CollectsTheLineDataAndTheHomeNowcast)
 {
     ConfigData config;
-    Segment::Config = &config;
     LocalUpdate screen;
-    DataSetCollection data;
-    screen.CollectData(data);
-    Segment::Config = nullptr;
-    EXPECT_EQ(data, (DataSetCollection{&config.m_ccPrimary.m_report, &config.m_ccPrimary.m_precip,
-                                       &config.m_ccBackup.m_report, &config.m_ccBackup.m_precip,
-                                       &config.m_home.m_nowcast}));
+    DataSetCollection expected = SegmentsTest::LineData(config);
+    expected.insert(&config.m_home.m_nowcast);
+    EXPECT_EQ(SegmentsTest::CollectedData(screen, config), expected);
 }

@@ -8,6 +8,7 @@
 #include "feeds/OutlookData.h"
 #include "locations/ConfigData.h"
 #include "segments/Outlook9209.h"
+#include "support/ScreenData.h"
 
 TEST(OutlookLines, PeriodTexts)
 {
@@ -85,10 +86,7 @@ TEST(OutlookScreen, CloneNameAndData)
     EXPECT_EQ(clone->GetName(), "Outlook 9/92");
 
     ConfigData config;
-    Segment::Config = &config;
-    DataSetCollection data;
-    clone->CollectData(data);
-    Segment::Config = nullptr;
-    EXPECT_EQ(data.size(), 5u);
-    EXPECT_EQ(data.count(&config.m_home.m_outlook), 1u);
+    DataSetCollection expected = SegmentsTest::LineData(config);
+    expected.insert(&config.m_home.m_outlook);
+    EXPECT_EQ(SegmentsTest::CollectedData(*clone, config), expected);
 }

@@ -13,26 +13,25 @@
 #include "locations/ProfileData.h"
 #include "segments/RadarPreview.h"
 #include "segments/RadarSegment.h"
+#include "support/ScreenData.h"
 
 namespace
 {
 
 const glm::vec2 DesMoines(-93.6091f, 41.6005f);
 
-class RadarSegmentTest : public ::testing::Test
+class RadarSegmentTest : public SegmentsTest::ScreenDataTest
 {
 protected:
     void SetUp() override
     {
-        Segment::Config = &m_config;
-        Segment::Profile = &m_profile;
+        ScreenDataTest::SetUp();
         m_config.m_home.m_longLat = DesMoines;
     }
 
     void TearDown() override
     {
-        Segment::Config = nullptr;
-        Segment::Profile = nullptr;
+        ScreenDataTest::TearDown();
         FrameTimings = nullptr;
     }
 
@@ -42,9 +41,6 @@ protected:
         return std::all_of(ids.begin() + 1, ids.end(),
                            [&](const std::string& id) { return id.find(code) != std::string::npos; });
     }
-
-    ConfigData m_config;
-    ProfileData m_profile;
 };
 
 } // namespace

@@ -11,19 +11,19 @@
 #include "segments/RegionalObs92.h"
 #include "segments/RegionalPreview.h"
 #include "support/RegionalCities.h"
+#include "support/ScreenData.h"
 
 using namespace SegmentsTest;
 
 namespace
 {
 
-class RegionalScreens : public ::testing::Test
+class RegionalScreens : public ScreenDataTest
 {
 protected:
     void SetUp() override
     {
-        Segment::Config = &m_config;
-        Segment::Profile = &m_profile;
+        ScreenDataTest::SetUp();
         m_config.m_regionalCities = {
             MakeRegional("Both", glm::vec2(-95.9f, 41.3f), 3),
             MakeRegional("Observations", glm::vec2(-93.3f, 45.0f), 1),
@@ -32,22 +32,7 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        Segment::Config = nullptr;
-        Segment::Profile = nullptr;
-    }
-
     CityRegional& City(size_t i) { return *m_config.m_regionalCities[i]; }
-
-    DataSetCollection LineData()
-    {
-        return {&m_config.m_ccPrimary.m_report, &m_config.m_ccPrimary.m_precip, &m_config.m_ccBackup.m_report,
-                &m_config.m_ccBackup.m_precip};
-    }
-
-    ConfigData m_config;
-    ProfileData m_profile;
 };
 
 } // namespace

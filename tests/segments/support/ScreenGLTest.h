@@ -21,6 +21,7 @@
 #include "presentation/LocaleClock.h"
 #include "segments/ScreenText.h"
 #include "support/ArchivePicture.h"
+#include "support/LineGLTest.h"
 #include "support/PresentationGLTest.h"
 
 namespace ScreenTest
@@ -80,41 +81,9 @@ inline void ExpectTableDrawn(const Shot& frame, const std::vector<ScreenText>& t
     }
 }
 
-class ScreenGLTest : public PresentationTest::PresentationGLTest
+class ScreenGLTest : public PresentationTest::LineGLTest
 {
 protected:
-    void SetUp() override
-    {
-        PresentationGLTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The line stays on for the whole showing, without a crawl.
-        m_flavor.m_ldlTimesNoCrawl[0] = {0.0, 1000.0};
-        m_flavor.m_ldlTimes[0] = {0.0, 1000.0};
-        LDLSegment::SetFlavor(0, &m_flavor);
-        m_profile.m_crawlSchedule.fill(-1);
-    }
-
-    void ReleaseStatics() override
-    {
-        PresentationGLTest::ReleaseStatics();
-        LDLSegment::ReleaseStatics();
-        LDLSegment::SetFlavor(0, nullptr);
-        LDLSegment::LDL.m_currentSegment = nullptr;
-        LDLSegment::LDL.m_city = nullptr;
-        SetLocaleNowSource(nullptr);
-    }
-
-    // Ticks as the main loop runs a segment.
-    static void Play(Segment& segment, double seconds)
-    {
-        for (double t = 0.0; t < seconds; t += Tick)
-        {
-            segment.Update(Tick);
-            segment.UpdateShared(Tick);
-        }
-    }
-
     // One frame as the main loop draws it; with a name also written to
     // segments_<name>.png.
     Shot Frame(Segment& segment, const std::string& name = std::string(), double t = 0.0)
@@ -134,8 +103,6 @@ protected:
             << file;
         std::printf("wrote %s\n", file.c_str());
     }
-
-    Flavor m_flavor{"Test flavor"};
 };
 
 } // namespace ScreenTest
