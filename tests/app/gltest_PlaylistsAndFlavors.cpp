@@ -60,9 +60,25 @@ protected:
             return false;
         return gui->ClickId(gui->IndexedItemId("##Combo_00", row, label));
     }
-    bool DoubleClick(ImGuiID id)
+    // Two clicks of the pointer on a row of a list (a child window of
+    // one-line rows): Dear ImGui tells a double click only from the pointer.
+    bool DoubleClickRow(const std::string& window, int row)
     {
-        return gui->ClickId(id, [](ImGuiIO& io) { io.MouseDoubleClicked[0] = true; });
+        const ImGuiWindow* list = gui->FindWindow(window);
+        if (list == nullptr)
+            return false;
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        const ImVec2 at(list->DC.CursorStartPos.x + 4.0f, list->DC.CursorStartPos.y + line * (row + 0.5f));
+        for (int click = 0; click < 2; ++click)
+        {
+            gui->Frame([&](ImGuiIO& io) {
+                io.MousePos = at;
+                io.MouseDown[0] = true;
+            });
+            gui->Frame([&](ImGuiIO& io) { io.MousePos = at; });
+        }
+        gui->Frame();
+        return true;
     }
 };
 
@@ -113,7 +129,7 @@ TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
 
     // The season of 1 January cannot lose that date or be deleted.
     ASSERT_TRUE(ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
-    ASSERT_TRUE(DoubleClick(gui->IndexedItemId("datelist", 0, "January 1")));
+    ASSERT_TRUE(DoubleClickRow("datelist", 0));
     EXPECT_TRUE(gui->PopupOpen("Cannot remove date"));
     ASSERT_TRUE(gui->Click("Cannot remove date", {"OK##remove_date_failed"}));
     ASSERT_TRUE(gui->Click("add_date", {"DELETE..."}));
@@ -232,7 +248,7 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
     EXPECT_EQ(simulator->m_segmentPreviews.count(prototypes.at(segment_key::LocalRadar).get()), 1u);
     gui->Frame();
     Screenshot("flavor_preview");
-    ASSERT_TRUE(DoubleClick(gui->IndexedItemId("AvailSegsList", segment_key::LocalRadar, radarName)));
+    ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalRadar));
     ASSERT_EQ(flavor.m_layouts[0].size(), 1u);
     // A locale change drops that kind's preview.
     simulator->DropSegmentPreviews(segment_key::LocalRadar);
@@ -245,14 +261,14 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
 
     // A Local Update in layout 0 brings the "Layout" combo; in layout 2 the
     // only Local Update is selected, not removed, by a double click.
-    ASSERT_TRUE(DoubleClick(gui->IndexedItemId("AvailSegsList", segment_key::LocalUpdate, updateName)));
+    ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalUpdate));
     ASSERT_TRUE(ChooseCombo("Configuration", "Layout", 2, "Local Update of 2 screens"));
     ASSERT_EQ(flavor.m_layouts[2].size(), 1u);
-    ASSERT_TRUE(DoubleClick(gui->IndexedItemId("IncludedSegsList", 0, updateName)));
+    ASSERT_TRUE(DoubleClickRow("IncludedSegsList", 0));
     EXPECT_EQ(flavor.m_layouts[2].size(), 1u);
-    ASSERT_TRUE(DoubleClick(gui->IndexedItemId("AvailSegsList", segment_key::LocalUpdate, updateName)));
+    ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalUpdate));
     ASSERT_EQ(flavor.m_layouts[2].size(), 2u);
-    ASSERT_TRUE(DoubleClick(gui->IndexedItemId("IncludedSegsList", 0, updateName)));
+    ASSERT_TRUE(DoubleClickRow("IncludedSegsList", 0));
     EXPECT_EQ(flavor.m_layouts[2].size(), 1u);
 
     // Time lists: 5 twice is one entry, 2 goes first, 0 becomes 0.5.
@@ -271,12 +287,19 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
     ASSERT_TRUE(gui->ClickId(scoped));
     EXPECT_EQ(flavor.m_ldlTimes[2], (std::vector<double>{0.5, 2.0, 5.0}));
 
+    // The check box lies below the window's edge: scrolled into view first.
+    ImGuiWindow* configuration = gui->FindWindow("Configuration");
+    ASSERT_NE(configuration, nullptr);
+    ImGui::SetScrollY(configuration, configuration->ScrollMax.y);
+    gui->Frames(2);
     ASSERT_TRUE(gui->Click("LayoutContainer", {"Enable Warning Crawl Flavor"}));
     EXPECT_EQ(flavor.m_warningFlavorMask, 1u << 2);
     gui->Frame();
     Screenshot("flavor_layout");
 
     // Deleting the selected flavor asks first.
+    ImGui::SetScrollY(configuration, 0.0f);
+    gui->Frames(2);
     ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("Configuration", "deleteflavor", minus)));
     ASSERT_TRUE(gui->Click("Confirm Delete Flavor", {"Yes"}));
     ASSERT_EQ(profile.m_flavors.size(), 1u);
