@@ -16,6 +16,7 @@
 #include "app/Paths.h"
 #include "app/SeasonRules.h"
 #include "foundation/DateTime.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "presentation/Flavor.h"
 
@@ -43,6 +44,17 @@ const ImVec4 SongErrorColor{0.75f, 0.0f, 0.0f, 1.0f};
 constexpr const char* DropModalTitle = "Add multiple media files";
 constexpr const char* AudioDialogTitle = "Choose audio file";
 constexpr const char* AudioReadFailedTitle = "Cannot read audio file";
+constexpr const char* VScrollDialogTitle = "Choose audio file##vscroll";
+constexpr float VScrollPathHeight = 15.0f;
+constexpr float VScrollTooltipWidth = 300.0f;
+const ImVec4 VScrollPathBackground{0.2f, 0.0f, 0.0f, 1.0f};
+constexpr float ProgressHeight = 15.0f;
+
+// The cut preview: 3 s of the song, 3 s of the VScroll song, 3 s of the song.
+constexpr uint32_t CutPreviewLength = 9000;
+constexpr uint32_t CutPreviewLeg = 3000;
+constexpr uint32_t CutPreviewLegEnd = 2999;
+constexpr uint32_t CutPreviewBacklash = 100;
 
 // A message modal of this section with its one closing button.
 void SectionMessage(const char* title, const char* message, const char* button)
@@ -67,6 +79,179 @@ bool ProfileFlavorNameGetter(void* data, int index, const char** text)
     const auto* flavors = static_cast<const std::vector<std::shared_ptr<Flavor>>*>(data);
     *text = index >= 0 && static_cast<size_t>(index) < flavors->size() ? (*flavors)[index]->m_name : "";
     return true;
+}
+
+// While it runs, each frame follows the two songs' positions and switches
+// between them; the progress bar shows which one plays.
+void CutPreview(Simulator& simulator, const std::shared_ptr<Song>& shared, bool& cutPreview, int& cutPosition,
+                uint32_t& vscrollCutPosition)
+{
+    Song& song = *shared;
+    Song& linked = *song.m_linked;
+    const int64_t afterOffset = static_cast<int64_t>(linked.m_length) - song.m_offset;
+    if (!cutPreview)
+    {
+        if (song.m_length <= CutPreviewLength || afterOffset <= CutPreviewLength)
+            return;
+        if (ImGui::Button("Preview cut at"))
+        {
+            cutPreview = true;
+            song.PlayFrom(static_cast<unsigned>(cutPosition));
+            simulator.m_previewSong = shared;
+        }
+        ImGui::SameLine();
+        const int last = static_cast<int>(std::min<int64_t>(song.m_length - CutPreviewLength,
+                                                            afterOffset - CutPreviewLength));
+        ImGui::SetNextItemWidth(StartFieldWidth);
+        ImGui::DragInt("ms##previewcut", &cutPosition, 20.0f, 0, last);
+        cutPosition = std::clamp(cutPosition, 0, last);
+        return;
+    }
+    if (!song.IsPlaying() && !linked.IsPlaying())
+    {
+        cutPreview = false;
+        return;
+    }
+    const uint32_t position = song.GetPosition();
+    const uint32_t cut = static_cast<uint32_t>(cutPosition);
+    uint32_t elapsed = 0;
+    if (position < cut)
+    {
+        if (song.IsPlaying() && cut - position > CutPreviewBacklash)
+        {
+            song.Stop();
+            cutPreview = false;
+            simulator.m_previewSong.reset();
+            return;
+        }
+    }
+    else
+    {
+        elapsed = position - cut;
+    }
+    // Unsigned on purpose: a position below the recorded one reads as far
+    // past the leg, which switches back.
+    const uint32_t inLinked = linked.GetPosition() - vscrollCutPosition;
+    float progress = 0.0f;
+    const char* label = nullptr;
+    if (linked.IsPlaying())
+    {
+        progress = static_cast<float>(inLinked + CutPreviewLeg) / static_cast<float>(CutPreviewLength);
+        label = "VScroll Song...";
+        if (inLinked > CutPreviewLeg)
+            song.SwitchToLinked(false);
+    }
+    else
+    {
+        progress = static_cast<float>(elapsed) / static_cast<float>(CutPreviewLength);
+        label = "Normal Song...";
+        if (elapsed <= CutPreviewLegEnd)
+            vscrollCutPosition = 0;
+        if (elapsed > CutPreviewLeg && inLinked <= CutPreviewLegEnd)
+        {
+            song.SwitchToLinked(true);
+            vscrollCutPosition = linked.GetPosition();
+        }
+        else if (elapsed > CutPreviewLength)
+        {
+            LogLine("elapsed = %u", elapsed);
+            LogLine("curpos = %u", position);
+            song.Stop();
+            cutPreview = false;
+            simulator.m_previewSong.reset();
+        }
+    }
+    ImGui::ProgressBar(progress, ImVec2(-1.0f, ProgressHeight), label);
+}
+
+// The VScroll song of the entry's loaded song: choose, retry, unset, offset,
+// volume and the cut preview.
+void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shared, char* pathPair,
+                         bool* dialogOpen, bool* browserOpen, bool& cutPreview, int& cutPosition,
+                         uint32_t& vscrollCutPosition)
+{
+    Song& song = *shared;
+    static std::string error;
+    ImGui::Separator();
+    ImGui::Text("VScroll Song");
+    ImGui::TextWrapped("If you want, you may choose an alternative song which will cut in during the Vertical "
+                       "Bulletin Scroll (VScroll). This feature mimics the original Zephra's dual audio feed "
+                       "capability.");
+    std::shared_ptr<Song> linked = song.m_linked;
+    if (linked == nullptr)
+    {
+        ImGui::Text("No song set");
+        ImGui::SameLine();
+        if (ImGui::SmallButton("...##addvscrollsong"))
+            OpenFileDialog(VScrollDialogTitle, pathPair, dialogOpen);
+    }
+    else if (linked->HasError())
+    {
+        ImGui::TextColored(SongErrorColor, "Failed to load VScroll song:");
+        ImGui::PushStyleColor(ImGuiCol_Text, SongErrorColor);
+        ImGui::TextWrapped("%s", linked->m_errorText.c_str());
+        ImGui::PopStyleColor();
+        if (ImGui::Button("Retry##vscrollsong"))
+            song.Load();
+    }
+    else
+    {
+        ImGui::PushStyleColor(ImGuiCol_ChildBg, VScrollPathBackground);
+        ImGui::BeginChild("vscrollpath", ImVec2(ImGui::GetContentRegionAvail().x * 0.6f, VScrollPathHeight));
+        ImGui::PopStyleColor();
+        ImGui::Text("%.24s", linked->m_path);
+        ImGui::EndChild();
+        if (ImGui::IsItemHovered())
+        {
+            ImGui::SetNextWindowSize(ImVec2(VScrollTooltipWidth, 0.0f));
+            ImGui::BeginTooltip();
+            ImGui::TextWrapped("%s", linked->m_path);
+            ImGui::EndTooltip();
+        }
+        ImGui::SameLine();
+        if (ImGui::SmallButton("x##delvscrollsong"))
+            ImGui::OpenPopup("Unset song?");
+        ImGui::SetNextItemWidth(StartFieldWidth);
+        ImGui::DragInt("Offset (ms)", &song.m_offset, 20.0f, song.m_offsetMin, song.m_offsetMax);
+        song.m_offset = std::clamp(song.m_offset, song.m_offsetMin, song.m_offsetMax);
+        ImGui::SetNextItemWidth(VolumeFieldWidth);
+        if (ImGui::DragFloat("Volume##vscrollvol", &linked->m_volume, 0.001f, 0.0f, 1.0f, "%.2f"))
+        {
+            linked->m_volume = std::clamp(linked->m_volume, 0.0f, 1.0f);
+            linked->RestoreVolume();
+        }
+        CutPreview(simulator, shared, cutPreview, cutPosition, vscrollCutPosition);
+    }
+    if (ConfirmModal("Unset song?", "Are you sure you want to unset the VScroll song?", nullptr, MessageWidth))
+    {
+        cutPreview = false;
+        song.Stop();
+        if (song.m_linked != nullptr)
+            song.m_linked->Stop();
+        simulator.m_previewSong.reset();
+        song.m_linked.reset();
+    }
+    if (simulator.FileDialog(VScrollDialogTitle, &FileKinds::Audio, pathPair, AudioFileExtensions(), dialogOpen, browserOpen,
+                   false))
+    {
+        std::shared_ptr<Song> chosen = simulator.LoadSongFile(PathField(pathPair), error);
+        if (chosen != nullptr)
+        {
+            song.m_linked = chosen;
+            // Loading the song again sets the offset range from both lengths.
+            song.Load();
+        }
+        else
+        {
+            ImGui::OpenPopup(AudioReadFailedTitle);
+        }
+    }
+    if (BeginMessageModal(AudioReadFailedTitle, error.c_str(), MessageWidth))
+    {
+        if (ImGui::Button("OK##vscrollreadfailed"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
 }
 
 } // namespace
@@ -104,6 +289,12 @@ void Simulator::SeasonalPlaylistsConfig()
     static bool audioDialogOpen = false;
     static bool audioBrowserOpen = false;
     static std::string audioError;
+    static char vscrollPathPair[PathPairSize] = {};
+    static bool vscrollDialogOpen = false;
+    static bool vscrollBrowserOpen = false;
+    static bool cutPreview = false;
+    static int cutPosition = 0;
+    static uint32_t vscrollCutPosition = 0;
 
     if (!SectionHeader("Seasonal Playlists", m_textures.leaf, nullptr, true))
         return;
@@ -138,6 +329,7 @@ void Simulator::SeasonalPlaylistsConfig()
         releaseEntrySong();
         entry = nullptr;
         selectedEntry = -1;
+        cutPreview = false;
         season = seasons[seasonIndex];
         selectedSeason = season;
         std::memcpy(seasonNameEdit, season->m_name, sizeof seasonNameEdit);
@@ -326,6 +518,7 @@ void Simulator::SeasonalPlaylistsConfig()
             releaseEntrySong();
             selectedEntry = static_cast<int>(i);
             entry = &playlist[i];
+            cutPreview = false;
             if (entry->song != nullptr)
                 entry->song->Load();
         }
@@ -401,6 +594,7 @@ void Simulator::SeasonalPlaylistsConfig()
             PlaylistEntryRemoved(*season, static_cast<size_t>(selectedEntry));
             selectedEntry = -1;
             entry = nullptr;
+            cutPreview = false;
         }
     }
     if (entry != nullptr)
@@ -484,12 +678,13 @@ void Simulator::SeasonalPlaylistsConfig()
             ImGui::DragInt("Start At (ms)", &start, 20.0f, 0, last);
             song->m_start = static_cast<uint32_t>(std::clamp(start, 0, last));
             ImGui::SameLine();
-            if (m_previewSong != nullptr && m_previewSong->IsPlaying())
+            // The cut preview plays the songs itself.
+            if (!cutPreview && m_previewSong != nullptr && m_previewSong->IsPlaying())
             {
                 if (GuiPictureButton("stopsong", m_textures.controlStop, false))
                     m_previewSong->Stop();
             }
-            else if (GuiPictureButton("playsong", m_textures.controlPlay, false))
+            else if (!cutPreview && GuiPictureButton("playsong", m_textures.controlPlay, false))
             {
                 song->Play();
                 m_previewSong = song;
@@ -511,6 +706,8 @@ void Simulator::SeasonalPlaylistsConfig()
                 ImGui::DragFloat("Narration Volume", &song->m_narrationVolume, 0.001f, 0.0f, 1.0f, "%.2f");
                 song->m_narrationVolume = std::clamp(song->m_narrationVolume, 0.0f, 1.0f);
             }
+            VScrollSongControls(*this, song, vscrollPathPair, &vscrollDialogOpen, &vscrollBrowserOpen, cutPreview,
+                                cutPosition, vscrollCutPosition);
         }
     }
     ImGui::EndChild();

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// A second of a 440 Hz tone as Ogg Vorbis.
-void WriteTone(const std::string& path)
+// A 440 Hz tone of the seconds as Ogg Vorbis.
+void WriteTone(const std::string& path, int seconds = 1)
 {
     SF_INFO info{};
     info.samplerate = 22050;
@@ -35,7 +35,7 @@ void WriteTone(const std::string& path)
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<float> samples(22050);
+    std::vector<float> samples(static_cast<size_t>(22050 * seconds));
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 22050.0));
     EXPECT_EQ(sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size())),
@@ -207,6 +207,53 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     ASSERT_TRUE(gui->Click("Delete season?", {"Yes"}));
     EXPECT_EQ(profile.m_seasons.size(), 4u);
     EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
+}
+
+TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    WriteTone((music / "short.ogg").string());
+    WriteTone((music / "long.ogg").string(), 12);
+    WriteTone((music / "scroll.ogg").string(), 12);
+    const std::shared_ptr<Season> winter = profile.m_seasons[0];
+    for (const char* name : {"short.ogg", "long.ogg"})
+    {
+        Season::PlaylistEntry entry;
+        entry.song = std::make_shared<Song>((music / name).string());
+        winter->m_playlist.push_back(std::move(entry));
+    }
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+
+    for (int row : {0, 1})
+    {
+        const std::shared_ptr<Song> song = winter->m_playlist[row].song;
+        ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", row, winter->m_playlist[row].GetDisplayName())));
+        ASSERT_FALSE(song->HasError()) << song->m_errorText;
+        ASSERT_TRUE(gui->Click("songcontrols", {"...##addvscrollsong"}));
+        ASSERT_TRUE(gui->PopupOpen("Choose audio file##vscroll"));
+        ASSERT_TRUE(gui->Type("Choose audio file##vscroll", {"Path"}, (music / "scroll.ogg").string()));
+        ASSERT_TRUE(gui->Click("Choose audio file##vscroll", {"OK##loadfile"}));
+        ASSERT_NE(song->m_linked, nullptr);
+        EXPECT_EQ(song->m_offsetMax, static_cast<int32_t>(song->m_linked->m_length));
+        gui->Frame();
+        // Only a song and a VScroll part longer than 9 s offer the preview.
+        simulator->m_previewSong.reset();
+        ASSERT_TRUE(gui->Click("songcontrols", {"Preview cut at"}));
+        EXPECT_EQ(simulator->m_previewSong == song, row == 1) << song->m_path;
+    }
+    gui->Frame();
+    Screenshot("vscroll_song");
+
+    // Unsetting the VScroll song stops the preview.
+    ASSERT_TRUE(gui->Click("songcontrols", {"x##delvscrollsong"}));
+    ASSERT_TRUE(gui->Click("Unset song?", {"Yes"}));
+    EXPECT_EQ(winter->m_playlist[1].song->m_linked, nullptr);
+    EXPECT_EQ(simulator->m_previewSong, nullptr);
 }
 
 TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
