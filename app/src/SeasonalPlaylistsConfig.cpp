@@ -74,13 +74,6 @@ bool SeasonNameGetter(void* data, int index, const char** text)
     return true;
 }
 
-bool ProfileFlavorNameGetter(void* data, int index, const char** text)
-{
-    const auto* flavors = static_cast<const std::vector<std::shared_ptr<Flavor>>*>(data);
-    *text = index >= 0 && static_cast<size_t>(index) < flavors->size() ? (*flavors)[index]->m_name : "";
-    return true;
-}
-
 // While it runs, each frame follows the two songs' positions and switches
 // between them; the progress bar shows which one plays.
 void CutPreview(Simulator& simulator, const std::shared_ptr<Song>& shared, bool& cutPreview, int& cutPosition,
@@ -647,7 +640,7 @@ void Simulator::SeasonalPlaylistsConfig()
             flavorIndex = static_cast<int>(found - flavors.begin());
         }
         ImGui::SetNextItemWidth(FlavorComboWidth);
-        if (ImGui::Combo("Assigned flavor", &flavorIndex, &ProfileFlavorNameGetter, &flavors,
+        if (ImGui::Combo("Assigned flavor", &flavorIndex, &FlavorNameGetter, &flavors,
                          static_cast<int>(flavors.size())))
             entry->flavor = flavors[flavorIndex];
 

@@ -54,12 +54,6 @@ protected:
             gui->SetSectionOpen(section, label == section);
         gui->Frames(2);
     }
-    bool ChooseCombo(const std::string& window, const std::string& combo, int row, const std::string& label)
-    {
-        if (!gui->Click(window, {combo}))
-            return false;
-        return gui->ClickId(gui->IndexedItemId("##Combo_00", row, label));
-    }
     // Two clicks of the pointer on a row of a list (a child window of
     // one-line rows): Dear ImGui tells a double click only from the pointer.
     bool DoubleClickRow(const std::string& window, int row)
@@ -106,7 +100,7 @@ TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
     EXPECT_STREQ(profile.m_seasons.back()->m_name, "Monsoon");
     EXPECT_TRUE(profile.m_seasons.back()->m_dates.empty());
 
-    ASSERT_TRUE(ChooseCombo("Configuration", "Selected Season", 5, "Monsoon"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 5, "Monsoon"));
     // The unchanged name is one that a season has.
     ASSERT_TRUE(gui->Click("add_date", {"Apply"}));
     EXPECT_TRUE(gui->PopupOpen("Name already in use"));
@@ -128,7 +122,7 @@ TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
     Screenshot("seasons");
 
     // The season of 1 January cannot lose that date or be deleted.
-    ASSERT_TRUE(ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
     ASSERT_TRUE(DoubleClickRow("datelist", 0));
     EXPECT_TRUE(gui->PopupOpen("Cannot remove date"));
     ASSERT_TRUE(gui->Click("Cannot remove date", {"OK##remove_date_failed"}));
@@ -149,7 +143,7 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     WriteTone((music / "two.OGG").string());
     std::ofstream(music / "notes.txt") << "not a song";
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
     ASSERT_STREQ(spring->m_name, "Spring");
 
@@ -227,7 +221,7 @@ TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
         winter->m_playlist.push_back(std::move(entry));
     }
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
 
     for (int row : {0, 1})
     {
@@ -309,7 +303,7 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
     // A Local Update in layout 0 brings the "Layout" combo; in layout 2 the
     // only Local Update is selected, not removed, by a double click.
     ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalUpdate));
-    ASSERT_TRUE(ChooseCombo("Configuration", "Layout", 2, "Local Update of 2 screens"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Layout", 2, "Local Update of 2 screens"));
     ASSERT_EQ(flavor.m_layouts[2].size(), 1u);
     ASSERT_TRUE(DoubleClickRow("IncludedSegsList", 0));
     EXPECT_EQ(flavor.m_layouts[2].size(), 1u);

@@ -38,14 +38,6 @@ protected:
         gui->Frames(2);
     }
 
-    // Chooses the row of a combo: opens it and picks the row's item.
-    bool ChooseCombo(const std::string& window, const std::string& combo, int row, const std::string& label)
-    {
-        if (!gui->Click(window, {combo}))
-            return false;
-        return gui->ClickId(gui->IndexedItemId("##Combo_00", row, label));
-    }
-
     // Frames until the directory browser shows a finished listing.
     bool WaitForListing()
     {
@@ -123,7 +115,7 @@ TEST_F(ProfileSectionsTest, AdCrawlMessagesAndSchedule)
 
     // "3 hours" shows eight slots: the ninth cannot be chosen.
     profile.m_crawlSchedule[8] = 2;
-    ASSERT_TRUE(ChooseCombo("crawlcontainer", "Interval", 4, "3 hours"));
+    ASSERT_TRUE(gui->ChooseCombo("crawlcontainer", "Interval", 4, "3 hours"));
     EXPECT_EQ(profile.m_crawlInterval, 180);
     ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("crawl_schedule_list", 8, "Crawl Message 3")));
     gui->Click("crawl_schedule_edit", {"Unassign"});
@@ -136,7 +128,7 @@ TEST_F(ProfileSectionsTest, AdCrawlMessagesAndSchedule)
     profile.m_crawlInterval = 17;
     gui->Frame();
     Screenshot("adcrawl_unknown_interval");
-    ASSERT_TRUE(ChooseCombo("crawlcontainer", "Interval", 0, "15 min"));
+    ASSERT_TRUE(gui->ChooseCombo("crawlcontainer", "Interval", 0, "15 min"));
     EXPECT_EQ(profile.m_crawlInterval, 15);
 }
 
@@ -159,7 +151,7 @@ TEST_F(ProfileSectionsTest, RenderOptionsApplyToTheWindow)
     EXPECT_EQ(CountLogMatches(std::regex("[0-9]+x[0-9]+ @ [0-9]+")), static_cast<size_t>(modeCount));
 
     // A preset resizes the window and is kept.
-    ASSERT_TRUE(ChooseCombo("windowedoptions", "Window size", 2, "1024 x 768"));
+    ASSERT_TRUE(gui->ChooseCombo("windowedoptions", "Window size", 2, "1024 x 768"));
     EXPECT_EQ(profile.m_windowSize, glm::ivec2(1024, 768));
     ASSERT_TRUE(apptest::WaitFor(
         [&] {
@@ -182,7 +174,7 @@ TEST_F(ProfileSectionsTest, RenderOptionsApplyToTheWindow)
     EXPECT_EQ(apptest::CountLogLines("Turned off auto iconify"), 1u);
     EXPECT_EQ(glfwGetWindowMonitor(simulator->WindowHandle()), glfwGetPrimaryMonitor());
     EXPECT_EQ(glfwGetWindowAttrib(simulator->WindowHandle(), GLFW_AUTO_ICONIFY), GLFW_FALSE);
-    ASSERT_TRUE(ChooseCombo("fullscreenoptions", "Resolution", 0, VideoModeText(glfwGetVideoModes(
+    ASSERT_TRUE(gui->ChooseCombo("fullscreenoptions", "Resolution", 0, VideoModeText(glfwGetVideoModes(
                                                                       glfwGetPrimaryMonitor(), &modeCount)[0])));
     EXPECT_EQ(apptest::CountLogLines("Turned off auto iconify"), 2u);
     ASSERT_TRUE(gui->Click("fullscreenoptions", {"Use Full Screen"}));
