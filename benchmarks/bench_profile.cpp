@@ -1,7 +1,10 @@
 // The profile file with the 24 built-in flavors (about 300 segments) and the
-// five default seasons, each with a playlist entry for every flavor: saving
-// it (archive, digest, write) and loading it (read, digest check, archive,
-// a new segment object for every stored one). Target: each at most 20 ms.
+// five default seasons: saving it (archive, digest, write and sync) and
+// loading it (read, digest check, archive, a new segment object for every
+// stored one). Target: each at most 20 ms. Argument 0 is the profile of a
+// first run (empty playlists); argument 1 gives every season a playlist
+// entry for every flavor, each with a song of its own (4 KB of path each,
+// most of the file's bytes).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,10 +26,12 @@ std::string ProfilePath()
         .string();
 }
 
-void FillProfile(ProfileData& profile)
+void FillProfile(ProfileData& profile, bool fullPlaylists)
 {
     profile.m_flavors = GetBuiltInFlavors();
     profile.CreateDefaultSeasons();
+    if (!fullPlaylists)
+        return;
     for (const auto& season : profile.m_seasons)
         for (const auto& flavor : profile.m_flavors)
         {
@@ -40,7 +45,7 @@ void FillProfile(ProfileData& profile)
 void BM_SaveProfile(benchmark::State& state)
 {
     ProfileData profile;
-    FillProfile(profile);
+    FillProfile(profile, state.range(0) != 0);
     const std::string path = ProfilePath();
     for (auto _ : state)
     {
@@ -54,14 +59,14 @@ void BM_SaveProfile(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadProfile(benchmark::State& state)
 {
     const std::string path = ProfilePath();
     {
         ProfileData profile;
-        FillProfile(profile);
+        FillProfile(profile, state.range(0) != 0);
         if (!WriteProfileFile(path, profile).success)
         {
             state.SkipWithError("could not write the profile");
@@ -81,6 +86,6 @@ void BM_LoadProfile(benchmark::State& state)
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_LoadProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

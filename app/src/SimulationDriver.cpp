@@ -99,70 +99,10 @@ void Simulator::LoadSimulationStep(bool reset)
 
     switch (m_loadPhase)
     {
-    case LoadPhase::Choose: {
-        if (m_playNextEntry)
-        {
-            m_currentEntry = m_playNextEntry;
-            m_playNextEntry.Reset();
-        }
-        else
-        {
-            m_currentEntry.Reset();
-            Season* season = m_profile.GetCurrentSeason();
-            std::shared_ptr<Season> owner;
-            for (const std::shared_ptr<Season>& candidate : m_profile.m_seasons)
-                if (candidate.get() == season)
-                    owner = candidate;
-            if (owner == nullptr || owner->m_playlist.empty())
-            {
-                m_loadPhase = LoadPhase::NoEntry;
-                return;
-            }
-            m_currentEntry = PlaylistEntryRef(owner, ChoosePlaylistEntry(owner->m_playlist, m_random));
-        }
-        Season::PlaylistEntry* entry = m_currentEntry.Get();
-        LogLine("Got a playlist entry %p", static_cast<void*>(entry));
-        LogLine("Attempting to get flavor ptr");
-        if (entry == nullptr)
-        {
-            m_loadPhase = LoadPhase::NoEntry;
-            return;
-        }
-        if (entry->flavor == nullptr)
-        {
-            LogLine("There is no flavor assigned to the playlist entry!");
-            m_loadPhase = LoadPhase::NoFlavor;
-            return;
-        }
-        LogLine("there's an assigned flavor");
-        m_currentFlavor = entry->flavor;
-        LogLine("Got flavor ptr");
-
-        LogLine("Attempting to find the local update in the segments list");
-        for (const std::shared_ptr<Segment>& segment : m_currentFlavor->m_layouts[0])
-        {
-            if (AsLocalUpdate(segment) == nullptr)
-                continue;
-            LogLine("Theres a local update in the segments list");
-            m_measuredUpdate = segment;
-            DataSetCollection data;
-            segment->CollectData(data);
-            for (DownloadableData* set : data)
-            {
-                if (set != nullptr && set->NeedsUpdate())
-                {
-                    RequestDownloads(data, &m_localUpdateLoaded);
-                    m_loadPhase = LoadPhase::WaitLocalUpdate;
-                    return;
-                }
-            }
-            segment->Init(m_renderer, false);
-            m_layoutIndex = AsLocalUpdate(segment)->m_pageCount;
-            break;
-        }
-        m_loadPhase = LoadPhase::BuildAndRequest;
+    case LoadPhase::Choose:
+        if (TakePlaylistEntry())
+            MeasureLocalUpdate();
         break;
-    }
     case LoadPhase::NoEntry:
         NoPlaylistEntryDialog();
         break;
@@ -180,44 +120,11 @@ void Simulator::LoadSimulationStep(bool reset)
             m_loadPhase = LoadPhase::BuildAndRequest;
         }
         break;
-    case LoadPhase::BuildAndRequest: {
-        // A page count past the last layout plays the last one.
-        if (m_layoutIndex >= Flavor::LayoutCount)
-            m_layoutIndex = Flavor::LayoutCount - 1;
-        const int layout = static_cast<int>(m_layoutIndex);
-        presentation_link::PlayFlavorLayout(layout, m_currentFlavor.get());
-        for (const std::shared_ptr<Segment>& segment : m_currentFlavor->m_layouts[m_layoutIndex])
-        {
-            // Layout 0's Local Update only measures the nowcast.
-            if (segment == nullptr || (m_layoutIndex == 0 && AsLocalUpdate(segment) != nullptr))
-                continue;
-            m_activeSegments.push_back(CloneForShowing(*segment));
-        }
-        if (m_activeSegments.empty())
-        {
-            std::shared_ptr<Segment> fallback = presentation_link::NewCurrentConditions();
-            fallback->m_duration = FallbackSeconds;
-            m_activeSegments.push_back(fallback);
-        }
-        presentation_link::PlayFlavorLayout(layout, m_currentFlavor.get());
-        presentation_link::SetRadarTimings(&m_currentFlavor->m_radarTimes[m_layoutIndex]);
-        PointRadarMapsAtHome();
-
-        LogLine("constructing the download list...");
-        DataSetCollection requests;
-        requests.insert(&m_auth); // every start logs in again
-        for (const std::shared_ptr<Segment>& segment : m_activeSegments)
-        {
-            DataSetCollection data;
-            segment->CollectData(data);
-            for (DownloadableData* set : data)
-                if (set != nullptr && set->NeedsUpdate())
-                    requests.insert(set);
-        }
-        RequestDownloads(requests, &m_batchLoaded);
+    case LoadPhase::BuildAndRequest:
+        BuildActiveSegments();
+        RequestSimulationData();
         m_loadPhase = LoadPhase::WaitDownloads;
         break;
-    }
     case LoadPhase::WaitDownloads:
         if (m_batchLoaded.load())
         {
@@ -234,6 +141,117 @@ void Simulator::LoadSimulationStep(bool reset)
         }
         break;
     }
+}
+
+bool Simulator::TakePlaylistEntry()
+{
+    if (m_playNextEntry)
+    {
+        // Played once, without touching any play counter.
+        m_currentEntry = m_playNextEntry;
+        m_playNextEntry.Reset();
+    }
+    else
+    {
+        m_currentEntry.Reset();
+        Season* season = m_profile.GetCurrentSeason();
+        std::shared_ptr<Season> owner;
+        for (const std::shared_ptr<Season>& candidate : m_profile.m_seasons)
+            if (candidate.get() == season)
+                owner = candidate;
+        if (owner == nullptr || owner->m_playlist.empty())
+        {
+            m_loadPhase = LoadPhase::NoEntry;
+            return false;
+        }
+        m_currentEntry = PlaylistEntryRef(owner, ChoosePlaylistEntry(owner->m_playlist, m_random));
+    }
+    Season::PlaylistEntry* entry = m_currentEntry.Get();
+    LogLine("Got a playlist entry %p", static_cast<void*>(entry));
+    LogLine("Attempting to get flavor ptr");
+    if (entry == nullptr)
+    {
+        m_loadPhase = LoadPhase::NoEntry;
+        return false;
+    }
+    if (entry->flavor == nullptr)
+    {
+        LogLine("There is no flavor assigned to the playlist entry!");
+        m_loadPhase = LoadPhase::NoFlavor;
+        return false;
+    }
+    LogLine("there's an assigned flavor");
+    m_currentFlavor = entry->flavor;
+    LogLine("Got flavor ptr");
+    return true;
+}
+
+void Simulator::MeasureLocalUpdate()
+{
+    LogLine("Attempting to find the local update in the segments list");
+    m_loadPhase = LoadPhase::BuildAndRequest;
+    for (const std::shared_ptr<Segment>& segment : m_currentFlavor->m_layouts[0])
+    {
+        if (AsLocalUpdate(segment) == nullptr)
+            continue;
+        LogLine("Theres a local update in the segments list");
+        m_measuredUpdate = segment;
+        DataSetCollection data;
+        segment->CollectData(data);
+        for (DownloadableData* set : data)
+        {
+            if (set != nullptr && set->NeedsUpdate())
+            {
+                RequestDownloads(data, &m_localUpdateLoaded);
+                m_loadPhase = LoadPhase::WaitLocalUpdate;
+                return;
+            }
+        }
+        segment->Init(m_renderer, false);
+        m_layoutIndex = AsLocalUpdate(segment)->m_pageCount;
+        return;
+    }
+}
+
+void Simulator::BuildActiveSegments()
+{
+    // A page count past the last layout plays the last one.
+    if (m_layoutIndex >= Flavor::LayoutCount)
+        m_layoutIndex = Flavor::LayoutCount - 1;
+    const int layout = static_cast<int>(m_layoutIndex);
+    presentation_link::PlayFlavorLayout(layout, m_currentFlavor.get());
+    for (const std::shared_ptr<Segment>& segment : m_currentFlavor->m_layouts[m_layoutIndex])
+    {
+        // Layout 0's Local Update only measures the nowcast.
+        if (segment == nullptr || (m_layoutIndex == 0 && AsLocalUpdate(segment) != nullptr))
+            continue;
+        m_activeSegments.push_back(CloneForShowing(*segment));
+    }
+    if (m_activeSegments.empty())
+    {
+        std::shared_ptr<Segment> fallback = presentation_link::NewCurrentConditions();
+        fallback->m_duration = FallbackSeconds;
+        m_activeSegments.push_back(fallback);
+    }
+    presentation_link::PlayFlavorLayout(layout, m_currentFlavor.get());
+    presentation_link::SetRadarTimings(&m_currentFlavor->m_radarTimes[m_layoutIndex]);
+    PointRadarMapsAtHome();
+}
+
+void Simulator::RequestSimulationData()
+{
+    LogLine("constructing the download list...");
+    DataSetCollection requests;
+    requests.insert(&m_auth); // every start logs in again
+    for (const std::shared_ptr<Segment>& segment : m_activeSegments)
+    {
+        DataSetCollection data;
+        segment->CollectData(data);
+        for (DownloadableData* set : data)
+            if (set != nullptr && set->NeedsUpdate())
+                requests.insert(set);
+    }
+    RequestDownloads(requests, &m_batchLoaded);
 }
 
 void Simulator::BeginSimulation(bool running)
@@ -259,7 +277,8 @@ void Simulator::BeginSimulation(bool running)
     if (m_currentSong != nullptr)
         m_currentSong->Play();
     m_radarMode = presentation_link::IsRadarSegment(*m_currentSegment);
-    m_renderer.m_window.SetTitleSuffix(std::string("- ") + m_currentFlavor->m_name + " flavor");
+    if (m_currentFlavor != nullptr)
+        m_renderer.m_window.SetTitleSuffix(std::string("- ") + m_currentFlavor->m_name + " flavor");
     m_running.store(running);
     LogLine("** BEGIN SIMULATION **");
 }

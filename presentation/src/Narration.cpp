@@ -2,6 +2,9 @@
 // Segment.
 #include "presentation/Narration.h"
 
+#include <mutex>
+#include <vector>
+
 #include <re2/re2.h>
 
 #include "engine/Sound.h"
@@ -218,17 +221,38 @@ const std::map<std::string, std::string>& GetNarrationNames()
     return names;
 }
 
-void Segment::AddNarrationChoices(const std::string& kindCode)
+namespace
 {
-    // Unanchored at the front, anchored at the end: the code must close the
-    // id, optionally followed by one digit ("_91_N_LF2" is an LF narration).
+
+// The catalogue ids of one kind code, with the empty id first. Unanchored at
+// the front, anchored at the end: the code must close the id, optionally
+// followed by one digit ("_91_N_LF2" is an LF narration).
+std::vector<std::string> MatchNarrationChoices(const std::string& kindCode)
+{
     const RE2 pattern("_" + RE2::QuoteMeta(kindCode) + "\\d{0,1}$");
-    m_narrationChoices.emplace_back();
+    std::vector<std::string> choices{std::string()};
     for (const auto& entry : GetNarrationNames())
     {
         if (!entry.first.empty() && RE2::PartialMatch(entry.first, pattern))
-            m_narrationChoices.push_back(entry.first);
+            choices.push_back(entry.first);
     }
+    return choices;
+}
+
+} // namespace
+
+void Segment::AddNarrationChoices(const std::string& kindCode)
+{
+    // Every segment constructor asks, and a profile holds hundreds of
+    // segments: each kind's list is matched against the constant catalogue
+    // once per process.
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<std::string>> byKind;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = byKind.find(kindCode);
+    if (found == byKind.end())
+        found = byKind.emplace(kindCode, MatchNarrationChoices(kindCode)).first;
+    m_narrationChoices.insert(m_narrationChoices.end(), found->second.begin(), found->second.end());
 }
 
 void Segment::StartNarrationIfDue()

@@ -18,55 +18,32 @@
 #include "segments/TravelCitiesForecast.h"
 
 // ---------------------------------------------------------------------------
-// The screens that store Segment's two fields as their own.
+// The screens whose form is one pair of settings functions: the eight that
+// store Segment's two fields as their own, and the text screens, which store
+// their Segment part as a base and then the pages.
 
-#define ZEPHRA_SIMPLE_SEGMENT_FORM(Class)                                                                  \
+#define ZEPHRA_SEGMENT_FORM(Class, SaveForm, LoadForm)                                                      \
     template <class Archive>                                                                                \
     void save(Archive& archive, const Class& segment, const std::uint32_t /*version*/)                      \
     {                                                                                                       \
-        segment_archive::SaveSettings(archive, segment);                                                    \
+        segment_archive::SaveForm(archive, segment);                                                        \
     }                                                                                                       \
     template <class Archive>                                                                                \
     void load(Archive& archive, Class& segment, const std::uint32_t /*version*/)                            \
     {                                                                                                       \
-        segment_archive::LoadSettings(archive, segment);                                                    \
+        segment_archive::LoadForm(archive, segment);                                                        \
     }
 
-ZEPHRA_SIMPLE_SEGMENT_FORM(CurrentConditions92)
-ZEPHRA_SIMPLE_SEGMENT_FORM(LatestObs92)
-ZEPHRA_SIMPLE_SEGMENT_FORM(RegionalObs92)
-ZEPHRA_SIMPLE_SEGMENT_FORM(RegionalForecast92)
-ZEPHRA_SIMPLE_SEGMENT_FORM(ExtendedForecast9209)
-ZEPHRA_SIMPLE_SEGMENT_FORM(Almanac)
-ZEPHRA_SIMPLE_SEGMENT_FORM(Outlook9209)
-ZEPHRA_SIMPLE_SEGMENT_FORM(GraphicalTCF)
-
-// ---------------------------------------------------------------------------
-// The text screens: Segment as a base, then the pages.
-
-template <class Archive>
-void save(Archive& archive, const LocalForecast& segment, const std::uint32_t /*version*/)
-{
-    segment_archive::SavePagedSettings(archive, segment);
-}
-
-template <class Archive>
-void load(Archive& archive, LocalForecast& segment, const std::uint32_t /*version*/)
-{
-    segment_archive::LoadPagedSettings(archive, segment);
-}
-
-template <class Archive>
-void save(Archive& archive, const LocalUpdate& segment, const std::uint32_t /*version*/)
-{
-    segment_archive::SavePagedSettings(archive, segment);
-}
-
-template <class Archive>
-void load(Archive& archive, LocalUpdate& segment, const std::uint32_t /*version*/)
-{
-    segment_archive::LoadPagedSettings(archive, segment);
-}
+ZEPHRA_SEGMENT_FORM(CurrentConditions92, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(LatestObs92, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(RegionalObs92, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(RegionalForecast92, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(ExtendedForecast9209, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(Almanac, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(Outlook9209, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(GraphicalTCF, SaveSettings, LoadSettings)
+ZEPHRA_SEGMENT_FORM(LocalForecast, SavePagedSettings, LoadPagedSettings)
+ZEPHRA_SEGMENT_FORM(LocalUpdate, SavePagedSettings, LoadPagedSettings)
 
 // ---------------------------------------------------------------------------
 // The radar screens: Segment as a base, then the current/local byte. The

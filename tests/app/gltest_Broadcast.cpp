@@ -242,21 +242,27 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
             if (playing >= captured && playing < segmentCount)
             {
                 std::this_thread::sleep_for(1500ms);
+                // Other tests' windows may cover this one for a moment.
                 Screen screen;
-                if (x11.Capture(window, screen.width, screen.height, screen.rgba))
+                for (int attempt = 0; attempt < 20; ++attempt)
                 {
-                    const std::string name = "broadcast_" + std::to_string(playing + 1) + ".png";
-                    EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)),
-                              0u);
-                    EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
-                    captured = playing + 1;
-                    ++shots;
+                    x11.Raise(window);
+                    std::this_thread::sleep_for(50ms);
+                    if (x11.Capture(window, screen.width, screen.height, screen.rgba) && screen.Colours() > 8)
+                        break;
                 }
+                const std::string name = "broadcast_" + std::to_string(playing + 1) + ".png";
+                EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)), 0u);
+                EXPECT_GT(screen.Colours(), 8u) << name << " looks blank";
+                captured = playing + 1;
+                ++shots;
             }
             return false;
         },
         BroadcastTimeout);
     const std::string log = ReadText(directory.File("log.txt"));
+    // Kept beside the pictures as a test artefact.
+    apptest::WriteBytes("broadcast_log.txt", std::vector<uint8_t>(log.begin(), log.end()));
     ASSERT_TRUE(ended) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     // A segment may pass while the one before is captured, not two.
     EXPECT_GE(shots, segmentCount - 1);
@@ -266,6 +272,9 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     EXPECT_NE(log.find("Got a playlist entry"), std::string::npos);
     EXPECT_NE(log.find("Loading done!"), std::string::npos);
     EXPECT_EQ(CountOf(log, "initialize "), segmentCount);
+    // The nowcast's one page chose layout 1, which shows the Local Update.
+    EXPECT_NE(log.find("Theres a local update in the segments list"), std::string::npos);
+    EXPECT_EQ(CountOf(log, "initialize Local Update"), 1u);
     EXPECT_EQ(CountOf(log, "** BEGIN SIMULATION **"), 1u);
     EXPECT_EQ(CountOf(log, "incrementing to next segment"), segmentCount);
     EXPECT_EQ(CountOf(log, "** END SIMULATION **"), 1u);

@@ -14,7 +14,9 @@
 #include <imgui.h>
 #include <zephra/BuildSettings.h>
 
+#include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "support/ProgramRun.h"
@@ -76,6 +78,34 @@ protected:
     uint64_t now = 10 * Nanoseconds;
     apptest::ProgramDirectory directory;
     std::unique_ptr<Simulator> simulator;
+};
+
+// A profile file whose load fails after its seasons were read: a custom
+// season and the five defaults, then the payload cut inside the monitor
+// settings at its end and signed again.
+class DamagedProfileSimulator : public WindowedSimulator
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+        const std::string path = directory.File("profile.dat");
+        ProfileData profile;
+        profile.CreateDefaultSeasons();
+        auto ski = std::make_shared<Season>();
+        CopyStringToBuffer("Ski", ski->m_name, sizeof ski->m_name);
+        profile.m_seasons.push_back(ski);
+        ASSERT_TRUE(WriteProfileFile(path, profile).success);
+        std::vector<uint8_t> payload = apptest::ReadBytes(path);
+        payload.erase(payload.begin(), payload.begin() + HMACDigestSize);
+        payload.resize(payload.size() - 6);
+        ASSERT_TRUE(WriteGuardedFile(path, payload, BuildSettings::SeedProfileFile, nullptr).success);
+        ProfileData partial;
+        ASSERT_FALSE(ReadProfileFile(path, partial).success);
+        ASSERT_EQ(partial.m_seasons.size(), 6u);
+        WindowedSimulator::SetUp();
+    }
 };
 
 } // namespace
@@ -237,4 +267,15 @@ TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
     int height = 0;
     glfwGetWindowSize(window, &width, &height);
     EXPECT_EQ(glm::ivec2(width, height), glm::ivec2(800, 600));
+}
+
+// The seasons read before the failure are not kept beside the defaults.
+TEST_F(DamagedProfileSimulator, StartsFromTheBuiltInFlavorsAndTheDefaultSeasonsOnce)
+{
+    EXPECT_EQ(simulator->m_profile.m_flavors.size(), 24u);
+    std::vector<std::string> names;
+    for (const auto& season : simulator->m_profile.m_seasons)
+        names.emplace_back(season->m_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Winter", "Spring", "Summer", "Fall", "Christmas"}));
+    EXPECT_FALSE(simulator->m_profile.m_loadError.empty());
 }

@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <zephra/BuildSettings.h>
 
 #include "app/ProfileFile.h"
+#include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
+#include "presentation/NWS_Segment.h"
+#include "segments/RadarSegment.h"
 #include "segments/CurrentConditions92.h"
 #include "segments/LatestObs92.h"
 #include "app/SettingsBackup.h"
@@ -35,6 +39,18 @@ protected:
     ~SettingsFilesTest() override { LogToMemory() = false; }
 
     std::string Path(const std::string& name) const { return directory.File(name); }
+
+    // Writes the profile to "profile.dat" and reads it into loaded.
+    ::testing::AssertionResult SaveAndLoad(const ProfileData& profile, ProfileData& loaded) const
+    {
+        const OpResult written = WriteProfileFile(Path("profile.dat"), profile);
+        if (!written.success)
+            return ::testing::AssertionFailure() << "save: " << written.errorText;
+        const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
+        if (!read.success)
+            return ::testing::AssertionFailure() << "load: " << read.errorText;
+        return ::testing::AssertionSuccess();
+    }
 
     apptest::ProgramDirectory directory{false};
 };
@@ -144,11 +160,8 @@ TEST_F(SettingsFilesTest, FlavorsStaySharedWithThePlaylistEntries)
     Season::PlaylistEntry d;
     profile.m_seasons[0]->m_playlist = {a, b, d};
     profile.m_seasons[3]->m_playlist = {c, a};
-    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), profile).success);
-
     ProfileData loaded;
-    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
-    ASSERT_TRUE(read.success) << read.errorText;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
     ASSERT_EQ(loaded.m_flavors.size(), 2u);
     EXPECT_STREQ(loaded.m_flavors[0]->m_name, "First (1999)");
     ASSERT_EQ(loaded.m_flavors[0]->m_layouts[0].size(), 2u);
@@ -165,6 +178,73 @@ TEST_F(SettingsFilesTest, FlavorsStaySharedWithThePlaylistEntries)
     EXPECT_EQ(winter[2].flavor, nullptr);
     ASSERT_NE(fall[0].flavor, nullptr);
     EXPECT_STREQ(fall[0].flavor->m_name, "Unlisted (1999)");
+}
+
+// What a first run writes: every stored setting of the 24 built-in flavors'
+// segments and every time list come back as they were.
+TEST_F(SettingsFilesTest, TheBuiltInFlavorsComeBackAsSaved)
+{
+    ProfileData profile;
+    profile.m_flavors = GetBuiltInFlavors();
+    profile.CreateDefaultSeasons();
+    ProfileData loaded;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
+    EXPECT_EQ(apptest::CountLogLines("dropped"), 0u);
+
+    ASSERT_EQ(loaded.m_flavors.size(), profile.m_flavors.size());
+    for (size_t f = 0; f < profile.m_flavors.size(); ++f)
+    {
+        const Flavor& was = *profile.m_flavors[f];
+        const Flavor& is = *loaded.m_flavors[f];
+        EXPECT_EQ(std::memcmp(is.m_name, was.m_name, Flavor::NameSize), 0) << f;
+        EXPECT_EQ(is.m_ldlTimes, was.m_ldlTimes) << was.m_name;
+        EXPECT_EQ(is.m_ldlTimesNoCrawl, was.m_ldlTimesNoCrawl) << was.m_name;
+        EXPECT_EQ(is.m_crawlTimes, was.m_crawlTimes) << was.m_name;
+        EXPECT_EQ(is.m_radarTimes, was.m_radarTimes) << was.m_name;
+        EXPECT_EQ(is.m_warningFlavorMask, was.m_warningFlavorMask) << was.m_name;
+        for (size_t layout = 0; layout < Flavor::LayoutCount; ++layout)
+        {
+            ASSERT_EQ(is.m_layouts[layout].size(), was.m_layouts[layout].size()) << was.m_name << " " << layout;
+            for (size_t i = 0; i < was.m_layouts[layout].size(); ++i)
+            {
+                const Segment& a = *was.m_layouts[layout][i];
+                const Segment& b = *is.m_layouts[layout][i];
+                const std::string where = std::string(was.m_name) + " layout " + std::to_string(layout) +
+                                          " segment " + std::to_string(i);
+                ASSERT_EQ(typeid(b), typeid(a)) << where;
+                EXPECT_EQ(b.m_duration, a.m_duration) << where;
+                EXPECT_EQ(b.m_narration, a.m_narration) << where;
+                if (const auto* text = dynamic_cast<const NWS_Segment*>(&a))
+                {
+                    EXPECT_EQ(dynamic_cast<const NWS_Segment&>(b).m_pageDurations, text->m_pageDurations) << where;
+                }
+                if (const auto* radar = dynamic_cast<const RadarSegment*>(&a))
+                {
+                    EXPECT_EQ(dynamic_cast<const RadarSegment&>(b).m_curRadar, radar->m_curRadar) << where;
+                }
+            }
+        }
+    }
+}
+
+// An empty pointer in the flavor list would pass for a flavor everywhere the
+// list is used; it is dropped with a log line. An entry without a flavor is
+// an unassigned entry and stays.
+TEST_F(SettingsFilesTest, AnEmptyFlavorInTheListIsDropped)
+{
+    ProfileData profile;
+    profile.CreateDefaultSeasons();
+    auto only = std::make_shared<Flavor>("Only (1999)");
+    profile.m_flavors = {nullptr, only, nullptr};
+    Season::PlaylistEntry unassigned;
+    profile.m_seasons[0]->m_playlist = {unassigned};
+    ProfileData loaded;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
+    ASSERT_EQ(loaded.m_flavors.size(), 1u);
+    EXPECT_STREQ(loaded.m_flavors[0]->m_name, "Only (1999)");
+    ASSERT_EQ(loaded.m_seasons[0]->m_playlist.size(), 1u);
+    EXPECT_EQ(loaded.m_seasons[0]->m_playlist[0].flavor, nullptr);
+    EXPECT_EQ(apptest::CountLogLines("ProfileData: dropped 2 empty flavor entries"), 1u);
 }
 
 TEST_F(SettingsFilesTest, DamagedOrForeignProfilesAreRefused)

@@ -137,6 +137,37 @@ TEST(BuiltInFlavors, EverySegmentIsItsOwnObject)
     EXPECT_EQ(seen.size(), count);
 }
 
+// The driver plays clones (CreateNewDerived, then operator= for the duration
+// and narration): a clone keeps the kind, the text screens' pages and the
+// radar's current/local choice of its template.
+TEST(BuiltInFlavors, EverySegmentClonesWithItsSettings)
+{
+    for (const auto& flavor : Built())
+        for (size_t layout = 0; layout < Flavor::LayoutCount; ++layout)
+            for (size_t i = 0; i < flavor->m_layouts[layout].size(); ++i)
+            {
+                Segment& segment = *flavor->m_layouts[layout][i];
+                const std::string where = std::string(flavor->m_name) + " layout " + std::to_string(layout) +
+                                          " segment " + std::to_string(i);
+                const std::shared_ptr<Segment> clone = segment.CreateNewDerived();
+                ASSERT_NE(clone, nullptr) << where;
+                ASSERT_NE(clone, flavor->m_layouts[layout][i]) << where;
+                *clone = segment;
+                ASSERT_EQ(typeid(*clone), typeid(segment)) << where;
+                EXPECT_EQ(clone->m_duration, segment.m_duration) << where;
+                EXPECT_EQ(clone->m_narration, segment.m_narration) << where;
+                if (const auto* text = dynamic_cast<const NWS_Segment*>(&segment))
+                {
+                    EXPECT_EQ(dynamic_cast<const NWS_Segment&>(*clone).m_pageDurations, text->m_pageDurations)
+                        << where;
+                }
+                if (const auto* radar = dynamic_cast<const RadarSegment*>(&segment))
+                {
+                    EXPECT_EQ(dynamic_cast<const RadarSegment&>(*clone).m_curRadar, radar->m_curRadar) << where;
+                }
+            }
+}
+
 TEST(BuiltInFlavors, EachCallMakesNewFlavorsSilently)
 {
     testing::internal::CaptureStderr();

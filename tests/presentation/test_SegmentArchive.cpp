@@ -250,6 +250,29 @@ TEST_F(SegmentArchiveTest, AnEmptyPointerIsASingleZero)
     EXPECT_EQ(loaded, nullptr);
 }
 
+TEST_F(SegmentArchiveTest, TheUniquePointerFormCarriesAValidityByte)
+{
+    std::unique_ptr<Segment> stored = std::make_unique<LatestObs92>();
+    stored->m_duration = 9.0;
+    const std::unique_ptr<Segment> none;
+    const std::vector<uint8_t> bytes = Write(stored, none);
+    EXPECT_EQ(bytes, Bytes()
+                         .U32(New | 1)
+                         .Text("LatestObs92")
+                         .U8(1) // valid, the data follows
+                         .U32(0)
+                         .F64(9.0)
+                         .Text("")
+                         .U32(0) // an empty pointer: its kind id alone
+                         .Get());
+    std::unique_ptr<Segment> loaded;
+    std::unique_ptr<Segment> empty = std::make_unique<LatestObs92>();
+    Read(bytes, loaded, empty);
+    ASSERT_NE(dynamic_cast<LatestObs92*>(loaded.get()), nullptr);
+    EXPECT_EQ(loaded->m_duration, 9.0);
+    EXPECT_EQ(empty, nullptr);
+}
+
 TEST_F(SegmentArchiveTest, UnknownKindsFailTheLoad)
 {
     // A name that no class is registered under.

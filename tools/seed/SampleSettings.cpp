@@ -1,14 +1,16 @@
 #include "SampleSettings.h"
 
 #include <cstring>
+#include <vector>
 
 #include <zephra/BuildSettings.h>
 
+#include "app/Paths.h"
 #include "app/ProfileFile.h"
 #include "feeds/HMACArchive.h"
-#include "app/Paths.h"
 #include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
+#include "presentation/Segment.h"
 #include "presentation/SegmentFactory.h"
 
 namespace sample_settings
@@ -110,6 +112,8 @@ void MakeLocale(ConfigData& config)
 
 std::shared_ptr<Flavor> MakeShortFlavor()
 {
+    // Longer than the flavor plays.
+    constexpr double LineSeconds = 600.0;
     struct Entry
     {
         int key;
@@ -129,13 +133,21 @@ std::shared_ptr<Flavor> MakeShortFlavor()
     for (size_t layout = 0; layout < Flavor::LayoutCount; ++layout)
     {
         // Layout 0's Local Update only measures the nowcast; layouts 1 to 3
-        // show its pages, 4 s each.
-        flavor->m_layouts[layout].push_back(
-            CreateSegment(SegmentPrototypes(), segment_key::LocalUpdate, "", 4.0, 4.0, 4.0));
+        // begin with one already and show its pages, 4 s each here.
+        std::vector<std::shared_ptr<Segment>>& segments = flavor->m_layouts[layout];
+        std::shared_ptr<Segment> update =
+            CreateSegment(SegmentPrototypes(), segment_key::LocalUpdate, "", 4.0, 4.0, 4.0);
+        if (segments.empty())
+            segments.push_back(update);
+        else
+            segments.front() = update;
         for (const Entry& entry : entries)
             flavor->m_layouts[layout].push_back(
                 CreateSegment(SegmentPrototypes(), entry.key, "", entry.seconds, entry.page2, entry.page3));
         flavor->m_radarTimes[layout] = StandardRadarTimes();
+        // The lower display line stays on for the whole presentation.
+        flavor->m_ldlTimes[layout] = {0.0, LineSeconds};
+        flavor->m_ldlTimesNoCrawl[layout] = {0.0, LineSeconds};
     }
     return flavor;
 }

@@ -317,6 +317,17 @@ public:
     // One phase of the loader (state 2, once per frame); reset first clears
     // the loader's state and the bulletin presentations of a run before.
     void LoadSimulationStep(bool reset = false);
+    // Phase 0: the play-next entry or a weighted choice in today's season,
+    // and its flavor; false (with the dialog's phase) when there is none.
+    bool TakePlaylistEntry();
+    // Phase 0: the layout from the page count of the flavor's Local Update,
+    // or the request of its data first (phase 4).
+    void MeasureLocalUpdate();
+    // Phase 5: the played layout's clones (or the fallback segment), the
+    // lower display line's layout, the radar timing and map views.
+    void BuildActiveSegments();
+    // Phase 5: the login and every data set the active segments need.
+    void RequestSimulationData();
     // Initialises the active segments and plays the first; running enables
     // the bulletin poll. An empty list returns to the configuration window.
     void BeginSimulation(bool running);

@@ -100,6 +100,14 @@ unsigned long X11Client::FindWindow(const std::string& titlePrefix, long process
     return found;
 }
 
+void X11Client::Raise(unsigned long window)
+{
+    if (m_display == nullptr)
+        return;
+    XRaiseWindow(m_display, window);
+    XSync(m_display, False);
+}
+
 bool X11Client::Capture(unsigned long window, int& width, int& height, std::vector<uint8_t>& rgba)
 {
     XWindowAttributes attributes;

@@ -35,6 +35,10 @@ public:
     // The window's pixels, RGBA, top row first; false when it cannot be read.
     bool Capture(unsigned long window, int& width, int& height, std::vector<uint8_t>& rgba);
 
+    // Puts the window above the others (tests side by side on one display
+    // open their windows at the same place, and a covered window reads back
+    // what covers it).
+    void Raise(unsigned long window);
     // WM_DELETE_WINDOW, as a window manager sends it for the close button.
     void RequestClose(unsigned long window);
     // A key press and release of the key symbol, sent to the window.
