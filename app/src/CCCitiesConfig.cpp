@@ -19,8 +19,6 @@ constexpr float AreaRounding = 3.0f;
 constexpr float AreaHeight = 206.0f;
 constexpr float FieldWidth = 150.0f;
 constexpr size_t StationIdSize = 5;
-// The current-conditions screen's segment kind.
-constexpr int32_t CurrentConditionsKind = 1;
 // What the current-conditions screen shows of a station.
 constexpr uint16_t RequiredCapabilities = 249;
 constexpr uint16_t AnyOfCapabilities = 6;
@@ -65,7 +63,7 @@ void Simulator::CCCitiesConfig()
                          &RegexCharFilter, CharFilterPattern(NameCharacterFilter)))
         TerminateChars(city.m_ldlName, sizeof city.m_ldlName);
     if (InputCityName("Name##cc", city, CityNameSize - 1))
-        DropSegmentPreviews(CurrentConditionsKind);
+        DropSegmentPreviews(SegmentKinds::CurrentConditions);
     InputTextString("ASOS ID##cc", stationId, StationIdSize, city.m_station.m_id,
                     ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_CharsUppercase, &city.m_station);
 

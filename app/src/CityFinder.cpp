@@ -12,7 +12,7 @@
 
 #include <imgui.h>
 
-#include "MapPreviews.h"
+#include "app/MapPreviews.h"
 #include "app/GuiWidgets.h"
 #include "foundation/Text.h"
 

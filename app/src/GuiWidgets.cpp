@@ -152,3 +152,15 @@ bool InputLongLat(glm::vec2& longLat)
     const bool latitude = DragClamped("Latitude", longLat.y, LatitudeMin, LatitudeMax);
     return longitude || latitude;
 }
+
+bool CityListRow(int index, const char* name, bool selected, const ImVec4& color, const char* tooltip)
+{
+    ImGui::PushID(index);
+    ImGui::PushStyleColor(ImGuiCol_Text, color);
+    const bool clicked = ImGui::Selectable(name[0] == '\0' ? "<Not Named>" : name, selected);
+    ImGui::PopStyleColor();
+    if (tooltip != nullptr && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", tooltip);
+    ImGui::PopID();
+    return clicked;
+}

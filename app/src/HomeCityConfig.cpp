@@ -32,12 +32,6 @@ constexpr double PreviewRefreshDelay = 0.5;
 const ImVec4 NoCoverageColor{0.8f, 0.0f, 0.0f, 1.0f};
 const ImVec4 CodeValueColor{0.7f, 0.7f, 0.7f, 1.0f};
 
-// Segment kinds whose previews show the home city's place.
-constexpr int32_t RegionalForecastKind = 10;
-constexpr int32_t RegionalObservationsKind = 11;
-constexpr int32_t CurrentRadarKind = 8;
-constexpr int32_t LocalRadarKind = 9;
-
 void HelpMark(const char* text, float width = 0.0f)
 {
     ImGui::SameLine();
@@ -211,7 +205,9 @@ void Simulator::HomeCityConfig()
             if (radar != nullptr)
                 radar->ResetMapTiles();
         }
-        for (const int32_t kind : {RegionalForecastKind, RegionalObservationsKind, CurrentRadarKind, LocalRadarKind})
+        // The screens that show the home city's place.
+        for (const int32_t kind : {SegmentKinds::RegionalForecast, SegmentKinds::RegionalObservations,
+                                   SegmentKinds::CurrentRadar, SegmentKinds::LocalRadar})
             DropSegmentPreviews(kind);
         previewRefreshPending = true;
         lastPositionChange = TimerSeconds();

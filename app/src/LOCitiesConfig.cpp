@@ -21,8 +21,6 @@ constexpr float AreaHeight = 135.0f;
 constexpr size_t StationIdSize = 5;
 constexpr size_t ObservationNameLength = 14;
 constexpr int RowCount = static_cast<int>(ObservationCityCount);
-// The latest-observations screen's segment kind.
-constexpr int32_t LatestObservationsKind = 4;
 constexpr uint16_t RequiredCapabilities = 192;
 constexpr uint16_t AnyOfCapabilities = 6;
 
@@ -124,7 +122,7 @@ void Simulator::LOCitiesConfig()
         const int row = lastClicked;
         CityASOS& city = *cities[static_cast<size_t>(row)];
         if (InputCityName("Name##lo", city, ObservationNameLength))
-            DropSegmentPreviews(LatestObservationsKind);
+            DropSegmentPreviews(SegmentKinds::LatestObservations);
         bool stationChanged = InputTextString("ASOS ID##lo", stationIds[row], StationIdSize, city.m_station.m_id,
                                               ImGuiInputTextFlags_CharsUppercase, &city.m_station, &RegexCharFilter,
                                               CharFilterPattern(StationCharacterFilter));
@@ -139,7 +137,7 @@ void Simulator::LOCitiesConfig()
             FindASOSModal(recalculate, 1, columns, AnyOfCapabilities, RequiredCapabilities, &home);
         if (!picked.empty())
         {
-            DropSegmentPreviews(LatestObservationsKind);
+            DropSegmentPreviews(SegmentKinds::LatestObservations);
             giveStation(row, *picked.front());
             stationChanged = true;
         }
@@ -155,7 +153,7 @@ void Simulator::LOCitiesConfig()
         const int target = up ? row - 1 : (down ? row + 1 : row);
         if (target != row && target >= 0 && target < RowCount)
         {
-            DropSegmentPreviews(LatestObservationsKind);
+            DropSegmentPreviews(SegmentKinds::LatestObservations);
             std::swap(cities[static_cast<size_t>(row)], cities[static_cast<size_t>(target)]);
             std::swap(selected[row], selected[target]);
             std::swap(stationIds[row], stationIds[target]);
@@ -179,7 +177,7 @@ void Simulator::LOCitiesConfig()
             if (ImGui::Button("Find ASOS IDs...##findlo"))
             {
                 recalculate = searchPressed("LOCitiesConfig2: reCalc has been forced");
-                DropSegmentPreviews(LatestObservationsKind);
+                DropSegmentPreviews(SegmentKinds::LatestObservations);
             }
             const std::vector<const ASOSInfo*> picked =
                 FindASOSModal(recalculate, selectedCount, columns, AnyOfCapabilities, RequiredCapabilities, &home);

@@ -16,9 +16,6 @@ constexpr float AreaRounding = 3.0f;
 constexpr float AreaHeight = 145.0f;
 constexpr float PathWidth = 300.0f;
 constexpr const char* LogoDialogTitle = "Load PNG file";
-// The radar screens' segment kinds.
-constexpr int32_t CurrentRadarKind = 8;
-constexpr int32_t LocalRadarKind = 9;
 
 // The echo floor in dBZ of each radio button.
 constexpr uint8_t EchoFloors[] = {0, 5, 10, 15};
@@ -64,8 +61,8 @@ void Simulator::LocalRadarConfig()
     if (InputTextString("Radar logo image path", PathField(pathPair), PathBufferSize, m_profile.m_radarLogoPath, 0,
                         nullptr))
     {
-        DropSegmentPreviews(CurrentRadarKind);
-        DropSegmentPreviews(LocalRadarKind);
+        DropSegmentPreviews(SegmentKinds::CurrentRadar);
+        DropSegmentPreviews(SegmentKinds::LocalRadar);
     }
     ImGui::PopItemWidth();
     ImGui::SameLine();
@@ -74,8 +71,8 @@ void Simulator::LocalRadarConfig()
     if (FileDialog(LogoDialogTitle, &FileKinds::Png, pathPair, pictureExtensions, &dialogOpen, &browserOpen, false))
     {
         ResetTextBuffer(m_profile.m_radarLogoPath, PathField(pathPair));
-        DropSegmentPreviews(CurrentRadarKind);
-        DropSegmentPreviews(LocalRadarKind);
+        DropSegmentPreviews(SegmentKinds::CurrentRadar);
+        DropSegmentPreviews(SegmentKinds::LocalRadar);
     }
 
     if (ImGui::Button("Adjust map offset..."))

@@ -1,21 +1,37 @@
 // The regional and radar map previews of the configuration window: the
 // segments that the map windows draw under their controls, made again
-// whenever what they show changed. The regional preview is not part of this
-// build yet: the map options window shows its controls over an empty map,
-// and every regional city counts as on the map.
-#include "MapPreviews.h"
+// whenever what they show changed.
+#include "app/MapPreviews.h"
+
+#include <cmath>
 
 #include "app/Simulator.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "segments/RadarPreview.h"
+#include "segments/RegionalPreview.h"
 
-double RegionalMapDistance(GraphicalRegionalSegment& /*view*/, const glm::vec2& /*longLat*/)
+namespace
 {
-    return 0.0;
+
+// A city's name and picture stand above its map point: the finder measures
+// from where the icon would be seen.
+constexpr int IconRise = 40;
+
+} // namespace
+
+double RegionalMapDistance(GraphicalRegionalSegment& view, const glm::vec2& longLat)
+{
+    glm::ivec2 point = view.ProjectToMap(longLat);
+    point.y -= IconRise;
+    const glm::dvec2 d(RectDistance(point, view.GetInsetViewRect()));
+    return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
 void Simulator::InitRegionalPreview()
 {
+    m_regionalPreview->Init(m_renderer, false);
+    m_regionalPreviewReady = true;
 }
 
 void Simulator::InitRadarPreview()
@@ -25,12 +41,12 @@ void Simulator::InitRadarPreview()
 
 GraphicalRegionalSegment* Simulator::RegionalMapView()
 {
-    return nullptr;
+    return m_regionalPreviewReady ? m_regionalPreview.get() : nullptr;
 }
 
-bool Simulator::RegionalCityOnMap(const CityRegional& /*city*/)
+bool Simulator::RegionalCityOnMap(const CityRegional& city)
 {
-    return true;
+    return m_regionalPreviewReady && m_regionalPreview->FindCityIcon(&city) != nullptr;
 }
 
 void Simulator::OpenMapOptions()
@@ -38,7 +54,7 @@ void Simulator::OpenMapOptions()
     m_state = AppState::MapOptions;
     LogLine("Init preview seg");
     InitRegionalPreview();
-    m_mapPreview = nullptr;
+    m_mapPreview = m_regionalPreview.get();
 }
 
 void Simulator::OpenRadarMapCenter()

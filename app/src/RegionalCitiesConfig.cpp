@@ -21,9 +21,6 @@ constexpr float AreaRounding = 3.0f;
 constexpr float AreaHeight = 190.0f;
 constexpr size_t MaxRegionalCities = 10;
 constexpr size_t RegionalNameLength = 14;
-// The regional screens' segment kinds.
-constexpr int32_t RegionalForecastKind = 10;
-constexpr int32_t RegionalObservationsKind = 11;
 constexpr uint16_t RequiredCapabilities = 64;
 constexpr uint16_t AnyOfCapabilities = 6;
 
@@ -51,8 +48,8 @@ void Simulator::RegionalCitiesConfig()
         InitRegionalPreview();
     }
     const auto dropPreviews = [this] {
-        DropSegmentPreviews(RegionalForecastKind);
-        DropSegmentPreviews(RegionalObservationsKind);
+        DropSegmentPreviews(SegmentKinds::RegionalForecast);
+        DropSegmentPreviews(SegmentKinds::RegionalObservations);
     };
 
     ImGui::Text("Regional Cities");
@@ -81,14 +78,8 @@ void Simulator::RegionalCitiesConfig()
             color = OutsideCoverageText;
             tooltip = "This forecast city's longitude and latitude are not within the USA";
         }
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::PushStyleColor(ImGuiCol_Text, color);
-        if (ImGui::Selectable(city->m_name[0] == '\0' ? "<Not Named>" : city->m_name, city == m_selectedRegionalCity))
+        if (CityListRow(static_cast<int>(i), city->m_name, city == m_selectedRegionalCity, color, tooltip))
             m_selectedRegionalCity = city;
-        ImGui::PopStyleColor();
-        if (tooltip != nullptr && ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", tooltip);
-        ImGui::PopID();
     }
     ImGui::EndChild();
 

@@ -8,6 +8,7 @@
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
 #include "segments/RadarPreview.h"
+#include "segments/RegionalPreview.h"
 
 Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath,
                      const std::string& profileDirectory, const std::string& radarCacheDirectory,
@@ -19,6 +20,7 @@ Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath
       m_profileDirectory(profileDirectory),
       m_soundOutput(soundOutput)
 {
+    m_regionalPreview = std::make_unique<RegionalPreview>();
     m_radarPreview = std::make_unique<RadarPreview>();
     m_currentPosition = m_activeSegments.end();
     presentation_link::PointSegmentsAt(m_config, m_profile);

@@ -16,8 +16,6 @@ namespace
 constexpr float SectionIndent = 24.0f;
 constexpr float AreaRounding = 3.0f;
 constexpr float AreaHeight = 420.0f;
-// The travel forecast screen's segment kind.
-constexpr int32_t TravelForecastKind = 7;
 
 const ImVec4 IncompleteText{0.75f, 0.75f, 0.0f, 1.0f};
 const ImVec4 OutsideCoverageText{0.75f, 0.35f, 0.0f, 1.0f};
@@ -55,14 +53,8 @@ void Simulator::TravelCitiesConfig()
             color = OutsideCoverageText;
             tooltip = "This travel city's longitude and latitude are not within the USA";
         }
-        ImGui::PushID(static_cast<int>(i));
-        ImGui::PushStyleColor(ImGuiCol_Text, color);
-        if (ImGui::Selectable(city->m_name[0] == '\0' ? "<Not Named>" : city->m_name, city == m_selectedTravelCity))
+        if (CityListRow(static_cast<int>(i), city->m_name, city == m_selectedTravelCity, color, tooltip))
             m_selectedTravelCity = city;
-        ImGui::PopStyleColor();
-        if (tooltip != nullptr && ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", tooltip);
-        ImGui::PopID();
     }
     ImGui::EndChild();
 
@@ -82,7 +74,7 @@ void Simulator::TravelCitiesConfig()
         {
             cities.erase(std::remove(cities.begin(), cities.end(), m_selectedTravelCity), cities.end());
             m_selectedTravelCity.reset();
-            DropSegmentPreviews(TravelForecastKind);
+            DropSegmentPreviews(SegmentKinds::TravelForecast);
             m_config.CollectIncomplete(m_incomplete);
         }
     }
@@ -99,7 +91,7 @@ void Simulator::TravelCitiesConfig()
         if (const CityDBInfo* picked = FindCityModal(false, &finderOpen, nullptr))
         {
             cities.push_back(std::make_shared<CityWFD>(picked->m_name, glm::vec2(picked->m_longitude, picked->m_latitude)));
-            DropSegmentPreviews(TravelForecastKind);
+            DropSegmentPreviews(SegmentKinds::TravelForecast);
             m_config.CollectIncomplete(m_incomplete);
         }
     }

@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 #include <zephra/BuildSettings.h>
 
+#include "app/ProfileFile.h"
 #include "app/Simulator.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
@@ -246,6 +247,20 @@ TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
     EXPECT_EQ(fs::file_size(copy + ".zqx"), sizeBefore);
     EXPECT_TRUE(simulator->LocaleChanged());
 
+    // "Yes" writes over it; the locale counts as saved, its file stays.
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, copy + ".zqx"));
+    ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+    ASSERT_TRUE(gui->PopupOpen("Overwrite locale file?"));
+    ASSERT_TRUE(gui->Click("Overwrite locale file?", {"Yes"}));
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, original);
+    ConfigData written;
+    ASSERT_TRUE(LoadHMACArchive<ConfigData>(copy + ".zqx", written, BuildSettings::SeedLocaleFile).success);
+    EXPECT_STREQ(written.m_extendedForecastTitle, "Copy two");
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Copy three"));
+    ASSERT_TRUE(simulator->LocaleChanged());
+
     // New with changes asks first; "No" still opens the dialog, and the new
     // default locale counts as changed until it is saved.
     menu("New Locale");
@@ -359,4 +374,35 @@ TEST_F(ConfigurationWindowTest, ShapeFailureAndRetry)
     EXPECT_TRUE(gui->PopupOpen("Support Information Header"));
     gui->Frame();
     Screenshot("support_header");
+}
+
+// Opening checks the file's kind: a profile file (its digest keyed for
+// profiles) is refused as a locale, and the locale and its file stay. An
+// unchanged locale is written to its own file before the dialog opens.
+TEST_F(ConfigurationWindowTest, OpenRefusesAFileOfAnotherKind)
+{
+    namespace fs = std::filesystem;
+    const std::string current = directory.File("current.zqx");
+    const std::string profile = directory.File("profile.zqx");
+    SeedCompleteLocale();
+    simulator->m_profile.m_defaultLocalePath = current;
+    ASSERT_TRUE(WriteProfileFile(profile, simulator->m_profile).success);
+    gui->Frames(2);
+    ASSERT_FALSE(simulator->LocaleChanged());
+    ASSERT_FALSE(fs::exists(current));
+
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Open Locale..."}));
+    EXPECT_TRUE(VerifyHMAC(current, BuildSettings::SeedLocaleFile));
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, profile));
+    ASSERT_TRUE(gui->Click("Open Locale", {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_TRUE(gui->PopupOpen("Failure reading Locale file"));
+    gui->Frame();
+    Screenshot("open_wrong_kind");
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, current);
+    EXPECT_EQ(simulator->m_config.m_home.m_longLat, DesMoines);
+    EXPECT_TRUE(simulator->m_config.IsComplete());
+    EXPECT_FALSE(simulator->LocaleChanged());
 }

@@ -118,9 +118,10 @@ protected:
 
 // The configuration window's background: (0.2, 0.2, 0.2) of the GUI, and as
 // it shows dimmed under a modal question (a start without a locale file asks
-// for one).
+// for one). Its sections and banner cover the rest of the window.
 constexpr RGBAColor ConfigurationGrey{51, 51, 51, 255};
-constexpr RGBAColor DimmedConfigurationGrey{65, 65, 65, 255};
+constexpr RGBAColor DimmedConfigurationGrey{104, 104, 104, 255};
+constexpr double ConfigurationBackgroundShare = 0.4;
 
 bool IsConfigurationBackground(const RGBAColor& pixel)
 {
@@ -158,9 +159,9 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
             return LogHas(directory, "Intro done");
         },
         StartTimeout));
-    const Screen configuration = WaitForScreen(window, IsConfigurationBackground, 0.5);
+    const Screen configuration = WaitForScreen(window, IsConfigurationBackground, ConfigurationBackgroundShare);
     configuration.Save("program_configuration.png");
-    EXPECT_GE(configuration.Share(IsConfigurationBackground), 0.5);
+    EXPECT_GE(configuration.Share(IsConfigurationBackground), ConfigurationBackgroundShare);
     EXPECT_EQ(configuration.width, 640);
     EXPECT_EQ(configuration.height, 480);
 

@@ -3,6 +3,7 @@
 // or by zip prefix, stations near Des Moines with distances checked against
 // an independent haversine, the capability letters, and the path helpers of
 // the path dialog.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -269,5 +270,38 @@ TEST(PathHelpers, TrimToDirectoryAndEnsureExtension)
         std::strcpy(buffer, e.name);
         EnsureExtension(buffer, e.capacity, "zqx");
         EXPECT_STREQ(buffer, e.result) << e.name;
+    }
+}
+
+// The finder's radius includes its edge: a station just inside 130 miles is
+// listed, one just beyond is not.
+TEST(StationRadius, EdgeOfTheRadius)
+{
+    constexpr double Radius = 3958.754641;
+    struct Case
+    {
+        double miles;
+        bool listed;
+    };
+    const Case cases[] = {{0.0, true}, {129.99, true}, {130.01, false}, {200.0, false}};
+    std::vector<ASOSInfo> stations(std::size(cases));
+    std::vector<const ASOSInfo*> candidates;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        stations[i].m_id = "K" + std::to_string(i);
+        stations[i].m_longitude = DesMoines.x;
+        stations[i].m_latitude = DesMoines.y + static_cast<float>(cases[i].miles / Radius * 180.0 / M_PI);
+        candidates.push_back(&stations[i]);
+    }
+    const std::vector<StationDistance> found = StationsWithin(candidates, DesMoines, NearbyStationMiles);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto entry = std::find_if(found.begin(), found.end(),
+                                        [&](const StationDistance& d) { return d.first == &stations[i]; });
+        EXPECT_EQ(entry != found.end(), cases[i].listed) << cases[i].miles;
+        if (entry != found.end())
+        {
+            EXPECT_NEAR(entry->second, cases[i].miles, 0.002) << cases[i].miles;
+        }
     }
 }

@@ -54,3 +54,8 @@ bool NotConfiguredGetter(void* data, int index, const char** text);
 // nearer end. True when either changed.
 bool InputLongLat(glm::vec2& longLat);
 
+
+// One row of a city list: the city's name ("<Not Named>" when empty) as a
+// selectable in the colour, inside PushID(index), with the tooltip (when
+// given) while the pointer rests on it. True when it is clicked.
+bool CityListRow(int index, const char* name, bool selected, const ImVec4& color, const char* tooltip);

@@ -113,6 +113,7 @@ struct ImVec4;
 class Flavor;
 class GraphicalRegionalSegment;
 class RadarPreview;
+class RegionalPreview;
 class Segment;
 class VerticalBulletinScroll;
 class WarningCrawl;
@@ -535,6 +536,12 @@ public:
     void CollectDroppedFiles(int count, const char** paths);
     // State 7 and state 8.
     void MapOptionsWindow();
+    // The small window at every city icon of the map options window; their
+    // menus take the controls' background.
+    void MapOptionsCityWindows(bool transparentControls);
+    // Where a city's window of the map options window goes, for its icon's
+    // anchor on the 640 x 480 screen.
+    glm::vec2 CityWindowPosition(const glm::ivec2& anchor) const;
     void RadarMapCenterWindow();
     // "Find City" while *open; the picked record, or null. With a regional map
     // view the results are coloured by how far they lie from the map.
@@ -622,6 +629,8 @@ public:
     Segment* m_mapPreview = nullptr;        // 25; states 7 and 8: one of the two previews below
     std::unique_ptr<Sound> m_narrationPreview; // 26
     Quorin::GLTexture m_frameTarget;        // 27; every frame is drawn into it
+    std::unique_ptr<RegionalPreview> m_regionalPreview; // 28; the map of the map options window
+    bool m_regionalPreviewReady = false; // initialised at least once, so its map operations hold
     std::unique_ptr<RadarPreview> m_radarPreview; // 29; the map of the radar map centre window
     ShapeSets m_shapes;                     // 30; written by the loader until IsDone
     std::thread m_shapeLoader;

@@ -1,0 +1,210 @@
+// The regional map as the configuration window uses it: the regional list's
+// red mark for a city off the map, the finder's distance to the map, and the
+// "Map Options" window over the regional preview (the map offset's limits and
+// the delayed re-render, the city windows at their icons, and city moves that
+// would take an icon off the map undone).
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "app/MapPreviews.h"
+#include "segments/RegionalPreview.h"
+#include "support/ConfigurationFixture.h"
+
+using apptest::ConfigurationWindowTest;
+
+namespace
+{
+
+const RGBAColor OffMapRed{255, 0, 0, 255};
+const RGBAColor OutsideCoverageOrange{191, 89, 0, 255};
+const glm::vec2 Miami{-80.19f, 25.77f};
+
+} // namespace
+
+TEST_F(ConfigurationWindowTest, RegionalCitiesOffTheMapAndTheFindersDistance)
+{
+    SeedCompleteLocale();
+    std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    OnlySection("Regional");
+    gui->Frames(2);
+    for (const auto& city : cities)
+        EXPECT_TRUE(simulator->RegionalCityOnMap(*city)) << city->NameText();
+    const apptest::Frame onMap = Screenshot("regional_on_map");
+    EXPECT_EQ(onMap.CountColor(OffMapRed), 0u);
+
+    auto miami = std::make_shared<CityRegional>();
+    miami->SetName("Miami");
+    miami->m_longLat = Miami;
+    cities.push_back(miami);
+    simulator->m_config.SortRegionalCities();
+    simulator->InitRegionalPreview();
+    gui->Frame();
+    EXPECT_FALSE(simulator->RegionalCityOnMap(*miami));
+    const apptest::Frame offMap = Screenshot("regional_off_map");
+    EXPECT_GT(offMap.CountColor(OffMapRed), 10u);
+    EXPECT_EQ(offMap.CountColor(OutsideCoverageOrange), 0u);
+
+    // A forecast city outside every zone is orange until its forecast is
+    // no longer wanted.
+    const std::shared_ptr<CityRegional> first = cities.front();
+    first->m_outsideCoverage = 1;
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("regcitieslb", 0, first->NameText())));
+    ASSERT_EQ(simulator->m_selectedRegionalCity, first);
+    const apptest::Frame orange = Screenshot("regional_outside_coverage");
+    EXPECT_GT(orange.CountColor(OutsideCoverageOrange), 10u);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Forecast"}));
+    EXPECT_FALSE(first->HasForecast());
+    gui->Frame();
+    EXPECT_EQ(Screenshot("regional_observations_only").CountColor(OutsideCoverageOrange), 0u);
+
+    // The finder's colours: the home city lies on the map, Miami far off it,
+    // and the distance grows as a place moves away from the map.
+    GraphicalRegionalSegment* view = simulator->RegionalMapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(RegionalMapDistance(*view, apptest::DesMoines), 0.0);
+    EXPECT_GT(RegionalMapDistance(*view, Miami), 20.0);
+    double previous = 0.0;
+    for (float east = 4.0f; east <= 16.0f; east += 4.0f)
+    {
+        const double distance = RegionalMapDistance(*view, apptest::DesMoines + glm::vec2(east, 0.0f));
+        EXPECT_GE(distance, previous) << east;
+        previous = distance;
+    }
+    EXPECT_GT(previous, 20.0);
+}
+
+TEST_F(ConfigurationWindowTest, MapOptionsMovesTheMapAndKeepsCitiesOnIt)
+{
+    SeedCompleteLocale();
+    std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+    ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+    RegionalPreview& preview = *simulator->m_regionalPreview;
+    EXPECT_EQ(simulator->m_mapPreview, static_cast<Segment*>(&preview));
+    gui->Frames(2);
+    Screenshot("map_options");
+
+    // Each city shown has its window at its icon.
+    for (const auto& city : cities)
+    {
+        ASSERT_NE(preview.FindCityIcon(city.get()), nullptr) << city->NameText();
+        const ImGuiWindow* window = gui->FindWindow(city->m_guiId);
+        ASSERT_NE(window, nullptr) << city->NameText();
+        const glm::vec2 at = simulator->CityWindowPosition(preview.GetIconPosition(*city));
+        EXPECT_EQ(window->Pos.x, at.x) << city->NameText();
+        EXPECT_EQ(window->Pos.y, at.y) << city->NameText();
+    }
+
+    // The map offset stops at 300 and the map is composed again only half a
+    // second after the last change.
+    const auto mapBefore = preview.GetMapTexture();
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Options", "px offset##map", 0), "400"));
+    EXPECT_EQ(simulator->m_config.m_regionalMapOffset.x, 300);
+    gui->Frames(5);
+    EXPECT_EQ(preview.GetMapTexture(), mapBefore);
+    gui->Frames(25);
+    EXPECT_NE(preview.GetMapTexture(), mapBefore);
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Options", "px offset##map", 0), "0"));
+    gui->Frames(30);
+
+    // A city's pixel offset within the map is taken and stops at 75.
+    const std::shared_ptr<CityRegional> city = cities.front();
+    // The menu stays open after an edit; pressing "Edit" again would close it.
+    const auto openMenu = [&] {
+        if (!gui->PopupOpen("##Menu_00"))
+        {
+            ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
+        }
+        ASSERT_TRUE(gui->PopupOpen("##Menu_00"));
+    };
+    openMenu();
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("##Menu_00", "px offset", 1), "200"));
+    EXPECT_EQ(city->m_pixelOffset, glm::ivec2(0, 75));
+    openMenu();
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("##Menu_00", "px offset", 1), "0"));
+    EXPECT_EQ(city->m_pixelOffset, glm::ivec2(0, 0));
+
+    // A latitude that keeps the icon on the map is taken; one that takes it
+    // off the map is undone.
+    openMenu();
+    const std::string nearby = std::to_string(city->m_longLat.y + 0.1f);
+    ASSERT_TRUE(gui->Type("##Menu_00", {"Latitude"}, nearby));
+    EXPECT_NEAR(city->m_longLat.y, std::stof(nearby), 0.001f);
+    const glm::vec2 position = city->m_longLat;
+    openMenu();
+    ASSERT_TRUE(gui->Type("##Menu_00", {"Latitude"}, "49"));
+    EXPECT_EQ(city->m_longLat, position);
+    EXPECT_NE(preview.FindCityIcon(city.get()), nullptr);
+    EXPECT_TRUE(preview.FindCityIcon(city.get())->IsInsideRect(preview.GetScreenViewRect()));
+
+    // Put the city as far east as its icon still fits: a pixel offset
+    // further east is then refused and the offset stays.
+    const glm::vec2 start = city->m_longLat;
+    for (float east = 0.0f; east < 20.0f; east += 0.05f)
+    {
+        city->m_longLat = start + glm::vec2(east, 0.0f);
+        preview.RepositionCityIcon(city.get());
+        if (!preview.FindCityIcon(city.get())->IsInsideRect(preview.GetScreenViewRect()))
+        {
+            city->m_longLat = start + glm::vec2(east - 0.05f, 0.0f);
+            break;
+        }
+    }
+    preview.RepositionCityIcon(city.get());
+    ASSERT_TRUE(preview.FindCityIcon(city.get())->IsInsideRect(preview.GetScreenViewRect()));
+    ASSERT_NE(city->m_longLat, start);
+    openMenu();
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("##Menu_00", "px offset", 0), "75"));
+    EXPECT_EQ(city->m_pixelOffset, glm::ivec2(0, 0));
+
+    // A rename relabels the icon and re-sorts the list.
+    openMenu();
+    ASSERT_TRUE(gui->Type("##Menu_00", {"Name"}, "Aaa Renamed"));
+    EXPECT_EQ(city->NameText(), "Aaa Renamed");
+    EXPECT_EQ(preview.FindCityIcon(city.get())->m_cityText, "Aaa Renamed");
+    EXPECT_EQ(cities.front(), city);
+    EXPECT_EQ(city->m_pixelOffset, glm::ivec2(0, 0));
+    gui->Frame();
+    EXPECT_EQ(city->m_pixelOffset, glm::ivec2(0, 0));
+    Screenshot("map_options_edited");
+
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
+}
+
+// The city windows sit 40 pixels left of and 45 above the icon's anchor on a
+// 640 x 480 window; on other windows the anchor scales with the window and
+// the shift by three quarters of that scale.
+TEST_F(ConfigurationWindowTest, CityWindowPositionsScaleWithTheWindow)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        glm::ivec2 anchor;
+        glm::vec2 at;
+    };
+    const Case cases[] = {
+        {640, 480, {100, 200}, {60.0f, 155.0f}},
+        {640, 480, {20, 30}, {-20.0f, -15.0f}},
+        {1280, 960, {100, 200}, {140.0f, 332.0f}},
+        {960, 720, {101, 201}, {106.0f, 250.0f}},
+    };
+    const int width = simulator->m_renderWidth;
+    const int height = simulator->m_renderHeight;
+    for (const Case& c : cases)
+    {
+        simulator->m_renderWidth = c.width;
+        simulator->m_renderHeight = c.height;
+        EXPECT_EQ(simulator->CityWindowPosition(c.anchor), c.at) << c.width << " " << c.anchor.x;
+    }
+    simulator->m_renderWidth = width;
+    simulator->m_renderHeight = height;
+}
