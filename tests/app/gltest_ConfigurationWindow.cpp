@@ -34,7 +34,6 @@ namespace
 
 const RGBAColor IncompleteHeader{166, 166, 0, 255};
 const RGBAColor IncompleteRowText{191, 191, 0, 255};
-constexpr const char* StartLine = "Simulator::StartSimulation";
 const glm::vec2 AtSea{-60.0f, 30.0f};
 const glm::vec2 DesMoines = apptest::DesMoines;
 
@@ -115,19 +114,21 @@ TEST_F(ConfigurationWindowTest, IncompleteLocaleIsMarkedAndAskedAboutBeforeRunni
     gui->Frame();
     ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
     EXPECT_TRUE(gui->PopupOpen("Locale is not fully configured"));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    // A start shows as the loading state of the simulation driver.
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
     gui->Frame();
     Screenshot("run_question");
     ASSERT_TRUE(gui->Click("Locale is not fully configured", {"Yes"}));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 1u);
+    EXPECT_EQ(simulator->m_state, AppState::LoadingSimulation);
     EXPECT_FALSE(gui->PopupOpen("Locale is not fully configured"));
+    simulator->m_state = AppState::Configuration;
 
     // A complete locale runs at once.
     config.ResetTravelCities();
     config.m_obsCities[2]->m_station = Station("KDSM");
     ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
     EXPECT_FALSE(gui->PopupOpen("Locale is not fully configured"));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 2u);
+    EXPECT_EQ(simulator->m_state, AppState::LoadingSimulation);
 }
 
 TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
@@ -145,10 +146,10 @@ TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
     OnlySection("");
     gui->Frame();
     ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
     ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "Simulation"}));
     ASSERT_TRUE(gui->Click("##Menu_00", {"Run Simulation"}));
-    EXPECT_EQ(apptest::CountLogLines(StartLine), 0u);
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
     // A disabled header cannot be opened.
     gui->SetSectionOpen("Regional", true);
     ASSERT_TRUE(gui->Click("Configuration", {"Regional"}));
