@@ -100,8 +100,12 @@ int OpenDirSorted(DirectoryReader* reader, const char* path)
             reader->has_next = 0;
     }
 
-    std::sort(files.begin(), files.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-        return CompareDirectoryEntries(&a, &b) < 0;
+    // The records are large: their order is sorted, and each is copied once.
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return CompareDirectoryEntries(&files[a], &files[b]) < 0;
     });
     if (!files.empty())
     {
@@ -112,9 +116,11 @@ int OpenDirSorted(DirectoryReader* reader, const char* path)
             errno = ENOMEM;
             return -1;
         }
-        std::memcpy(static_cast<void*>(reader->_files), files.data(), files.size() * sizeof(DirectoryEntry));
-        for (size_t i = 0; i < files.size(); ++i)
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            std::memcpy(static_cast<void*>(&reader->_files[i]), &files[order[i]], sizeof(DirectoryEntry));
             SetExtension(reader->_files[i]);
+        }
     }
     reader->n_files = files.size();
     return 0;
