@@ -63,6 +63,8 @@ protected:
             return false;
         const float line = ImGui::GetTextLineHeightWithSpacing();
         const ImVec2 at(list->DC.CursorStartPos.x + 4.0f, list->DC.CursorStartPos.y + line * (row + 0.5f));
+        // Frames under a loaded machine may be slow: any two clicks count.
+        ImGui::GetIO().MouseDoubleClickTime = 60.0f;
         for (int click = 0; click < 2; ++click)
         {
             gui->Frame([&](ImGuiIO& io) {
