@@ -1,17 +1,20 @@
-// The path dialog: a modal popup with a path field and "OK". A path is typed
-// in (only the characters of file paths are taken); an empty one is refused
-// with "Bad file name"; in save mode the first accepted extension is added
-// when the name lacks it. Browsing the file system from the dialog is not
-// part of this version: the dialog keeps its browser flag for it.
+// The path dialog: a modal popup with a path field, "..." to browse the file
+// system in the "Directory browser" (listed by the directory lister on its
+// own thread, settings files checked before they can be picked) and "OK". A
+// path is typed in (only the characters of file paths are taken); an empty
+// one is refused with "Bad file name"; in save mode the first accepted
+// extension is added when the name lacks it.
 #include "app/Simulator.h"
 
 #include <cstring>
 
 #include <imgui.h>
 
+#include "app/DirectoryLister.h"
 #include "app/FileDialog.h"
 #include "app/GuiWidgets.h"
 #include "app/Paths.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
 
 namespace
@@ -20,8 +23,195 @@ namespace
 constexpr float PathFieldWidth = 500.0f;
 constexpr const char* PathCharacters = "^[0-9a-zA-Z- .\\\\:/,_]+$";
 constexpr const char* BadNameTitle = "Bad file name";
+constexpr const char* BrowserTitle = "Directory browser";
+constexpr const char* DirectoryErrorTitle = "Failure opening directory";
+const ImVec2 BrowserSize{630.0f, 380.0f};
+constexpr float BrowserListMargin = 30.0f;
+constexpr float ListRounding = 3.0f;
+const ImVec4 DirectoryPathColor{0.6f, 0.6f, 0.0f, 1.0f};
+const ImVec4 BadFileColor{1.0f, 0.0f, 0.0f, 1.0f};
+const ImVec4 UnreadableDirectoryColor{1.0f, 0.4f, 0.0f, 1.0f};
+
+// Shared by every path dialog: one listing at a time. The task is the last
+// member so that it is destroyed first, joining a listing that still writes
+// into the others.
+struct BrowserState
+{
+    DirInfo listing;
+    char directory[PathBufferSize] = {};
+    char saveName[PathBufferSize] = {};
+    std::string errorText;
+    ThreadTask task;
+};
+
+BrowserState& Browser()
+{
+    static BrowserState state;
+    return state;
+}
+
+// A listing still running (its browser closed by the close box) is
+// cancelled and joined first: a running thread is never replaced.
+void StartListing(FileKind kind, const std::set<std::string>& extensions, bool saveMode)
+{
+    BrowserState& browser = Browser();
+    browser.task.Stop();
+    browser.task.thread = std::thread(ListDirectory, std::ref(browser.listing), browser.directory, kind,
+                                      std::ref(browser.task), extensions, saveMode);
+}
+
+// The save-mode name field's length: the folder, a separator, the name, the
+// dot and the first extension and the terminator fit the path field.
+size_t SaveNameCapacity(const std::set<std::string>& extensions)
+{
+    const size_t extension = extensions.empty() ? 0 : extensions.begin()->size() + 1;
+    const size_t used = std::strlen(Browser().directory) + 1 + extension;
+    return used + 2 <= PathBufferSize ? PathBufferSize - used : 1;
+}
+
+void SaveNamedFile(char* pathPair, const std::set<std::string>& extensions)
+{
+    BrowserState& browser = Browser();
+    std::string path = browser.directory;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += browser.saveName;
+    char* field = PathField(pathPair);
+    CopyStringToBuffer(path, field, PathBufferSize);
+    if (!extensions.empty())
+        EnsureExtension(field, PathBufferSize, *extensions.begin());
+    std::memset(browser.saveName, 0, sizeof browser.saveName);
+}
+
+// The finished listing, one line per entry. True when an entry closed the
+// browser or started another listing (the listing is then not read again
+// in this frame).
+bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool saveMode)
+{
+    BrowserState& browser = Browser();
+    const std::string kindName = FileKindName(kind);
+    for (size_t i = 0; i < browser.listing.entries.size(); ++i)
+    {
+        const DirEntryInfo& entry = browser.listing.entries[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (entry.bad)
+        {
+            ImGui::TextColored(BadFileColor, "%s", entry.file.name);
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("This is either corrupt or not a %s file", kindName.c_str());
+        }
+        else if (entry.file.is_dir && !entry.error.empty())
+        {
+            ImGui::TextColored(UnreadableDirectoryColor, "%s", entry.file.name);
+            if (ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", entry.error.c_str());
+        }
+        else if (entry.file.is_dir)
+        {
+            if (ImGui::Selectable(entry.file.name, false, ImGuiSelectableFlags_DontClosePopups))
+            {
+                CopyStringToBuffer(entry.fullPath, browser.directory, PathBufferSize);
+                StartListing(kind, extensions, saveMode);
+                ImGui::PopID();
+                return true;
+            }
+        }
+        else if (ImGui::Selectable(entry.file.name, false, ImGuiSelectableFlags_DontClosePopups))
+        {
+            char* field = PathField(pathPair);
+            CopyStringToBuffer(entry.fullPath, field, PathBufferSize);
+            CopyStringToBuffer(field, pathPair, PathBufferSize);
+            TrimToDirectory(pathPair);
+            LogLine("Setting fp.filePath = %s", field);
+            ImGui::PopID();
+            return true;
+        }
+        ImGui::PopID();
+    }
+    return false;
+}
+
+// The "Directory browser" popup for one frame. True when it closed; an error
+// of the listing is then left in the browser's error text.
+bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool* browserOpen,
+                      bool saveMode, bool* failed)
+{
+    BrowserState& browser = Browser();
+    ThreadTask& task = browser.task;
+    ImGui::SetNextWindowSize(BrowserSize, ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
+    if (!ImGui::BeginPopupModal(BrowserTitle, browserOpen, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize))
+        return false;
+
+    bool closed = false;
+    if (!task.done)
+    {
+        ImGui::Text("%s %d%s", "Populating directory list...", task.progress.load(), "%");
+        if (!task.cancel)
+        {
+            ImGui::SameLine();
+            if (ImGui::Button("Cancel##dirpopulate"))
+                task.cancel = true;
+        }
+    }
+    else
+    {
+        if (task.thread.joinable())
+            task.thread.join();
+        if (task.cancel)
+        {
+            closed = true;
+        }
+        else if (!browser.listing.error.empty())
+        {
+            browser.errorText = browser.listing.error;
+            *failed = true;
+            closed = true;
+        }
+        else
+        {
+            ImGui::Separator();
+            ImGui::TextColored(DirectoryPathColor, "%s", browser.listing.path.c_str());
+            ImGui::Separator();
+            ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ListRounding);
+            ImGui::BeginChild("dirlist", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - BrowserListMargin), true,
+                              ImGuiWindowFlags_HorizontalScrollbar);
+            const bool chosen = BrowserEntries(kind, pathPair, extensions, saveMode);
+            ImGui::EndChild();
+            ImGui::PopStyleVar();
+            // A chosen file closes the browser; a chosen folder lists anew.
+            closed = chosen && task.done;
+            if (saveMode && !closed)
+            {
+                const size_t capacity = SaveNameCapacity(extensions);
+                browser.saveName[capacity - 1] = '\0';
+                if (ImGui::InputText("File name", browser.saveName, capacity, ImGuiInputTextFlags_CallbackCharFilter,
+                                     &RegexCharFilter, CharFilterPattern(PathCharacters)))
+                    TerminateChars(browser.saveName, PathBufferSize);
+                ImGui::SameLine();
+                if (ImGui::Button("Save") && browser.saveName[0] != '\0')
+                {
+                    SaveNamedFile(pathPair, extensions);
+                    closed = true;
+                }
+            }
+        }
+    }
+    if (closed)
+    {
+        *browserOpen = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+    return closed;
+}
 
 } // namespace
+
+void StopDirectoryListing()
+{
+    Browser().task.Stop();
+}
 
 void OpenFileDialog(const char* title, char* pathPair, bool* dialogOpen)
 {
@@ -48,8 +238,35 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     if (ImGui::InputText("Path", field, PathBufferSize, ImGuiInputTextFlags_CallbackCharFilter, &RegexCharFilter,
                          CharFilterPattern(PathCharacters)))
         TerminateChars(field, PathBufferSize);
+    ImGui::SameLine();
+    if (ImGui::Button("..."))
+    {
+        BrowserState& browser = Browser();
+        // The previous listing's thread ends before its buffer is written.
+        browser.task.Stop();
+        CopyStringToBuffer(field, browser.directory, PathBufferSize);
+        TrimToDirectory(browser.directory);
+        if (browser.directory[0] == '\0')
+            CopyStringToBuffer(m_exeDirectory, browser.directory, PathBufferSize);
+        StartListing(*kind, extensions, saveMode);
+        ImGui::OpenPopup(BrowserTitle);
+        *browserOpen = true;
+    }
     if (ImGui::Button("Get full executing path"))
-        CopyStringToBuffer(m_exeDirectory, field, PathBufferSize);
+        CopyStringToBuffer(m_exeDirectory.substr(0, PathBufferSize - 1), field, PathBufferSize);
+
+    bool failed = false;
+    DirectoryBrowser(*kind, pathPair, extensions, browserOpen, saveMode, &failed);
+    if (failed)
+        ImGui::OpenPopup(DirectoryErrorTitle);
+    if (ImGui::BeginPopupModal(DirectoryErrorTitle, nullptr,
+                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::Text("%s", Browser().errorText.c_str());
+        if (ImGui::Button("OK##direrror"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
 
     bool confirmed = false;
     if (ImGui::Button("OK##loadfile"))
@@ -68,7 +285,8 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
             ImGui::CloseCurrentPopup();
         }
     }
-    if (ImGui::BeginPopupModal(BadNameTitle, nullptr, ImGuiWindowFlags_AlwaysAutoResize))
+    if (ImGui::BeginPopupModal(BadNameTitle, nullptr,
+                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
     {
         ImGui::Text("File name cannot be empty");
         if (ImGui::Button("OK##filename_err"))

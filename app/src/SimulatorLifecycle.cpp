@@ -1,6 +1,8 @@
 // Construction, Run and shutdown of the Simulator.
 #include "app/Simulator.h"
 
+#include "app/FileDialog.h"
+
 #include "PresentationLink.h"
 #include "feeds/RadarData.h"
 #include "feeds/WebDownload.h"
@@ -38,6 +40,7 @@ Simulator::~Simulator()
     }
     if (m_shapeLoader.joinable())
         m_shapeLoader.join();
+    StopDirectoryListing();
 
     // The GPU resources of other libraries go while the context still lives.
     if (WindowHandle() != nullptr)

@@ -284,6 +284,8 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     std::optional<std::chrono::steady_clock::time_point> scrollSeen;
     const auto CaptureBulletin = [&](const std::string& name, const std::function<void(const Screen&)>& check) {
         Screen screen;
+        x11.Raise(window);
+        std::this_thread::sleep_for(50ms);
         if (!x11.Capture(window, screen.width, screen.height, screen.rgba))
             return false;
         EXPECT_EQ(lodepng::encode(name, screen.rgba, unsigned(screen.width), unsigned(screen.height)), 0u);

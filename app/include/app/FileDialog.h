@@ -8,3 +8,6 @@
 // its directory and opens the popup named by the title (in the current
 // window, where the caller then draws the dialog every frame).
 void OpenFileDialog(const char* title, char* pathPair, bool* dialogOpen);
+// Cancels a directory listing that still runs and waits for its thread (the
+// program's end).
+void StopDirectoryListing();

@@ -44,7 +44,12 @@
 //   RadarMapCenterWindow.cpp state 8: the radar map's centre
 //   MapPreviews.cpp          the regional and radar map previews
 //   SegmentPreviews.cpp      the Flavors section's cached previews
-//   ProfileSections.cpp      the profile's sections
+//   FlavorsConfig.cpp        the "Flavors" section and the segment previews
+//   SeasonalPlaylistsConfig.cpp  the seasons and their playlists
+//   AdCrawlConfig.cpp        the "Ad Crawl Messages" section
+//   RenderOptionsConfig.cpp  the "Render Options" section
+//   SimulationCustomizationConfig.cpp  loop and main logo
+//   AboutConfig.cpp          the "About the simulator/Credits" section
 // PresentationLink.cpp and BulletinPresentations.cpp hold the few calls
 // into the presentation's process-wide state.
 //
@@ -103,6 +108,8 @@ struct GLFWmonitor;
 struct GLFWvidmode;
 struct GLFWwindow;
 struct ImGuiInputTextCallbackData;
+struct ImVec2;
+struct ImVec4;
 
 class Flavor;
 class GraphicalRegionalSegment;
@@ -171,6 +178,29 @@ int32_t GetMonitorIndex(GLFWmonitor* monitor);
 // refresh rate, and its index; else the first mode and 0. Null (and -1) for
 // a monitor that offers no mode.
 const GLFWvidmode* FindVideoMode(const ProfileData::MonitorConfig& config, int32_t& index);
+
+// The video mode as the "Resolution" combo shows it: "W x H @ R hz r b g"
+// (the blue depth before the green one), and every mode of the monitor so.
+std::string VideoModeText(const GLFWvidmode& mode);
+std::vector<std::string> GetVideoModeStrings(GLFWmonitor* monitor);
+// The row of the window size presets with that size, -1 when none has it.
+int FindWindowSizePreset(int width, int height);
+
+// The ad crawl's interval combo items (the row's label; always true), and
+// how many schedule slots an interval shows: min(1440 / minutes, 10).
+bool CrawlIntervalGetter(void* data, int index, const char** text);
+size_t ShownCrawlSlots(uint16_t intervalMinutes);
+
+// The Flavors section's combo items: a flavor's name over a vector of shared
+// flavors; a narration's display name over a segment's narration choices
+// ("Invalid " outside the choices or the catalogue). Always true.
+bool FlavorNameGetter(void* data, int index, const char** text);
+bool NarrationNameGetter(void* data, int index, const char** text);
+// The layout's total seconds: a Local Update counts the layout's pages, any
+// other paged screen three, every other segment its whole duration.
+double LayoutTotalDuration(const std::vector<std::shared_ptr<Segment>>& layout, int layoutIndex);
+// Adds the time to an on/off list, kept ascending, unless the list has it.
+void AddTimeToList(std::vector<double>& list, double value);
 
 // Ends the window that Simulator::BeginErrorModal began.
 void EndErrorModal();
@@ -391,6 +421,11 @@ public:
     void EnterFullScreen(const ProfileData::MonitorConfig& config);
     void SetRenderSize(int width, int height);
     bool IsFullScreenModeCurrent() const;
+    // Full screen on the configured monitor and mode, the window's
+    // auto-iconify off when that mode is the monitor's current one.
+    void EnterConfiguredFullScreen();
+    // Logs the primary monitor's name and each of its video modes.
+    void DumpMonitorInfo();
     void LeaveFullScreen();
     // Raises the saved window position to at least (30, 30), stores it back
     // into the profile and moves the window there.
@@ -489,13 +524,20 @@ public:
     void RegionalCitiesConfig();
     void TravelCitiesConfig();
     void LocalRadarConfig();
-    // The profile's sections (ProfileSections.cpp).
+    // The profile's sections (FlavorsConfig.cpp, SeasonalPlaylistsConfig.cpp,
+    // AdCrawlConfig.cpp, RenderOptionsConfig.cpp,
+    // SimulationCustomizationConfig.cpp, AboutConfig.cpp).
     void FlavorsConfig();
     void SeasonalPlaylistsConfig();
     void AdCrawlConfig();
     void RenderOptionsConfig();
     void SimulationCustomizationConfig();
     void AboutConfig();
+    // A song of the file, loaded and stopped; null with the error text when
+    // it cannot be read.
+    std::shared_ptr<Song> LoadSongFile(const std::string& path, std::string& error);
+    // The drop handler of "Add multiple media files": keeps the paths.
+    void CollectDroppedFiles(int count, const char** paths);
     // State 7 and state 8.
     void MapOptionsWindow();
     // The small window at every city icon of the map options window; their
@@ -520,6 +562,14 @@ public:
     // Forgets the cached previews of a segment kind (the Flavors section
     // renders them anew).
     void DropSegmentPreviews(int32_t kind);
+    void DropAllSegmentPreviews();
+    // The prototype's 320x240 preview, rendered first when none is cached.
+    Quorin::GLTexture& GetSegmentPreview(const std::shared_ptr<Segment>& prototype);
+    void RenderSegmentPreview(const std::shared_ptr<Segment>& prototype);
+    // One sorted list of on/off times with its "Add" field (FlavorsConfig.cpp).
+    void OnOffTimesEditor(const char* id, const char* label, std::vector<double>& list, float* value,
+                          const ImVec2& size, float minimum, float maximum, const ImVec4& background, int decimals,
+                          const char* evenPrefix, const char* oddPrefix);
     // The regional and radar map previews (MapPreviews.cpp), made again for
     // the locale as it is.
     void InitRegionalPreview();
@@ -633,6 +683,8 @@ public:
     // alive while it exists and is erased with the city.
     std::map<const CityRegional*, std::pair<std::shared_ptr<CityRegional>, std::array<char, 5>>> m_regionalIdBuffers;
     bool m_previewsStale = false;           // 31
+    // The Flavors section's previews by prototype (GL thread; dropped by kind).
+    std::map<const Segment*, std::unique_ptr<Quorin::GLTexture>> m_segmentPreviews;
     // The station finder: its searches by reference position, the report of
     // every station it has listed (downloaded by the download thread), and
     // whether the outdated-program notice was shown for the last download.

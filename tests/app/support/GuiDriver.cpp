@@ -149,6 +149,13 @@ bool GuiDriver::TypeId(ImGuiID id, const std::string& text)
     return true;
 }
 
+bool GuiDriver::ChooseCombo(const std::string& window, const std::string& combo, int row, const std::string& label)
+{
+    if (!Click(window, {combo}))
+        return false;
+    return ClickId(IndexedItemId("##Combo_00", row, label));
+}
+
 void GuiDriver::SetSectionOpen(const std::string& label, bool open)
 {
     ImGuiWindow* window = FindWindow("Configuration");

@@ -52,6 +52,8 @@ public:
     bool Type(const std::string& window, std::initializer_list<std::string> path, const std::string& text);
     bool TypeId(ImGuiID id, const std::string& text);
 
+    // Opens the combo by its label and picks its row (shown as label).
+    bool ChooseCombo(const std::string& window, const std::string& combo, int row, const std::string& label);
     // Opens or closes a collapsing header of the configuration window.
     void SetSectionOpen(const std::string& label, bool open);
     // A popup of that window name is open.

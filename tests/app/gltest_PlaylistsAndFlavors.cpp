@@ -1,0 +1,352 @@
+// The "Seasonal Playlists" and "Flavors" sections driven through Dear ImGui:
+// seasons and their dates, playlist entries made, dropped (sound files of our
+// own) and removed while the play-next mark keeps to its entry; flavors made
+// and deleted, segments added from the catalogue with their preview, layouts,
+// durations and on/off time lists.
+#include <cmath>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+#include <sndfile.h>
+
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
+#include "support/ConfigurationFixture.h"
+#include "support/MemoryLog.h"
+
+using apptest::ConfigurationWindowTest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// A 440 Hz tone of the seconds as Ogg Vorbis.
+void WriteTone(const std::string& path, int seconds = 1)
+{
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> samples(static_cast<size_t>(22050 * seconds));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.3f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 22050.0));
+    EXPECT_EQ(sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size())),
+              static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+}
+
+class ProfileEditorTest : public ConfigurationWindowTest
+{
+protected:
+    void OnlyProfileSection(const std::string& label)
+    {
+        OnlySection("");
+        for (const char* section : {"Flavors", "Seasonal Playlists", "Ad Crawl Messages", "Render Options",
+                                    "Simulation Customization"})
+            gui->SetSectionOpen(section, label == section);
+        gui->Frames(2);
+    }
+    // Two clicks of the pointer on a row of a list (a child window of
+    // one-line rows): Dear ImGui tells a double click only from the pointer.
+    bool DoubleClickRow(const std::string& window, int row)
+    {
+        const ImGuiWindow* list = gui->FindWindow(window);
+        if (list == nullptr)
+            return false;
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        const ImVec2 at(list->DC.CursorStartPos.x + 4.0f, list->DC.CursorStartPos.y + line * (row + 0.5f));
+        // Frames under a loaded machine may be slow: any two clicks count.
+        ImGui::GetIO().MouseDoubleClickTime = 60.0f;
+        for (int click = 0; click < 2; ++click)
+        {
+            gui->Frame([&](ImGuiIO& io) {
+                io.MousePos = at;
+                io.MouseDown[0] = true;
+            });
+            gui->Frame([&](ImGuiIO& io) { io.MousePos = at; });
+        }
+        gui->Frame();
+        return true;
+    }
+};
+
+TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    OnlyProfileSection("Seasonal Playlists");
+
+    // Blank and taken names are refused.
+    ASSERT_TRUE(gui->Click("Configuration", {"Create##newseasoncreate"}));
+    EXPECT_TRUE(gui->PopupOpen("Unable to create season - bad name"));
+    ASSERT_TRUE(gui->Click("Unable to create season - bad name", {"OK##addnewseasonnameblankfail"}));
+    ASSERT_TRUE(gui->Type("Configuration", {"New Season Name##newseason"}, "Summer"));
+    ASSERT_TRUE(gui->Click("Configuration", {"Create##newseasoncreate"}));
+    EXPECT_TRUE(gui->PopupOpen("Season name already exists"));
+    ASSERT_TRUE(gui->Click("Season name already exists", {"OK##addnewseasonnamefail"}));
+    EXPECT_EQ(profile.m_seasons.size(), 5u);
+
+    // A new season has no date and goes last.
+    ASSERT_TRUE(gui->Type("Configuration", {"New Season Name##newseason"}, "Monsoon"));
+    ASSERT_TRUE(gui->Click("Configuration", {"Create##newseasoncreate"}));
+    ASSERT_EQ(profile.m_seasons.size(), 6u);
+    EXPECT_STREQ(profile.m_seasons.back()->m_name, "Monsoon");
+    EXPECT_TRUE(profile.m_seasons.back()->m_dates.empty());
+
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 5, "Monsoon"));
+    // The unchanged name is one that a season has.
+    ASSERT_TRUE(gui->Click("add_date", {"Apply"}));
+    EXPECT_TRUE(gui->PopupOpen("Name already in use"));
+    ASSERT_TRUE(gui->Click("Name already in use", {"OK##name_exists"}));
+    // February stops at 28; a date in use is refused.
+    ASSERT_TRUE(gui->Type("add_date", {"/"}, "2"));
+    ASSERT_TRUE(gui->Type("add_date", {"Date"}, "31"));
+    ASSERT_TRUE(gui->Click("add_date", {"Add"}));
+    const auto monsoon = std::find_if(profile.m_seasons.begin(), profile.m_seasons.end(),
+                                      [](const auto& s) { return std::string(s->m_name) == "Monsoon"; });
+    ASSERT_NE(monsoon, profile.m_seasons.end());
+    EXPECT_EQ((*monsoon)->m_dates, (std::set<Season::SeasonDate>{{2, 28}}));
+    ASSERT_TRUE(gui->Type("add_date", {"/"}, "6"));
+    ASSERT_TRUE(gui->Type("add_date", {"Date"}, "21"));
+    ASSERT_TRUE(gui->Click("add_date", {"Add"}));
+    EXPECT_TRUE(gui->PopupOpen("Date already in use"));
+    ASSERT_TRUE(gui->Click("Date already in use", {"OK##seasondateexists"}));
+    gui->Frame();
+    Screenshot("seasons");
+
+    // The season of 1 January cannot lose that date or be deleted.
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(DoubleClickRow("datelist", 0));
+    EXPECT_TRUE(gui->PopupOpen("Cannot remove date"));
+    ASSERT_TRUE(gui->Click("Cannot remove date", {"OK##remove_date_failed"}));
+    ASSERT_TRUE(gui->Click("add_date", {"DELETE..."}));
+    EXPECT_TRUE(gui->PopupOpen("Cannot delete season"));
+    ASSERT_TRUE(gui->Click("Cannot delete season", {"OK##deleteseasonfailed"}));
+    EXPECT_EQ(profile.m_seasons.size(), 6u);
+}
+
+TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    WriteTone((music / "one.ogg").string());
+    WriteTone((music / "two.OGG").string());
+    std::ofstream(music / "notes.txt") << "not a song";
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    const std::shared_ptr<Season> spring = profile.m_seasons[1];
+    ASSERT_STREQ(spring->m_name, "Spring");
+
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_EQ(spring->m_playlist.size(), 2u);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 1, "<Untitled>")));
+    ASSERT_TRUE(gui->Type("songcontrols", {"Name##ple"}, "Second"));
+    ASSERT_TRUE(gui->Click("songcontrols", {"Play next"}));
+    ASSERT_EQ(simulator->m_playNextEntry.Get(), &spring->m_playlist[1]);
+
+    // Dropping three files of which one is no sound adds two entries; the
+    // playlist grows (and moves) under the mark, which keeps its entry.
+    ASSERT_TRUE(gui->Click("songcontrols", {"Drag + Drop..."}));
+    ASSERT_TRUE(gui->PopupOpen("Add multiple media files"));
+    ASSERT_NE(simulator->m_dropHandler, nullptr);
+    gui->Frame();
+    Screenshot("drop_files");
+    const std::string paths[] = {(music / "one.ogg").string(), (music / "notes.txt").string(),
+                                 (music / "two.OGG").string()};
+    const char* dropped[] = {paths[0].c_str(), paths[1].c_str(), paths[2].c_str()};
+    (simulator.get()->*(simulator->m_dropHandler))(3, dropped);
+    gui->Frame();
+    EXPECT_FALSE(gui->PopupOpen("Add multiple media files"));
+    EXPECT_EQ(simulator->m_dropHandler, nullptr);
+    ASSERT_EQ(spring->m_playlist.size(), 4u);
+    EXPECT_EQ(spring->m_playlist[2].GetDisplayName(), "one.ogg");
+    EXPECT_EQ(spring->m_playlist[3].GetDisplayName(), "two.OGG");
+    ASSERT_NE(simulator->m_playNextEntry.Get(), nullptr);
+    EXPECT_STREQ(simulator->m_playNextEntry->name, "Second");
+
+    // Removing the entry before it moves the mark along with its entry.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "<Untitled>")));
+    ASSERT_TRUE(gui->Click("songcontrols", {"REMOVE playlist entry..."}));
+    ASSERT_TRUE(gui->Click("Remove playlist entry?", {"Yes"}));
+    ASSERT_EQ(spring->m_playlist.size(), 3u);
+    ASSERT_EQ(simulator->m_playNextEntry.Get(), &spring->m_playlist[0]);
+    EXPECT_STREQ(simulator->m_playNextEntry->name, "Second");
+
+    // A loaded song shows its controls; removing the marked entry clears the mark.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 1, "one.ogg")));
+    gui->Frame();
+    Screenshot("playlist_song");
+    EXPECT_GT(spring->m_playlist[1].song->m_length, 900u);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "Second")));
+    ASSERT_TRUE(gui->Click("songcontrols", {"REMOVE playlist entry..."}));
+    ASSERT_TRUE(gui->Click("Remove playlist entry?", {"Yes"}));
+    EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
+
+    // Deleting the season clears a mark inside it.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 1, "two.OGG")));
+    ASSERT_TRUE(gui->Click("songcontrols", {"Play next"}));
+    ASSERT_NE(simulator->m_playNextEntry.Get(), nullptr);
+    ASSERT_TRUE(gui->Click("add_date", {"DELETE..."}));
+    ASSERT_TRUE(gui->Click("Delete season?", {"Yes"}));
+    EXPECT_EQ(profile.m_seasons.size(), 4u);
+    EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
+}
+
+TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    WriteTone((music / "short.ogg").string());
+    WriteTone((music / "long.ogg").string(), 12);
+    WriteTone((music / "scroll.ogg").string(), 12);
+    const std::shared_ptr<Season> winter = profile.m_seasons[0];
+    for (const char* name : {"short.ogg", "long.ogg"})
+    {
+        Season::PlaylistEntry entry;
+        entry.song = std::make_shared<Song>((music / name).string());
+        winter->m_playlist.push_back(std::move(entry));
+    }
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+
+    for (int row : {0, 1})
+    {
+        const std::shared_ptr<Song> song = winter->m_playlist[row].song;
+        ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", row, winter->m_playlist[row].GetDisplayName())));
+        ASSERT_FALSE(song->HasError()) << song->m_errorText;
+        ASSERT_TRUE(gui->Click("songcontrols", {"...##addvscrollsong"}));
+        ASSERT_TRUE(gui->PopupOpen("Choose audio file##vscroll"));
+        ASSERT_TRUE(gui->Type("Choose audio file##vscroll", {"Path"}, (music / "scroll.ogg").string()));
+        ASSERT_TRUE(gui->Click("Choose audio file##vscroll", {"OK##loadfile"}));
+        ASSERT_NE(song->m_linked, nullptr);
+        EXPECT_EQ(song->m_offsetMax, static_cast<int32_t>(song->m_linked->m_length));
+        gui->Frame();
+        // Only a song and a VScroll part longer than 9 s offer the preview.
+        simulator->m_previewSong.reset();
+        ASSERT_TRUE(gui->Click("songcontrols", {"Preview cut at"}));
+        EXPECT_EQ(simulator->m_previewSong == song, row == 1) << song->m_path;
+    }
+    gui->Frame();
+    Screenshot("vscroll_song");
+
+    // Unsetting the VScroll song stops the preview.
+    ASSERT_TRUE(gui->Click("songcontrols", {"x##delvscrollsong"}));
+    ASSERT_TRUE(gui->Click("Unset song?", {"Yes"}));
+    EXPECT_EQ(winter->m_playlist[1].song->m_linked, nullptr);
+    EXPECT_EQ(simulator->m_previewSong, nullptr);
+}
+
+TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
+{
+    SeedCompleteLocale();
+    ProfileData& profile = simulator->m_profile;
+    profile.m_flavors.clear();
+    OnlyProfileSection("Flavors");
+    const ImTextureID plus = reinterpret_cast<ImTextureID>(simulator->m_textures.plusButton->GetHandle());
+    const ImTextureID minus = reinterpret_cast<ImTextureID>(simulator->m_textures.minusButton->GetHandle());
+
+    // Deleting with nothing selected only logs.
+    LogClearMemory();
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("Configuration", "deleteflavor", minus)));
+    EXPECT_EQ(apptest::CountLogLines("pushed"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("openpopup"), 0u);
+
+    for (const char* name : {"Zed", "Abc", "Zed"})
+    {
+        ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("Configuration", "addflavor", plus)));
+        ASSERT_TRUE(gui->PopupOpen("New Flavor"));
+        ASSERT_TRUE(gui->Type("New Flavor", {"Name"}, name));
+        ASSERT_TRUE(gui->Click("New Flavor", {"Create"}));
+    }
+    EXPECT_TRUE(gui->PopupOpen("Name already exists"));
+    ASSERT_TRUE(gui->Click("Name already exists", {"OK##name_exists"}));
+    ASSERT_TRUE(gui->ClickId(gui->ItemId("New Flavor", {"#CLOSE"})));
+    ASSERT_EQ(profile.m_flavors.size(), 2u);
+    EXPECT_STREQ(profile.m_flavors[0]->m_name, "Abc");
+    Flavor& flavor = *profile.m_flavors[0];
+
+    // The catalogue: a click shows the preview, a double click adds.
+    gui->SetSectionOpen("Add a segment", true);
+    gui->Frame();
+    SegmentPrototypeMap& prototypes = SegmentPrototypes();
+    const std::string radarName = prototypes.at(segment_key::LocalRadar)->GetName();
+    const std::string updateName = prototypes.at(segment_key::LocalUpdate)->GetName();
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", segment_key::LocalRadar, radarName)));
+    EXPECT_EQ(simulator->m_segmentPreviews.count(prototypes.at(segment_key::LocalRadar).get()), 1u);
+    gui->Frame();
+    Screenshot("flavor_preview");
+    ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalRadar));
+    ASSERT_EQ(flavor.m_layouts[0].size(), 1u);
+    // A locale change drops that kind's preview.
+    simulator->DropSegmentPreviews(segment_key::LocalRadar);
+    EXPECT_EQ(simulator->m_segmentPreviews.count(prototypes.at(segment_key::LocalRadar).get()), 0u);
+
+    // A duration is clamped to 300 s.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, radarName)));
+    ASSERT_TRUE(gui->Type("SegEditContainer", {"Duration (sec)##flavor"}, "500"));
+    EXPECT_DOUBLE_EQ(flavor.m_layouts[0][0]->m_duration, 300.0);
+
+    // A Local Update in layout 0 brings the "Layout" combo; in layout 2 the
+    // only Local Update is selected, not removed, by a double click.
+    ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalUpdate));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Layout", 2, "Local Update of 2 screens"));
+    ASSERT_EQ(flavor.m_layouts[2].size(), 1u);
+    ASSERT_TRUE(DoubleClickRow("IncludedSegsList", 0));
+    EXPECT_EQ(flavor.m_layouts[2].size(), 1u);
+    ASSERT_TRUE(DoubleClickRow("AvailSegsList", segment_key::LocalUpdate));
+    ASSERT_EQ(flavor.m_layouts[2].size(), 2u);
+    ASSERT_TRUE(DoubleClickRow("IncludedSegsList", 0));
+    EXPECT_EQ(flavor.m_layouts[2].size(), 1u);
+
+    // Time lists: 5 twice is one entry, 2 goes first, 0 becomes 0.5.
+    ASSERT_TRUE(gui->Type("ldltimescontainer", {"LDL w/ crawl"}, "5"));
+    // "Add" is scoped by its list's address.
+    ImGuiWindow* container = gui->FindWindow("ldltimescontainer");
+    ASSERT_NE(container, nullptr);
+    const std::vector<double>* listAddress = &flavor.m_ldlTimes[2];
+    const ImGuiID scoped = ImHashStr("Add", 0, ImHashData(&listAddress, sizeof listAddress, container->ID));
+    ASSERT_TRUE(gui->ClickId(scoped));
+    ASSERT_TRUE(gui->ClickId(scoped));
+    EXPECT_EQ(flavor.m_ldlTimes[2], (std::vector<double>{5.0}));
+    ASSERT_TRUE(gui->Type("ldltimescontainer", {"LDL w/ crawl"}, "2"));
+    ASSERT_TRUE(gui->ClickId(scoped));
+    ASSERT_TRUE(gui->Type("ldltimescontainer", {"LDL w/ crawl"}, "0"));
+    ASSERT_TRUE(gui->ClickId(scoped));
+    EXPECT_EQ(flavor.m_ldlTimes[2], (std::vector<double>{0.5, 2.0, 5.0}));
+
+    // The check box lies below the window's edge: scrolled into view first.
+    ImGuiWindow* configuration = gui->FindWindow("Configuration");
+    ASSERT_NE(configuration, nullptr);
+    ImGui::SetScrollY(configuration, configuration->ScrollMax.y);
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("LayoutContainer", {"Enable Warning Crawl Flavor"}));
+    EXPECT_EQ(flavor.m_warningFlavorMask, 1u << 2);
+    gui->Frame();
+    Screenshot("flavor_layout");
+
+    // Deleting the selected flavor asks first.
+    ImGui::SetScrollY(configuration, 0.0f);
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("Configuration", "deleteflavor", minus)));
+    ASSERT_TRUE(gui->Click("Confirm Delete Flavor", {"Yes"}));
+    ASSERT_EQ(profile.m_flavors.size(), 1u);
+    EXPECT_STREQ(profile.m_flavors[0]->m_name, "Zed");
+}
+
+} // namespace

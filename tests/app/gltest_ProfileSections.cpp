@@ -1,0 +1,315 @@
+// The profile's sections of the configuration window driven through Dear
+// ImGui: ad crawl messages and their schedule, render options, simulation
+// customization with its logo path dialog, and the about section; and the
+// path dialog's directory browser over temporary folders.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "app/DirectoryLister.h"
+#include "app/Paths.h"
+#include "foundation/Crypto.h"
+#include "support/ConfigurationFixture.h"
+#include "support/MemoryLog.h"
+
+using apptest::ConfigurationWindowTest;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* ProfileSectionLabels[] = {"Ad Crawl Messages", "Render Options", "Simulation Customization"};
+
+class ProfileSectionsTest : public ConfigurationWindowTest
+{
+protected:
+    // Opens that one of the profile's sections and closes every other one.
+    void OnlyProfileSection(const std::string& label)
+    {
+        OnlySection("");
+        for (const char* section : ProfileSectionLabels)
+            gui->SetSectionOpen(section, label == section);
+        gui->Frames(2);
+    }
+
+    // Frames until the directory browser shows a finished listing.
+    bool WaitForListing()
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            gui->Frame();
+            const ImGuiWindow* list = gui->FindWindow("dirlist");
+            if (list != nullptr && list->Active)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    static void Touch(const fs::path& path)
+    {
+        std::ofstream(path) << "x";
+    }
+};
+
+size_t CountLogMatches(const std::regex& pattern)
+{
+    size_t count = 0;
+    for (const std::string& line : LogMemoryLines())
+        count += std::regex_search(line, pattern) ? 1 : 0;
+    return count;
+}
+
+TEST(ProfileSectionTables, CrawlSlotsShownPerInterval)
+{
+    const std::pair<uint16_t, size_t> cases[] = {{15, 10}, {30, 10}, {60, 10},  {120, 10}, {180, 8},
+                                                 {240, 6}, {360, 4}, {480, 3}, {720, 2},   {1440, 1}};
+    for (const auto& [minutes, slots] : cases)
+        EXPECT_EQ(ShownCrawlSlots(minutes), slots) << minutes << " minutes";
+    const char* label = nullptr;
+    ASSERT_TRUE(CrawlIntervalGetter(nullptr, 4, &label));
+    EXPECT_STREQ(label, "3 hours");
+}
+
+TEST(ProfileSectionTables, VideoModeTextsAndWindowPresets)
+{
+    GLFWvidmode mode{1920, 1080, 5, 6, 7, 60};
+    // The blue depth stands before the green one.
+    EXPECT_EQ(VideoModeText(mode), "1920 x 1080 @ 60 hz 5 7 6");
+    EXPECT_EQ(FindWindowSizePreset(640, 480), 0);
+    EXPECT_EQ(FindWindowSizePreset(800, 600), 1);
+    EXPECT_EQ(FindWindowSizePreset(1600, 1200), 6);
+    EXPECT_EQ(FindWindowSizePreset(900, 1000), -1);
+}
+
+TEST_F(ProfileSectionsTest, AdCrawlMessagesAndSchedule)
+{
+    ProfileData& profile = simulator->m_profile;
+    OnlyProfileSection("Ad Crawl Messages");
+    Screenshot("adcrawl_none_selected");
+
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("crawl_list", 1, "Crawl Message 2")));
+    // A title takes blanks, letters and digits only: "!" is refused.
+    ASSERT_TRUE(gui->Type("crawl_msg_edit", {"Title"}, "Big Sale!"));
+    EXPECT_STREQ(profile.m_crawlMessages[1].title, "Big Sale");
+    // The message takes "!" but nothing above code 127 (the degree sign).
+    ASSERT_TRUE(gui->Type("crawl_msg_edit", {"Crawl Message"}, "Big Sale! 72\xC2\xB0 & sunny (today)"));
+    EXPECT_STREQ(profile.m_crawlMessages[1].text, "Big Sale! 72 & sunny (today)");
+    // A title fills its 18 characters, all of them in the assign label.
+    ASSERT_TRUE(gui->Type("crawl_msg_edit", {"Title"}, "ABCDEFGHIJKLMNOPQRSTUV"));
+    EXPECT_STREQ(profile.m_crawlMessages[1].title, "ABCDEFGHIJKLMNOPQR");
+
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("crawl_schedule_list", 3, "<Unassigned>")));
+    ASSERT_TRUE(gui->Click("crawl_schedule_edit", {"Assign ABCDEFGHIJKLMNOPQR"}));
+    EXPECT_EQ(profile.m_crawlSchedule[3], 1);
+    gui->Frame();
+    Screenshot("adcrawl_assigned");
+    ASSERT_TRUE(gui->Click("crawl_schedule_edit", {"Unassign"}));
+    EXPECT_EQ(profile.m_crawlSchedule[3], -1);
+
+    // "3 hours" shows eight slots: the ninth cannot be chosen.
+    profile.m_crawlSchedule[8] = 2;
+    ASSERT_TRUE(gui->ChooseCombo("crawlcontainer", "Interval", 4, "3 hours"));
+    EXPECT_EQ(profile.m_crawlInterval, 180);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("crawl_schedule_list", 8, "Crawl Message 3")));
+    gui->Click("crawl_schedule_edit", {"Unassign"});
+    EXPECT_EQ(profile.m_crawlSchedule[8], 2) << "a slot beyond the shown ones keeps its message";
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("crawl_schedule_list", 7, "<Unassigned>")));
+    ASSERT_TRUE(gui->Click("crawl_schedule_edit", {"Assign ABCDEFGHIJKLMNOPQR"}));
+    EXPECT_EQ(profile.m_crawlSchedule[7], 1);
+
+    // An interval of no row leaves the combo empty until a row is chosen.
+    profile.m_crawlInterval = 17;
+    gui->Frame();
+    Screenshot("adcrawl_unknown_interval");
+    ASSERT_TRUE(gui->ChooseCombo("crawlcontainer", "Interval", 0, "15 min"));
+    EXPECT_EQ(profile.m_crawlInterval, 15);
+}
+
+TEST_F(ProfileSectionsTest, RenderOptionsApplyToTheWindow)
+{
+    ProfileData& profile = simulator->m_profile;
+    OnlyProfileSection("Render Options");
+    Screenshot("render_options");
+
+    ASSERT_TRUE(gui->Click("Configuration", {"Vertical Sync"}));
+    EXPECT_EQ(profile.m_vsync, 0);
+
+    // "Dump monitor info": the primary monitor and one line per mode.
+    int modeCount = 0;
+    glfwGetVideoModes(glfwGetPrimaryMonitor(), &modeCount);
+    ASSERT_GT(modeCount, 0);
+    LogClearMemory();
+    ASSERT_TRUE(gui->Click("Configuration", {"Dump monitor info"}));
+    EXPECT_EQ(apptest::CountLogLines("Monitor is "), 1u);
+    EXPECT_EQ(CountLogMatches(std::regex("[0-9]+x[0-9]+ @ [0-9]+")), static_cast<size_t>(modeCount));
+
+    // A preset resizes the window and is kept.
+    ASSERT_TRUE(gui->ChooseCombo("windowedoptions", "Window size", 2, "1024 x 768"));
+    EXPECT_EQ(profile.m_windowSize, glm::ivec2(1024, 768));
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            glfwPollEvents();
+            return simulator->m_renderWidth == 1024 && simulator->m_renderHeight == 768;
+        },
+        std::chrono::seconds(10)));
+
+    // Full screen in the mode the monitor shows keeps the window from
+    // iconifying, on entry and on a resolution chosen while in it.
+    const GLFWvidmode* current = glfwGetVideoMode(glfwGetPrimaryMonitor());
+    profile.m_monitor.index = 0;
+    profile.m_monitor.name = glfwGetMonitorName(glfwGetPrimaryMonitor());
+    profile.m_monitor.width = current->width;
+    profile.m_monitor.height = current->height;
+    profile.m_monitor.refreshRate = current->refreshRate;
+    LogClearMemory();
+    ASSERT_TRUE(gui->Click("fullscreenoptions", {"Use Full Screen"}));
+    EXPECT_EQ(profile.m_fullScreen, 1);
+    EXPECT_EQ(apptest::CountLogLines("Turned off auto iconify"), 1u);
+    EXPECT_EQ(glfwGetWindowMonitor(simulator->WindowHandle()), glfwGetPrimaryMonitor());
+    EXPECT_EQ(glfwGetWindowAttrib(simulator->WindowHandle(), GLFW_AUTO_ICONIFY), GLFW_FALSE);
+    ASSERT_TRUE(gui->ChooseCombo("fullscreenoptions", "Resolution", 0, VideoModeText(glfwGetVideoModes(
+                                                                      glfwGetPrimaryMonitor(), &modeCount)[0])));
+    EXPECT_EQ(apptest::CountLogLines("Turned off auto iconify"), 2u);
+    ASSERT_TRUE(gui->Click("fullscreenoptions", {"Use Full Screen"}));
+    EXPECT_EQ(profile.m_fullScreen, 0);
+    EXPECT_EQ(glfwGetWindowMonitor(simulator->WindowHandle()), nullptr);
+}
+
+TEST_F(ProfileSectionsTest, SimulationCustomizationLoopAndLogoThroughTheBrowser)
+{
+    ProfileData& profile = simulator->m_profile;
+    const fs::path pictures = fs::path(directory.Path()) / "pictures";
+    fs::create_directories(pictures / "sub");
+    Touch(pictures / "notes.txt");
+    Touch(pictures / "Logo.PNG");
+    OnlyProfileSection("Simulation Customization");
+
+    ASSERT_TRUE(gui->Click("Configuration", {"Loop continuously"}));
+    EXPECT_EQ(profile.m_loopContinuously, 1);
+
+    simulator->m_previewsStale = false;
+    ASSERT_TRUE(gui->Type("Configuration", {"Logo image path"}, "/typed/logo.png"));
+    EXPECT_EQ(profile.m_logoPath, "/typed/logo.png");
+    EXPECT_TRUE(simulator->m_previewsStale);
+
+    // "..." opens the dialog on the field's text; the browser lists the
+    // folder part of it: folders first, pictures by lower-case extension.
+    const std::string dialog = "Load PNG file##mainlogo";
+    ASSERT_TRUE(gui->Type("Configuration", {"Logo image path"}, (pictures / "missing.png").string()));
+    ASSERT_TRUE(gui->Click("Configuration", {"...##mainlogo"}));
+    ASSERT_TRUE(gui->PopupOpen(dialog));
+    ASSERT_TRUE(gui->Click(dialog, {"..."}));
+    ASSERT_TRUE(gui->PopupOpen("Directory browser"));
+    ASSERT_TRUE(WaitForListing());
+    Screenshot("logo_browser");
+    // ".", "..", "sub", then the picture; the text file is not listed.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 3, "Logo.PNG")));
+    EXPECT_FALSE(gui->PopupOpen("Directory browser"));
+    ASSERT_TRUE(gui->PopupOpen(dialog));
+    simulator->m_previewsStale = false;
+    ASSERT_TRUE(gui->Click(dialog, {"OK##loadfile"}));
+    EXPECT_EQ(profile.m_logoPath, fs::canonical(pictures).string() + "/Logo.PNG");
+    EXPECT_TRUE(simulator->m_previewsStale);
+    EXPECT_FALSE(gui->PopupOpen(dialog));
+}
+
+TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
+{
+    const fs::path folder = fs::path(directory.Path()) / "locales";
+    fs::create_directories(folder / "inner");
+    Touch(folder / "broken.zqx");
+    {
+        // A locale file of our own key: digest, then the payload.
+        const std::vector<uint8_t> payload(40, 7);
+        std::vector<uint8_t> bytes(HMACDigestSize);
+        ComputeHMAC(payload, bytes.data(), FileKinds::Locale);
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        std::ofstream(folder / "good.zqx", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const auto menu = [&](const std::string& item) {
+        ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+        ASSERT_TRUE(gui->Click("##Menu_00", {item}));
+    };
+
+    menu("Open Locale...");
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, (folder / "x").string()));
+    ASSERT_TRUE(gui->Click("Open Locale", {"..."}));
+    ASSERT_TRUE(WaitForListing());
+    Screenshot("locale_browser_bad_file");
+    // The damaged file cannot be chosen; the good one can.
+    gui->ClickId(gui->IndexedItemId("dirlist", 3, "broken.zqx"));
+    EXPECT_TRUE(gui->PopupOpen("Directory browser"));
+    // A folder lists anew, and ".." back.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 2, "inner")));
+    ASSERT_TRUE(WaitForListing());
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 1, "..")));
+    ASSERT_TRUE(WaitForListing());
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 4, "good.zqx")));
+    EXPECT_FALSE(gui->PopupOpen("Directory browser"));
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    gui->Frame();
+    Screenshot("locale_path_chosen");
+    ASSERT_TRUE(gui->ClickId(gui->ItemId("Open Locale", {"#CLOSE"})));
+    EXPECT_FALSE(gui->PopupOpen("Open Locale"));
+    gui->Frames(2);
+
+    // Save mode: no file is marked; a name gets the locale extension, one
+    // that already ends in it (any case) gets nothing more.
+    const std::string canonical = fs::canonical(folder).string();
+    for (const auto& [typed, expected] : {std::pair<std::string, std::string>{"mine", "mine.zqx"},
+                                          std::pair<std::string, std::string>{"OTHER.ZQX", "OTHER.ZQX"}})
+    {
+        menu("Save Locale As..");
+        ASSERT_TRUE(gui->PopupOpen("Save Locale"));
+        ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, (folder / "x").string()));
+        ASSERT_TRUE(gui->Click("Save Locale", {"..."}));
+        ASSERT_TRUE(WaitForListing());
+        ASSERT_TRUE(gui->Type("Directory browser", {"File name"}, typed));
+        ASSERT_TRUE(gui->Click("Directory browser", {"Save"}));
+        EXPECT_FALSE(gui->PopupOpen("Directory browser"));
+        ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
+        gui->Frames(2);
+        EXPECT_TRUE(fs::exists(canonical + "/" + expected)) << expected;
+    }
+
+    // A missing folder: "Failure opening directory" with the system's reason.
+    menu("Open Locale...");
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, (folder / "nowhere" / "x").string()));
+    ASSERT_TRUE(gui->Click("Open Locale", {"..."}));
+    for (int i = 0; i < 200 && !gui->PopupOpen("Failure opening directory"); ++i)
+        gui->Frame();
+    ASSERT_TRUE(gui->PopupOpen("Failure opening directory"));
+    EXPECT_FALSE(gui->PopupOpen("Directory browser"));
+    Screenshot("browser_failure");
+    ASSERT_TRUE(gui->Click("Failure opening directory", {"OK##direrror"}));
+    EXPECT_FALSE(gui->PopupOpen("Failure opening directory"));
+}
+
+TEST_F(ProfileSectionsTest, AboutShowsVersionSupportersAndLicences)
+{
+    OnlyProfileSection("");
+    gui->Frame();
+    Screenshot("about");
+    ASSERT_TRUE(gui->Click("Configuration", {"Past supporters..."}));
+    EXPECT_TRUE(gui->PopupOpen("Past supporters"));
+    gui->Frame();
+    Screenshot("about_supporters");
+    ASSERT_TRUE(gui->ClickId(gui->ItemId("Past supporters", {"#CLOSE"})));
+    gui->Frame();
+    EXPECT_FALSE(gui->PopupOpen("Past supporters"));
+    ASSERT_TRUE(gui->Click("Configuration", {"Licenses..."}));
+    gui->Frame();
+    EXPECT_NE(gui->FindWindow("Licenses"), nullptr);
+    Screenshot("about_licences");
+}
+
+} // namespace

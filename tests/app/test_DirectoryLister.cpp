@@ -1,0 +1,234 @@
+// The path dialog's directory lister against temporary folders: what it lists
+// and in which order, what it marks, and the folders that used to break it
+// (a link to nothing, a folder growing while read, names too long to join).
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/DirectoryLister.h"
+#include "foundation/Crypto.h"
+#include "foundation/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class DirectoryListerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogMuted() = true;
+        char pattern[] = "/tmp/zephra_lister_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        LogMuted() = false;
+    }
+
+    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream out(root / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A settings file of the kind: its digest, then the payload.
+    void WriteGuarded(const std::string& name, FileKind kind) const
+    {
+        const std::vector<uint8_t> payload(64, 0x5a);
+        std::vector<uint8_t> bytes(HMACDigestSize);
+        ComputeHMAC(payload, bytes.data(), kind);
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        WriteFile(name, bytes);
+    }
+
+    // A listing of the folder run on this thread.
+    DirInfo List(FileKind kind, const std::set<std::string>& extensions, bool saveMode, std::string folder = {})
+    {
+        if (folder.empty())
+            folder = root.string();
+        std::memset(browse, 0, sizeof browse);
+        std::strncpy(browse, folder.c_str(), sizeof browse - 1);
+        DirInfo info;
+        task.Stop();
+        ListDirectory(info, browse, kind, task, extensions, saveMode);
+        return info;
+    }
+
+    static std::vector<std::string> Names(const DirInfo& info)
+    {
+        std::vector<std::string> names;
+        for (const DirEntryInfo& entry : info.entries)
+            names.push_back(entry.file.name);
+        return names;
+    }
+
+    fs::path root;
+    char browse[DirectoryPathMax] = {};
+    ThreadTask task;
+};
+
+TEST_F(DirectoryListerTest, ListsFoldersFirstThenAcceptedFilesByLowerCaseExtension)
+{
+    fs::create_directory(root / "sub");
+    WriteFile("notes.txt", {1, 2, 3});
+    WriteFile("Picture.PNG", {1, 2, 3});
+    WriteFile("alpha.png", {1, 2, 3});
+    WriteFile("noextension", {1});
+
+    const DirInfo info = List(FileKinds::Png, {"png"}, false);
+    ASSERT_TRUE(info.error.empty()) << info.error;
+    EXPECT_EQ(info.path, fs::canonical(root).string());
+    // Byte order: upper case before lower case.
+    EXPECT_EQ(Names(info), (std::vector<std::string>{".", "..", "sub", "Picture.PNG", "alpha.png"}));
+    for (const DirEntryInfo& entry : info.entries)
+    {
+        EXPECT_EQ(entry.fullPath, info.path + "/" + entry.file.name);
+        EXPECT_FALSE(entry.bad) << "pictures carry no digest";
+        EXPECT_TRUE(entry.error.empty()) << entry.file.name << ": " << entry.error;
+    }
+    EXPECT_TRUE(task.done);
+    EXPECT_EQ(task.progress, 100);
+}
+
+TEST_F(DirectoryListerTest, MarksSettingsFilesWhoseDigestFailsExceptInSaveMode)
+{
+    WriteGuarded("good.zqx", FileKinds::Locale);
+    WriteGuarded("profile.zqx", FileKinds::Profile); // another kind's key
+    WriteFile("short.zqx", {1, 2, 3});
+
+    struct Case
+    {
+        bool saveMode;
+        std::vector<bool> bad; // good, profile, short
+    };
+    for (const Case& c : {Case{false, {false, true, true}}, Case{true, {false, false, false}}})
+    {
+        const DirInfo info = List(FileKinds::Locale, {"zqx"}, c.saveMode);
+        ASSERT_EQ(Names(info), (std::vector<std::string>{".", "..", "good.zqx", "profile.zqx", "short.zqx"}));
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(info.entries[2 + i].bad, c.bad[i]) << info.entries[2 + i].file.name << " save " << c.saveMode;
+    }
+}
+
+TEST_F(DirectoryListerTest, LinkToNothingIsLeftOutAndTheRestListed)
+{
+    WriteFile("song.ogg", {1});
+    fs::create_symlink(root / "gone.ogg", root / "dangling.ogg");
+    fs::create_directory_symlink(root / "gone", root / "danglingdir");
+
+    const DirInfo info = List(FileKinds::Audio, {"ogg"}, false);
+    EXPECT_TRUE(info.error.empty()) << info.error;
+    EXPECT_EQ(Names(info), (std::vector<std::string>{".", "..", "song.ogg"}));
+}
+
+TEST_F(DirectoryListerTest, MissingFolderAndResolvedPathWrittenBack)
+{
+    DirInfo info = List(FileKinds::Png, {"png"}, false, (root / "nowhere").string());
+    EXPECT_EQ(info.error, std::string("Unable to open location: ") + std::strerror(ENOENT));
+    EXPECT_TRUE(info.entries.empty());
+    EXPECT_TRUE(task.done);
+
+    // A path through ".." and a link is browsed as the folder it names.
+    fs::create_directory(root / "sub");
+    fs::create_directory_symlink(root / "sub", root / "link");
+    info = List(FileKinds::Png, {"png"}, false, (root / "link" / ".." / "sub").string());
+    EXPECT_TRUE(info.error.empty()) << info.error;
+    EXPECT_EQ(std::string(browse), fs::canonical(root / "sub").string());
+    EXPECT_EQ(info.path, std::string(browse));
+}
+
+TEST_F(DirectoryListerTest, CancelledListingEndsDoneWithoutEntries)
+{
+    for (int i = 0; i < 20; ++i)
+        WriteFile("f" + std::to_string(i) + ".png", {1});
+    std::memset(browse, 0, sizeof browse);
+    std::strncpy(browse, root.c_str(), sizeof browse - 1);
+    DirInfo info;
+    task.cancel = true;
+    ListDirectory(info, browse, FileKinds::Png, task, {"png"}, false);
+    EXPECT_TRUE(task.done);
+    EXPECT_TRUE(info.entries.empty());
+    EXPECT_TRUE(info.error.empty());
+
+    // Stop on a listing thread joins it and clears the flags.
+    task.thread = std::thread(ListDirectory, std::ref(info), browse, FileKinds::Png, std::ref(task),
+                              std::set<std::string>{"png"}, false);
+    task.Stop();
+    EXPECT_FALSE(task.thread.joinable());
+    EXPECT_FALSE(task.done);
+    EXPECT_FALSE(task.cancel);
+    EXPECT_EQ(task.progress, 0);
+}
+
+TEST_F(DirectoryListerTest, NamesTooLongToJoinAreLeftOut)
+{
+    // A folder whose path leaves less room than a long name needs: the full
+    // path would pass the reader's record of 4096 bytes.
+    fs::path deep = root;
+    while (deep.string().size() < 3900)
+        deep /= std::string(200, 'd');
+    fs::create_directories(deep);
+    const int folder = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const std::string longName = std::string(250, 'n') + ".png";
+    const int file = ::openat(folder, longName.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(file, 0) << std::strerror(errno);
+    ::close(file);
+    const int shortFile = ::openat(folder, "s.png", O_CREAT | O_WRONLY, 0644);
+    ::close(shortFile);
+    ::close(folder);
+
+    DirectoryReader reader{};
+    ASSERT_EQ(OpenDirSorted(&reader, deep.c_str()), 0);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < reader.n_files; ++i)
+    {
+        names.push_back(reader._files[i].name);
+        EXPECT_LT(std::strlen(reader._files[i].path), DirectoryPathMax);
+        EXPECT_STREQ(reader._files[i].extension, names.back() == "s.png" ? "png" : "");
+    }
+    DirectoryReader::Close(&reader);
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "s.png"}));
+}
+
+TEST_F(DirectoryListerTest, FolderGrowingWhileReadStaysWithinItsList)
+{
+    for (int i = 0; i < 200; ++i)
+        WriteFile("a" + std::to_string(i), {1});
+    std::atomic<bool> stop{false};
+    std::thread grower([&] {
+        for (int i = 0; i < 1000 && !stop; ++i)
+            WriteFile("b" + std::to_string(i), {1});
+    });
+    size_t lastCount = 0;
+    for (int pass = 0; pass < 8; ++pass)
+    {
+        DirectoryReader reader{};
+        ASSERT_EQ(OpenDirSorted(&reader, root.c_str()), 0);
+        ASSERT_GE(reader.n_files, 202u);
+        for (size_t i = 0; i < reader.n_files; ++i)
+            ASSERT_NE(reader._files[i].name[0], '\0') << "record " << i << " of " << reader.n_files;
+        lastCount = reader.n_files;
+        DirectoryReader::Close(&reader);
+    }
+    stop = true;
+    grower.join();
+    EXPECT_LE(lastCount, 1202u);
+}
+
+} // namespace
