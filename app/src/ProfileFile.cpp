@@ -17,3 +17,8 @@ OpResult WriteProfileFile(const std::string& path, const ProfileData& profile)
 {
     return SaveHMACArchive<ProfileData>(path, profile, BuildSettings::SeedProfileFile);
 }
+
+OpResult ReadProfilePayload(const uint8_t* payload, size_t size, ProfileData& profile)
+{
+    return LoadHMACPayload(payload, size, profile, "profile.dat");
+}

@@ -353,7 +353,7 @@ TEST_F(SettingsFilesTest, IdsThatNameTheOtherKindOfObjectAreRefused)
     ProfileData other;
     read = ReadProfilePayload(seasonNamesSong.data(), seasonNamesSong.size(), other);
     EXPECT_FALSE(read.success);
-    EXPECT_EQ(read.errorText, "Failure deserializing profile.dat: the file names season 2, which it does not hold");
+    EXPECT_EQ(read.errorText, "Failure deserializing profile.dat: object 2 is named as an object of another kind");
     for (const std::shared_ptr<Season>& held : other.m_seasons)
     {
         ASSERT_NE(held, nullptr);

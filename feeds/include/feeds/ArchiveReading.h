@@ -14,6 +14,11 @@
 // server would be undefined behaviour. LoadBool reads the byte and refuses
 // the others.
 //
+// Shared pointers of every kind share one numbering in an archive, and the
+// library hands a repeated number back as whatever kind the reader asks for:
+// a damaged file could make a song of a season. LoadTracked marks each object
+// it makes with its kind and refuses a number that names another kind.
+//
 // The written form is unchanged: texts, lists and flags are saved with the
 // library's ordinary functions, and these readers read exactly that form.
 #pragma once
@@ -21,9 +26,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <cereal/access.hpp>
 #include <cereal/cereal.hpp>
 #include <cereal/types/string.hpp>
 
@@ -90,7 +97,16 @@ void LoadList(Archive& archive, std::vector<Element>& list, LoadOne loadOne)
     for (uint64_t i = 0; i < count; ++i)
     {
         list.emplace_back();
-        loadOne(archive, list.back());
+        try
+        {
+            loadOne(archive, list.back());
+        }
+        catch (...)
+        {
+            // Not half an element: what was read before the failure stays.
+            list.pop_back();
+            throw;
+        }
     }
 }
 
@@ -99,6 +115,40 @@ template <class Archive, class Element>
 void LoadList(Archive& archive, std::vector<Element>& list)
 {
     LoadList(archive, list, [](Archive& in, Element& element) { in(element); });
+}
+
+// The deleter of the objects LoadTracked makes, which tells their kind.
+template <class T>
+struct TrackedKind
+{
+    void operator()(T* object) const { delete object; }
+};
+
+// Reads a shared pointer in the library's form (0 for none, a new number with
+// the object after it, or the number of an object read before).
+template <class Archive, class T>
+void LoadTracked(Archive& archive, std::shared_ptr<T>& pointer)
+{
+    constexpr std::uint32_t NewObject = 0x80000000u;
+    std::uint32_t id = 0;
+    archive(id);
+    if (id == 0)
+    {
+        pointer.reset();
+        return;
+    }
+    if ((id & NewObject) != 0)
+    {
+        std::shared_ptr<T> made(cereal::access::construct<T>(), TrackedKind<T>{});
+        archive.registerSharedPointer(id, made);
+        archive(*made);
+        pointer = std::move(made);
+        return;
+    }
+    const std::shared_ptr<void> known = archive.getSharedPointer(id);
+    if (std::get_deleter<TrackedKind<T>>(known) == nullptr)
+        throw cereal::Exception("object " + std::to_string(id) + " is named as an object of another kind");
+    pointer = std::static_pointer_cast<T>(known);
 }
 
 } // namespace archive_reading

@@ -161,9 +161,10 @@ public:
     template <class Archive>
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
-        archive_reading::LoadList(archive, m_flavors);
+        const auto loadTracked = [](Archive& in, auto& pointer) { archive_reading::LoadTracked(in, pointer); };
+        archive_reading::LoadList(archive, m_flavors, loadTracked);
         DropEmptyFlavors();
-        archive_reading::LoadList(archive, m_seasons);
+        archive_reading::LoadList(archive, m_seasons, loadTracked);
         archive(m_crawlMessages, m_crawlSchedule);
         archive(m_vsync, m_fullScreen, m_loopContinuously, m_dbzHide, m_crawlInterval);
         archive(m_windowPosition, m_windowSize);

@@ -66,7 +66,9 @@ public:
         void load(Archive& archive, const std::uint32_t /*version*/)
         {
             fixed_array::LoadText(archive, name);
-            archive(song, flavor, counter, weight);
+            archive_reading::LoadTracked(archive, song);
+            archive_reading::LoadTracked(archive, flavor);
+            archive(counter, weight);
         }
     };
 

@@ -11,6 +11,7 @@
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>
 
+#include "feeds/ArchiveReading.h"
 #include "feeds/FixedArrayArchive.h"
 
 class Sound;
@@ -82,7 +83,8 @@ public:
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
         fixed_array::LoadText(archive, m_path);
-        archive(m_start, m_offset, m_volume, m_linked);
+        archive(m_start, m_offset, m_volume);
+        archive_reading::LoadTracked(archive, m_linked);
         if (LinksBackToItself())
         {
             m_linked.reset();
