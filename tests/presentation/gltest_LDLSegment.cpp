@@ -43,12 +43,7 @@ protected:
             return;
         SetLocaleNowSource([] { return DateTime(2024, 3, 4, 22, 4, 37); });
 
-        CityCC& city = m_config.m_ccPrimary;
-        Name(city, "Des Moines");
-        MakeCurrent(city.m_report);
-        city.m_report.m_temperature = 20.0;
-        city.m_report.m_icon = "Cloudy1";
-        city.m_report.m_ldlConditions = "Cloudy";
+        MakeCloudyDesMoines(m_config.m_ccPrimary);
     }
 
     void ReleaseStatics() override

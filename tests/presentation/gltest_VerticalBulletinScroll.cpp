@@ -69,12 +69,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         SetLocaleNowSource([] { return DateTime(2024, 6, 3, 15, 10, 0); });
-        CityCC& city = m_config.m_ccPrimary;
-        Name(city, "Des Moines");
-        MakeCurrent(city.m_report);
-        city.m_report.m_temperature = 20.0;
-        city.m_report.m_icon = "Cloudy1";
-        city.m_report.m_ldlConditions = "Cloudy";
+        MakeCloudyDesMoines(m_config.m_ccPrimary);
         Segment::AllowNarration = true;
     }
 

@@ -37,4 +37,14 @@ inline void Name(CityCC& city, const std::string& name, const std::string& ldlNa
     CopyStringToBuffer(ldlName, city.m_ldlName, sizeof city.m_ldlName);
 }
 
+// The lower display line's city: Des Moines, cloudy at 20 degrees, current.
+inline void MakeCloudyDesMoines(CityCC& city)
+{
+    Name(city, "Des Moines");
+    MakeCurrent(city.m_report);
+    city.m_report.m_temperature = 20.0;
+    city.m_report.m_icon = "Cloudy1";
+    city.m_report.m_ldlConditions = "Cloudy";
+}
+
 } // namespace PresentationTest
