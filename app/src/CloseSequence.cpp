@@ -10,6 +10,7 @@
 
 #include "app/GuiWidgets.h"
 #include "app/Paths.h"
+#include "app/ProgramTables.h"
 #include "app/ProfileFile.h"
 #include "feeds/HMACArchive.h"
 #include "feeds/RadarData.h"
@@ -24,10 +25,6 @@ const glm::vec2 DialogSize{640.0f, 480.0f};
 constexpr const char* CloseAgainNote =
     "Note: Closing the application window again will immediately exit and any changes will be lost.";
 constexpr const char* ExitAnywayLabel = "Exit anyway (CHANGES WILL NOT BE SAVED!)";
-constexpr const char* OverwriteTitle = "Overwrite locale file?";
-constexpr const char* OverwriteMessage =
-    "A locale file with the same name already exists. Do you want to overwrite it?";
-constexpr float OverwriteWidth = 300.0f;
 
 } // namespace
 
@@ -140,11 +137,11 @@ void Simulator::LocaleSaveFailedDialog()
     {
         chosenPath = picked;
         if (FileExists(chosenPath))
-            ImGui::OpenPopup(OverwriteTitle);
+            ImGui::OpenPopup(OverwriteLocaleTitle);
         else
             useChosenPath = true;
     }
-    if (ConfirmModal(OverwriteTitle, OverwriteMessage, nullptr, OverwriteWidth))
+    if (ConfirmModal(OverwriteLocaleTitle, OverwriteLocaleText, nullptr, OverwriteLocaleWidth))
         useChosenPath = true;
     if (useChosenPath)
     {

@@ -13,6 +13,7 @@
 #include "app/FileDialog.h"
 #include "app/GuiWidgets.h"
 #include "app/Paths.h"
+#include "app/ProgramTables.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -29,9 +30,6 @@ constexpr const char* SaveChangesTitle = "Save changes?";
 constexpr const char* SaveChangesText = "There are unsaved changes to the current locale which will be discarded "
                                         "unless you save them. Save?";
 constexpr const char* FileExistsTitle = "File exists. Overwrite?";
-constexpr const char* OverwriteLocaleTitle = "Overwrite locale file?";
-constexpr const char* OverwriteText =
-    "A locale file with the same name already exists. Do you want to overwrite it?";
 constexpr float ConfirmWidth = 300.0f;
 // Where the texts of the auto-sized popups wrap.
 constexpr float PopupTextWidth = 500.0f;
@@ -162,7 +160,7 @@ void Simulator::LocaleLoadFailurePopup()
         }
     }
     // The locale keeps what the failed read left in it; only its file changes.
-    if (ConfirmModal(FileExistsTitle, OverwriteText, nullptr, ConfirmWidth))
+    if (ConfirmModal(FileExistsTitle, OverwriteLocaleText, nullptr, ConfirmWidth))
     {
         m_profile.m_defaultLocalePath = newPath;
         ImGui::CloseCurrentPopup();
@@ -249,7 +247,7 @@ void Simulator::LocaleMenuDialogs(const MenuChoices& menu)
         else
             write(chosenPath);
     }
-    if (ConfirmModal(OverwriteLocaleTitle, OverwriteText, nullptr, ConfirmWidth))
+    if (ConfirmModal(OverwriteLocaleTitle, OverwriteLocaleText, nullptr, OverwriteLocaleWidth))
         write(chosenPath);
 
     if (FileDialog(NewLocaleTitle, &FileKinds::Locale, newPair, LocaleExtensions(), &dialogOpen, &browserOpen, true))
@@ -260,7 +258,7 @@ void Simulator::LocaleMenuDialogs(const MenuChoices& menu)
         else
             StartNewLocale(chosenPath);
     }
-    if (ConfirmModal(FileExistsTitle, OverwriteText, nullptr, ConfirmWidth))
+    if (ConfirmModal(FileExistsTitle, OverwriteLocaleText, nullptr, ConfirmWidth))
         StartNewLocale(chosenPath);
 
     WriteFailurePopup(writeError);

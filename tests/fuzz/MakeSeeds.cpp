@@ -412,7 +412,7 @@ void ReplyFaultSeeds()
         pieces.push_back(testsupport::BulletinPiece(codes[i % 6], March2024 + 60 * i, March2024 + 86400 * 3650,
                                                     "BULLETIN " + std::to_string(i)));
     }
-    Write("bulletins_reply", "300-pieces", testsupport::BulletinReply(testsupport::Timestamp14(March2024), pieces));
+    Write("bulletins_reply", "more-bulletins-than-kept", testsupport::BulletinReply(testsupport::Timestamp14(March2024), pieces));
 }
 
 void TextFaultSeeds()

@@ -25,6 +25,13 @@ int32_t FindTimeZoneIndex(const std::string& zoneName);
 inline constexpr glm::vec4 ConfigBackgroundColor{0.058f, 0.058f, 0.058f, 1.0f};
 RGBAColor ConfigBackgroundClearColor();
 
+// The question before a locale file is written over another, asked at the
+// close of the program and by the locale file menu.
+inline constexpr const char* OverwriteLocaleTitle = "Overwrite locale file?";
+inline constexpr const char* OverwriteLocaleText =
+    "A locale file with the same name already exists. Do you want to overwrite it?";
+inline constexpr float OverwriteLocaleWidth = 300.0f;
+
 // Case-insensitive patterns that one typed character must match.
 inline constexpr const char* NameCharacterFilter = "(?i)[a-z \\.'/&,\\-]";
 inline constexpr const char* StationCharacterFilter = "(?i)[a-z0-9]";
