@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <lodepng.h>
+#include <unistd.h>
 
 #include "foundation/DataManager.h"
 #include "locations/ProfileData.h"
@@ -49,23 +50,25 @@ protected:
     void ReleaseStatics() override
     {
         LineGLTest::ReleaseStatics();
-        if (!m_logoPath.empty())
-            std::filesystem::remove(m_logoPath);
+        for (const std::string& path : m_logoPaths)
+            std::filesystem::remove(path);
     }
 
-    // A logo PNG of one colour in a temporary file; its path.
+    // A logo PNG of one colour in a temporary file of this process (tests run side by side); its path.
     std::string WriteLogo(unsigned width, unsigned height)
     {
         const std::vector<uint8_t> pixels =
             EngineTest::SolidPixels(static_cast<int>(width), static_cast<int>(height), LogoColor);
-        m_logoPath = (std::filesystem::temp_directory_path() /
-                      ("zephra-logo-" + std::to_string(width) + "x" + std::to_string(height) + ".png"))
-                         .string();
-        EXPECT_EQ(lodepng::encode(m_logoPath, pixels, width, height), 0u);
-        return m_logoPath;
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("zephra-logo-" + std::to_string(::getpid()) + "-" + std::to_string(width) + "x" +
+                                   std::to_string(height) + ".png"))
+                                     .string();
+        EXPECT_EQ(lodepng::encode(path, pixels, width, height), 0u);
+        m_logoPaths.push_back(path);
+        return path;
     }
 
-    std::string m_logoPath;
+    std::vector<std::string> m_logoPaths;
 };
 
 } // namespace
