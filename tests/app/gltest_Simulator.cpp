@@ -3,10 +3,13 @@
 // at an exact moment, read back from the window's buffer (GUI included) and
 // written as a PNG test artefact (frame_*.png in the test's working
 // directory); the close sequence with its save failures; and the window's
-// keys, sizes and full screen.
+// keys, sizes and full screen; and the layout that a nowcast's page count
+// chooses when the simulation starts.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <GLFW/glfw3.h>
@@ -16,9 +19,15 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "feeds/Endpoints.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/support/TestSegment.h"
+#include "segments/LocalUpdate.h"
+#include "segments/RadarSegment.h"
+#include "segments/support/TextScreenData.h"
 #include "support/ProgramRun.h"
 #include "support/WindowCapture.h"
 
@@ -105,6 +114,27 @@ protected:
         ASSERT_FALSE(ReadProfileFile(path, partial).success);
         ASSERT_EQ(partial.m_seasons.size(), 6u);
         WindowedSimulator::SetUp();
+    }
+};
+
+// The simulation started with the feeds pointed at a closed port on this
+// machine: what the start asks for never leaves it.
+class StartingSimulator : public WindowedSimulator
+{
+protected:
+    void SetUp() override
+    {
+        const std::string nowhere = "http://127.0.0.1:9";
+        SetEndpointsForTesting(Endpoints{nowhere, nowhere, nowhere, nowhere, nowhere});
+        WindowedSimulator::SetUp();
+    }
+
+    // A segment told apart by its duration.
+    static std::shared_ptr<Segment> Marked(double seconds)
+    {
+        auto segment = std::make_shared<PresentationTest::TestSegment>();
+        segment->m_duration = seconds;
+        return segment;
     }
 };
 
@@ -278,4 +308,44 @@ TEST_F(DamagedProfileSimulator, StartsFromTheBuiltInFlavorsAndTheDefaultSeasonsO
         names.emplace_back(season->m_name);
     EXPECT_EQ(names, (std::vector<std::string>{"Winter", "Spring", "Summer", "Fall", "Christmas"}));
     EXPECT_FALSE(simulator->m_profile.m_loadError.empty());
+}
+
+// Layout 0's Local Update measures the nowcast: two pages of text play the
+// flavor's second layout, with its radar timings.
+TEST_F(StartingSimulator, ATwoPageNowcastPlaysTheSecondLayout)
+{
+    auto flavor = std::make_shared<Flavor>("Paged");
+    flavor->m_layouts[0] = {std::make_shared<LocalUpdate>(), Marked(10)};
+    flavor->m_layouts[1] = {Marked(11)};
+    flavor->m_layouts[2] = {Marked(12), Marked(22)};
+    flavor->m_layouts[3] = {Marked(13)};
+    auto season = std::make_shared<Season>();
+    season->m_dates.insert(Season::SeasonDate{1, 1});
+    season->m_playlist.resize(1);
+    season->m_playlist[0].flavor = flavor;
+    simulator->m_profile.m_seasons = {season};
+
+    // The Local Update's data sets are due: the measure waits for the
+    // download thread, which finds nothing at the closed port.
+    simulator->StartSimulation();
+    ASSERT_EQ(simulator->m_loadPhase, Simulator::LoadPhase::WaitLocalUpdate);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!simulator->m_localUpdateLoaded.load() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(simulator->m_localUpdateLoaded.load());
+
+    // The nowcast as a download would have left it: nine lines, two pages.
+    NowcastData& nowcast = simulator->m_config.m_home.m_nowcast;
+    TextScreenTest::ReadNowcast(nowcast, {}, TextScreenTest::Lines(9));
+    simulator->LoadSimulationStep();
+    EXPECT_EQ(simulator->m_loadPhase, Simulator::LoadPhase::BuildAndRequest);
+    EXPECT_EQ(dynamic_cast<LocalUpdate*>(flavor->m_layouts[0][0].get())->m_pageCount, 2u);
+    EXPECT_EQ(simulator->m_layoutIndex, 2u);
+
+    simulator->LoadSimulationStep();
+    std::vector<double> durations;
+    for (const std::shared_ptr<Segment>& segment : simulator->m_activeSegments)
+        durations.push_back(segment->m_duration);
+    EXPECT_EQ(durations, (std::vector<double>{12, 22}));
+    EXPECT_EQ(FrameTimings, &flavor->m_radarTimes[2]);
 }
