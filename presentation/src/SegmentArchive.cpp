@@ -1,7 +1,12 @@
 // The stored segment classes: each one's fields and its registration with
 // cereal under its own class name, for the portable binary archives, in the
-// shared- and the unique-pointer form. See SegmentArchive.h for the form.
+// shared- and the unique-pointer form, and the reader of a stored segment
+// pointer that checks the kind of a repeated number. See SegmentArchive.h
+// for the form.
 #include "presentation/SegmentArchive.h"
+
+#include <map>
+#include <string>
 
 #include <cereal/archives/portable_binary.hpp>
 
@@ -83,6 +88,75 @@ ZEPHRA_REGISTER_SEGMENT(Almanac)
 ZEPHRA_REGISTER_SEGMENT(Outlook9209)
 ZEPHRA_REGISTER_SEGMENT(RadarSegment)
 ZEPHRA_REGISTER_SEGMENT(GraphicalTCF)
+
+// ---------------------------------------------------------------------------
+// Reading a stored segment pointer.
+
+namespace
+{
+
+using SegmentReader = std::shared_ptr<Segment> (*)(cereal::PortableBinaryInputArchive&);
+
+template <class Class>
+std::shared_ptr<Segment> ReadKind(cereal::PortableBinaryInputArchive& archive)
+{
+    std::shared_ptr<Class> segment;
+    archive_reading::LoadTracked(archive, segment);
+    return segment;
+}
+
+// The stored kinds by the names they are registered under above.
+const std::map<std::string, SegmentReader>& SegmentReaders()
+{
+    static const std::map<std::string, SegmentReader> readers = {
+        {"CurrentConditions92", &ReadKind<CurrentConditions92>},
+        {"LatestObs92", &ReadKind<LatestObs92>},
+        {"LocalUpdate", &ReadKind<LocalUpdate>},
+        {"RegionalObs92", &ReadKind<RegionalObs92>},
+        {"RegionalForecast92", &ReadKind<RegionalForecast92>},
+        {"LocalForecast", &ReadKind<LocalForecast>},
+        {"ExtendedForecast9209", &ReadKind<ExtendedForecast9209>},
+        {"Almanac", &ReadKind<Almanac>},
+        {"Outlook9209", &ReadKind<Outlook9209>},
+        {"RadarSegment", &ReadKind<RadarSegment>},
+        {"GraphicalTCF", &ReadKind<GraphicalTCF>},
+    };
+    return readers;
+}
+
+} // namespace
+
+void segment_archive::LoadSegment(cereal::PortableBinaryInputArchive& archive, std::shared_ptr<Segment>& segment)
+{
+    // The kind id: 0 for no segment; the top bit marks a new id with its
+    // name after it; the next bit an object stored as its own declared type,
+    // which Segment, being abstract, never is.
+    constexpr std::uint32_t NewName = 0x80000000u;
+    constexpr std::uint32_t DeclaredType = 0x40000000u;
+    std::uint32_t kindId = 0;
+    archive(kindId);
+    if (kindId == 0)
+    {
+        segment.reset();
+        return;
+    }
+    if ((kindId & DeclaredType) != 0)
+        throw cereal::Exception("a segment is stored without its kind");
+    std::string name;
+    if ((kindId & NewName) != 0)
+    {
+        archive_reading::LoadText(archive, name);
+        archive.registerPolymorphicName(kindId, name);
+    }
+    else
+    {
+        name = archive.getPolymorphicName(kindId);
+    }
+    const auto reader = SegmentReaders().find(name);
+    if (reader == SegmentReaders().end())
+        throw cereal::Exception("Trying to load an unregistered polymorphic type (" + name + ")");
+    segment = reader->second(archive);
+}
 
 // FlavorArchive.cpp forces this file into every program that reads flavors.
 CEREAL_REGISTER_DYNAMIC_INIT(zephra_segments)

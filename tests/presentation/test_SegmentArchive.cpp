@@ -296,6 +296,115 @@ TEST_F(SegmentArchiveTest, UnknownKindsFailTheLoad)
     EXPECT_THROW(Read(Bytes().U32(3).U32(New | 1).Get(), loaded), cereal::Exception);
 }
 
+// The profile's reader of segment pointers: a repeated object number is
+// taken only when it names an object of the very kind its name says, since
+// segments share one numbering with the flavors, seasons and songs.
+TEST_F(SegmentArchiveTest, TheProfilesReaderRefusesANumberOfAnotherKind)
+{
+    // A Local Update (kind 1, object 1) with its versions and settings.
+    const Bytes update = Bytes()
+                             .U32(New | 1)
+                             .Text("LocalUpdate")
+                             .U32(New | 1)
+                             .U32(0)
+                             .U32(1)
+                             .F64(30.0)
+                             .Text("")
+                             .F64(10.0)
+                             .F64(10.0)
+                             .F64(10.0);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> after; // what follows the Local Update
+        std::string error;          // empty: the second pointer reads
+    };
+    const Case cases[] = {
+        {"the same object again", Bytes().U32(1).U32(1).Get(), ""},
+        {"the same object under another kind's name",
+         Bytes().U32(New | 2).Text("RadarSegment").U32(1).Get(), "object 1 is named as an object of another kind"},
+        {"an object never read", Bytes().U32(1).U32(5).Get(),
+         "Error while trying to deserialize a smart pointer. Could not find id 5"},
+        {"a kind without a class", Bytes().U32(New | 2).Text("TravelForecast95").U32(New | 2).U32(0).Get(),
+         "Trying to load an unregistered polymorphic type (TravelForecast95)"},
+        {"a kind number never defined", Bytes().U32(3).U32(New | 2).Get(), "Could not find"},
+        {"the declared-type marker", Bytes().U32(0x40000000u).U32(New | 2).Get(), "a segment is stored without its kind"},
+        {"no segment", Bytes().U32(0).Get(), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = update.Get();
+        bytes.insert(bytes.end(), c.after.begin(), c.after.end());
+        std::string all(1, '\1');
+        all.append(bytes.begin(), bytes.end());
+        std::istringstream stream(all, std::ios::binary);
+        cereal::PortableBinaryInputArchive archive(stream);
+        std::shared_ptr<Segment> first, second;
+        segment_archive::LoadSegment(archive, first);
+        ASSERT_NE(dynamic_cast<LocalUpdate*>(first.get()), nullptr);
+        try
+        {
+            segment_archive::LoadSegment(archive, second);
+            EXPECT_EQ(c.error, "") << "read";
+            if (c.after.size() == 4)
+                EXPECT_EQ(second, nullptr);
+            else
+                EXPECT_EQ(second, first);
+        }
+        catch (const cereal::Exception& error)
+        {
+            ASSERT_NE(c.error, "") << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+            EXPECT_EQ(second, nullptr);
+        }
+    }
+}
+
+// A flavor and a segment share the numbering too: neither number may name
+// the other.
+TEST_F(SegmentArchiveTest, FlavorsAndSegmentsDoNotNameEachOther)
+{
+    const std::shared_ptr<Segment> segment = Make<CurrentConditions92>(10.0, "");
+    auto flavor = std::make_shared<Flavor>("Plain (1999)");
+    for (auto& layout : flavor->m_layouts)
+        layout.clear();
+    auto reader = [](const std::vector<uint8_t>& bytes) {
+        std::string all(1, '\1');
+        all.append(bytes.begin(), bytes.end());
+        return std::istringstream(all, std::ios::binary);
+    };
+
+    // A segment pointer naming the flavor read before it.
+    std::vector<uint8_t> bytes = Write(flavor);
+    const std::vector<uint8_t> segmentNamesFlavor = Bytes().U32(New | 1).Text("CurrentConditions92").U32(1).Get();
+    bytes.insert(bytes.end(), segmentNamesFlavor.begin(), segmentNamesFlavor.end());
+    {
+        std::istringstream stream = reader(bytes);
+        cereal::PortableBinaryInputArchive archive(stream);
+        std::shared_ptr<Flavor> loadedFlavor;
+        archive_reading::LoadTracked(archive, loadedFlavor);
+        ASSERT_NE(loadedFlavor, nullptr);
+        std::shared_ptr<Segment> loaded;
+        EXPECT_THROW(segment_archive::LoadSegment(archive, loaded), cereal::Exception);
+        EXPECT_EQ(loaded, nullptr);
+    }
+
+    // A flavor pointer naming the segment read before it.
+    bytes = Write(segment);
+    bytes.insert(bytes.end(), {1, 0, 0, 0});
+    {
+        std::istringstream stream = reader(bytes);
+        cereal::PortableBinaryInputArchive archive(stream);
+        std::shared_ptr<Segment> loaded;
+        segment_archive::LoadSegment(archive, loaded);
+        ASSERT_NE(loaded, nullptr);
+        std::shared_ptr<Flavor> loadedFlavor;
+        EXPECT_THROW(archive_reading::LoadTracked(archive, loadedFlavor), cereal::Exception);
+        EXPECT_EQ(loadedFlavor, nullptr);
+    }
+}
+
 TEST_F(SegmentArchiveTest, AFlavorRoundTripsWithSharedSegmentsAndEveryList)
 {
     auto flavor = std::make_shared<Flavor>("Test (1999)");

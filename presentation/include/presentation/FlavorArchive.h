@@ -75,7 +75,7 @@ template <class Archive>
 void load(Archive& archive, Flavor& flavor, const std::uint32_t /*version*/)
 {
     for (auto& layout : flavor.m_layouts)
-        archive_reading::LoadList(archive, layout);
+        archive_reading::LoadList(archive, layout, &segment_archive::LoadSegment);
     fixed_array::LoadText(archive, flavor.m_name);
     flavor_archive::LoadTimeLists(archive, flavor.m_ldlTimes);
     flavor_archive::LoadTimeLists(archive, flavor.m_ldlTimesNoCrawl);

@@ -13,12 +13,20 @@
 // file format. NWS_Segment is never stored as that type, so its version is
 // never written.
 //
+// Reading goes through LoadSegment instead of cereal's own polymorphic
+// reader, in the same form: a kind id (new ids with the class name after
+// them), then the object's shared-pointer number. Numbers are shared with
+// the flavors, seasons and songs of the file, and cereal's reader would hand
+// a repeated number back as whatever kind the name says; LoadSegment
+// accepts a repeated number only when it names an object of that very kind.
+//
 // Needs: cereal's portable binary archives. Does not: check the narration id
 // against the catalogue (the flavor's load does that for every segment it
 // reads, see FlavorArchive.h).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <cereal/cereal.hpp>
 #include <cereal/types/memory.hpp>
@@ -28,6 +36,11 @@
 #include "feeds/ArchiveReading.h"
 #include "presentation/NWS_Segment.h"
 #include "presentation/Segment.h"
+
+namespace cereal
+{
+class PortableBinaryInputArchive;
+}
 
 namespace segment_archive
 {
@@ -61,6 +74,11 @@ void LoadPagedSettings(Archive& archive, NWS_Segment& segment)
     archive(cereal::base_class<Segment>(&segment));
     archive(segment.m_pageDurations[0], segment.m_pageDurations[1], segment.m_pageDurations[2]);
 }
+
+// Reads one stored segment pointer (null for none). Fails with a
+// cereal::Exception on a kind that the program does not have, or on a
+// repeated number that names an object of another kind.
+void LoadSegment(cereal::PortableBinaryInputArchive& archive, std::shared_ptr<Segment>& segment);
 
 } // namespace segment_archive
 
