@@ -70,13 +70,19 @@ std::vector<uint8_t> Write(const Values&... values)
     return std::vector<uint8_t>(bytes.begin() + 1, bytes.end());
 }
 
+// A stream of bytes written by Write, with the endianness flag put back.
+std::istringstream Stream(const std::vector<uint8_t>& bytes)
+{
+    std::string all(1, '\1');
+    all.append(bytes.begin(), bytes.end());
+    return std::istringstream(all, std::ios::binary);
+}
+
 // Reads the values from bytes written by Write.
 template <class... Values>
 void Read(const std::vector<uint8_t>& bytes, Values&... values)
 {
-    std::string all(1, '\1');
-    all.append(bytes.begin(), bytes.end());
-    std::istringstream stream(all, std::ios::binary);
+    std::istringstream stream = Stream(bytes);
     cereal::PortableBinaryInputArchive archive(stream);
     archive(values...);
 }
@@ -336,9 +342,7 @@ TEST_F(SegmentArchiveTest, TheProfilesReaderRefusesANumberOfAnotherKind)
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = update.Get();
         bytes.insert(bytes.end(), c.after.begin(), c.after.end());
-        std::string all(1, '\1');
-        all.append(bytes.begin(), bytes.end());
-        std::istringstream stream(all, std::ios::binary);
+        std::istringstream stream = Stream(bytes);
         cereal::PortableBinaryInputArchive archive(stream);
         std::shared_ptr<Segment> first, second;
         segment_archive::LoadSegment(archive, first);
@@ -369,18 +373,13 @@ TEST_F(SegmentArchiveTest, FlavorsAndSegmentsDoNotNameEachOther)
     auto flavor = std::make_shared<Flavor>("Plain (1999)");
     for (auto& layout : flavor->m_layouts)
         layout.clear();
-    auto reader = [](const std::vector<uint8_t>& bytes) {
-        std::string all(1, '\1');
-        all.append(bytes.begin(), bytes.end());
-        return std::istringstream(all, std::ios::binary);
-    };
 
     // A segment pointer naming the flavor read before it.
     std::vector<uint8_t> bytes = Write(flavor);
     const std::vector<uint8_t> segmentNamesFlavor = Bytes().U32(New | 1).Text("CurrentConditions92").U32(1).Get();
     bytes.insert(bytes.end(), segmentNamesFlavor.begin(), segmentNamesFlavor.end());
     {
-        std::istringstream stream = reader(bytes);
+        std::istringstream stream = Stream(bytes);
         cereal::PortableBinaryInputArchive archive(stream);
         std::shared_ptr<Flavor> loadedFlavor;
         archive_reading::LoadTracked(archive, loadedFlavor);
@@ -394,7 +393,7 @@ TEST_F(SegmentArchiveTest, FlavorsAndSegmentsDoNotNameEachOther)
     bytes = Write(segment);
     bytes.insert(bytes.end(), {1, 0, 0, 0});
     {
-        std::istringstream stream = reader(bytes);
+        std::istringstream stream = Stream(bytes);
         cereal::PortableBinaryInputArchive archive(stream);
         std::shared_ptr<Segment> loaded;
         segment_archive::LoadSegment(archive, loaded);
