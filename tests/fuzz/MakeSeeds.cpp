@@ -26,6 +26,8 @@
 #include "feeds/RadarCache.h"
 #include "foundation/DataManager.h"
 #include "locations/ConfigData.h"
+#include "presentation/Flavor.h"
+#include "segments/CurrentConditions92.h"
 #include "locations/support/LocaleWriter.h"
 
 namespace
@@ -184,6 +186,35 @@ void ProfileSeeds()
         throw std::runtime_error("cannot write " + path);
     const Bytes file = soundtest::ReadBytes(path);
     Write("profile_file", "default_seasons_two_entries", Bytes(file.begin() + 32, file.end()));
+
+    // A flavor whose layout holds one screen twice, played by a season; and
+    // the same payload with the repeat made to name the flavor (object 1).
+    auto payloadOf = [&](const std::vector<std::shared_ptr<Segment>>& layout) {
+        ProfileData withFlavor;
+        auto flavor = std::make_shared<Flavor>("Shared (1999)");
+        for (auto& each : flavor->m_layouts)
+            each.clear();
+        flavor->m_layouts[0] = layout;
+        withFlavor.m_flavors = {flavor};
+        auto season = std::make_shared<Season>();
+        season->m_playlist.resize(1);
+        season->m_playlist[0].flavor = flavor;
+        withFlavor.m_seasons = {season};
+        if (!WriteProfileFile(path, withFlavor).success)
+            throw std::runtime_error("cannot write " + path);
+        const Bytes written = soundtest::ReadBytes(path);
+        return Bytes(written.begin() + 32, written.end());
+    };
+    const auto screen = std::make_shared<CurrentConditions92>();
+    const Bytes shared = payloadOf({screen, screen});
+    Write("profile_file", "flavor_with_a_shared_screen", shared);
+    const Bytes twoScreens = payloadOf({screen, std::make_shared<CurrentConditions92>()});
+    size_t at = 0;
+    while (at < shared.size() && shared[at] == twoScreens[at])
+        ++at;
+    Bytes namesFlavor = shared;
+    namesFlavor.at(at) = 1; // the repeat's number, little-endian: 1
+    Write("profile_file", "screen-of-the-other-kind", namesFlavor);
 }
 
 void RadarCacheSeeds()
