@@ -131,7 +131,8 @@ void Simulator::AdCrawlConfig()
                              ImGuiInputTextFlags_CallbackCharFilter, &RegexCharFilter,
                              CharFilterPattern(MessageCharacters)))
             TerminateChars(message.text, sizeof message.text);
-        ImGui::SameLine();
+        // Under the field: beside it, past the field and its label, it would
+        // fall outside the area.
         ImGui::Text("%u/%u", static_cast<unsigned>(std::strlen(message.text)),
                     static_cast<unsigned>(sizeof message.text - 1));
     }

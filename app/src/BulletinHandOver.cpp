@@ -48,7 +48,7 @@ void Simulator::CutToWarningFlavorIfDue()
 {
     if (m_warningCut || m_currentFlavor == nullptr || m_currentPosition == m_activeSegments.end())
         return;
-    if ((m_currentFlavor->m_warningFlavorMask & (1u << m_layoutIndex)) == 0)
+    if (!m_currentFlavor->IsWarningFlavorEnabled(static_cast<int>(m_layoutIndex)))
         return;
     if (std::distance(m_activeSegments.begin(), m_currentPosition) > LastCutPosition)
         return;

@@ -11,6 +11,7 @@
 #include "app/GuiWidgets.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ void Simulator::CCCitiesConfig()
                          &RegexCharFilter, CharFilterPattern(NameCharacterFilter)))
         TerminateChars(city.m_ldlName, sizeof city.m_ldlName);
     if (InputCityName("Name##cc", city, CityNameSize - 1))
-        DropSegmentPreviews(SegmentKinds::CurrentConditions);
+        DropSegmentPreviews(segment_key::CurrentConditions);
     InputTextString("ASOS ID##cc", stationId, StationIdSize, city.m_station.m_id,
                     ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_CharsUppercase, &city.m_station);
 

@@ -125,11 +125,8 @@ void Simulator::OnOffTimesEditor(const char* id, const char* label, std::vector<
                                  int decimals, const char* evenPrefix, const char* oddPrefix)
 {
     ImGui::BeginChild((std::string(id) + "container").c_str(), size, false, ImGuiWindowFlags_NoScrollWithMouse);
-    char format[16];
-    std::snprintf(format, sizeof format, "%%.%df", decimals);
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.3f);
-    ImGui::InputFloat(label, value, 0.0f, 0.0f, format);
-    *value = std::clamp(*value, minimum, maximum);
+    InputFloatClamped(label, value, decimals, 0, minimum, maximum, 0.0f, 0.0f);
     ImGui::SameLine();
     ImGui::PushID(&list);
     if (ImGui::Button("Add"))
@@ -521,7 +518,7 @@ void Simulator::FlavorsConfig()
     ImGui::TextWrapped("2) The local radar failed to download properly.");
     ImGui::TextWrapped("3) The warning crawl begins displaying after the second segment.");
     ImGui::Text("4) There are less than three segments in this flavor.");
-    bool warning = (flavor.m_warningFlavorMask & (1u << layout)) != 0;
+    bool warning = flavor.IsWarningFlavorEnabled(layout);
     if (ImGui::Checkbox("Enable Warning Crawl Flavor", &warning))
         flavor.m_warningFlavorMask = warning ? (flavor.m_warningFlavorMask | (1u << layout))
                                              : (flavor.m_warningFlavorMask & ~(1u << layout));

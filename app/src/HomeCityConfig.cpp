@@ -18,6 +18,7 @@
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -206,8 +207,8 @@ void Simulator::HomeCityConfig()
                 radar->ResetMapTiles();
         }
         // The screens that show the home city's place.
-        for (const int32_t kind : {SegmentKinds::RegionalForecast, SegmentKinds::RegionalObservations,
-                                   SegmentKinds::CurrentRadar, SegmentKinds::LocalRadar})
+        for (const int32_t kind : {segment_key::RegionalForecast, segment_key::RegionalObservations,
+                                   segment_key::CurrentRadar, segment_key::LocalRadar})
             DropSegmentPreviews(kind);
         previewRefreshPending = true;
         lastPositionChange = TimerSeconds();
@@ -250,6 +251,8 @@ void Simulator::HomeCityConfig()
                          sizeof m_config.m_extendedForecastTitle, ImGuiInputTextFlags_CallbackCharFilter,
                          &RegexCharFilter, CharFilterPattern(NameCharacterFilter)))
         TerminateChars(m_config.m_extendedForecastTitle, sizeof m_config.m_extendedForecastTitle);
+    // The label is long: a narrower field leaves it room beside it.
+    ImGui::SetNextItemWidth(200.0f);
     if (ImGui::Combo("Time Zone for Almanac, Clock, and Ad Crawl", &m_timeZoneIndex, &TimeZoneNameGetter, nullptr,
                      static_cast<int>(TimeZoneNames.size())) &&
         m_timeZoneIndex >= 0 && static_cast<size_t>(m_timeZoneIndex) < TimeZoneNames.size())

@@ -12,6 +12,7 @@
 
 #include "app/GuiWidgets.h"
 #include "foundation/Log.h"
+#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -122,7 +123,7 @@ void Simulator::LOCitiesConfig()
         const int row = lastClicked;
         CityASOS& city = *cities[static_cast<size_t>(row)];
         if (InputCityName("Name##lo", city, ObservationNameLength))
-            DropSegmentPreviews(SegmentKinds::LatestObservations);
+            DropSegmentPreviews(segment_key::LatestObservations);
         bool stationChanged = InputTextString("ASOS ID##lo", stationIds[row], StationIdSize, city.m_station.m_id,
                                               ImGuiInputTextFlags_CharsUppercase, &city.m_station, &RegexCharFilter,
                                               CharFilterPattern(StationCharacterFilter));
@@ -137,7 +138,7 @@ void Simulator::LOCitiesConfig()
             FindASOSModal(recalculate, 1, columns, AnyOfCapabilities, RequiredCapabilities, &home);
         if (!picked.empty())
         {
-            DropSegmentPreviews(SegmentKinds::LatestObservations);
+            DropSegmentPreviews(segment_key::LatestObservations);
             giveStation(row, *picked.front());
             stationChanged = true;
         }
@@ -153,7 +154,7 @@ void Simulator::LOCitiesConfig()
         const int target = up ? row - 1 : (down ? row + 1 : row);
         if (target != row && target >= 0 && target < RowCount)
         {
-            DropSegmentPreviews(SegmentKinds::LatestObservations);
+            DropSegmentPreviews(segment_key::LatestObservations);
             std::swap(cities[static_cast<size_t>(row)], cities[static_cast<size_t>(target)]);
             std::swap(selected[row], selected[target]);
             std::swap(stationIds[row], stationIds[target]);
@@ -177,7 +178,7 @@ void Simulator::LOCitiesConfig()
             if (ImGui::Button("Find ASOS IDs...##findlo"))
             {
                 recalculate = searchPressed("LOCitiesConfig2: reCalc has been forced");
-                DropSegmentPreviews(SegmentKinds::LatestObservations);
+                DropSegmentPreviews(segment_key::LatestObservations);
             }
             const std::vector<const ASOSInfo*> picked =
                 FindASOSModal(recalculate, selectedCount, columns, AnyOfCapabilities, RequiredCapabilities, &home);

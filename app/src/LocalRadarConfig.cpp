@@ -7,6 +7,7 @@
 
 #include "app/FileDialog.h"
 #include "app/Paths.h"
+#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -61,8 +62,8 @@ void Simulator::LocalRadarConfig()
     if (InputTextString("Radar logo image path", PathField(pathPair), PathBufferSize, m_profile.m_radarLogoPath, 0,
                         nullptr))
     {
-        DropSegmentPreviews(SegmentKinds::CurrentRadar);
-        DropSegmentPreviews(SegmentKinds::LocalRadar);
+        DropSegmentPreviews(segment_key::CurrentRadar);
+        DropSegmentPreviews(segment_key::LocalRadar);
     }
     ImGui::PopItemWidth();
     ImGui::SameLine();
@@ -71,8 +72,8 @@ void Simulator::LocalRadarConfig()
     if (FileDialog(LogoDialogTitle, &FileKinds::Png, pathPair, pictureExtensions, &dialogOpen, &browserOpen, false))
     {
         ResetTextBuffer(m_profile.m_radarLogoPath, PathField(pathPair));
-        DropSegmentPreviews(SegmentKinds::CurrentRadar);
-        DropSegmentPreviews(SegmentKinds::LocalRadar);
+        DropSegmentPreviews(segment_key::CurrentRadar);
+        DropSegmentPreviews(segment_key::LocalRadar);
     }
 
     if (ImGui::Button("Adjust map offset..."))

@@ -269,6 +269,11 @@ void Simulator::RefreshLocale()
     m_localeChanged = false;
     CityHome& home = m_config.m_home;
     home.m_outsideCoverage = IsInZoneAndCounty(home.m_longLat) ? 0 : 1;
+    // The regional cities' marks are not saved: a loaded city outside every
+    // zone is marked here, as an edited one is where it is moved.
+    for (const std::shared_ptr<CityRegional>& city : m_config.m_regionalCities)
+        if (city != nullptr)
+            city->m_outsideCoverage = FindZone(city->m_longLat) == nullptr ? 1 : 0;
     m_config.CollectIncomplete(m_incomplete);
     // The cities may be new objects: every bound field fills its buffer
     // again from its string, and no binding may outlive its string.

@@ -12,6 +12,7 @@
 
 #include "app/GuiWidgets.h"
 #include "foundation/Log.h"
+#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -48,8 +49,8 @@ void Simulator::RegionalCitiesConfig()
         InitRegionalPreview();
     }
     const auto dropPreviews = [this] {
-        DropSegmentPreviews(SegmentKinds::RegionalForecast);
-        DropSegmentPreviews(SegmentKinds::RegionalObservations);
+        DropSegmentPreviews(segment_key::RegionalForecast);
+        DropSegmentPreviews(segment_key::RegionalObservations);
     };
 
     ImGui::Text("Regional Cities");

@@ -96,8 +96,7 @@ void CutPreview(Simulator& simulator, const std::shared_ptr<Song>& shared, bool&
         const int last = static_cast<int>(std::min<int64_t>(song.m_length - CutPreviewLength,
                                                             afterOffset - CutPreviewLength));
         ImGui::SetNextItemWidth(StartFieldWidth);
-        ImGui::DragInt("ms##previewcut", &cutPosition, 20.0f, 0, last);
-        cutPosition = std::clamp(cutPosition, 0, last);
+        simulator.DragIntClamped("ms##previewcut", &cutPosition, 0, last, 20.0f);
         return;
     }
     if (!song.IsPlaying() && !linked.IsPlaying())
@@ -205,8 +204,7 @@ void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shar
         if (ImGui::SmallButton("x##delvscrollsong"))
             ImGui::OpenPopup("Unset song?");
         ImGui::SetNextItemWidth(StartFieldWidth);
-        ImGui::DragInt("Offset (ms)", &song.m_offset, 20.0f, song.m_offsetMin, song.m_offsetMax);
-        song.m_offset = std::clamp(song.m_offset, song.m_offsetMin, song.m_offsetMax);
+        simulator.DragIntClamped("Offset (ms)", &song.m_offset, song.m_offsetMin, song.m_offsetMax, 20.0f);
         ImGui::SetNextItemWidth(VolumeFieldWidth);
         if (ImGui::DragFloat("Volume##vscrollvol", &linked->m_volume, 0.001f, 0.0f, 1.0f, "%.2f"))
         {
@@ -412,13 +410,11 @@ void Simulator::SeasonalPlaylistsConfig()
     ImGui::TextWrapped("Seasonal playlists can have multiple start dates. You can utilize this feature to create "
                        "seasons that occur multiple times in the year.");
     ImGui::SetNextItemWidth(DateFieldWidth);
-    ImGui::DragInt("/", &newMonth, 0.2f, 1, 12);
-    newMonth = std::clamp(newMonth, 1, 12);
+    DragIntClamped("/", &newMonth, 1, 12, 0.2f);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(DateFieldWidth);
     const int monthDays = DateTime::DaysInMonth(static_cast<uint8_t>(newMonth));
-    ImGui::DragInt("Date", &newDay, 0.2f, 1, monthDays);
-    newDay = std::clamp(newDay, 1, monthDays);
+    DragIntClamped("Date", &newDay, 1, monthDays, 0.2f);
     ImGui::SameLine();
     if (ImGui::Button("Add"))
     {
@@ -668,19 +664,22 @@ void Simulator::SeasonalPlaylistsConfig()
             int start = static_cast<int>(song->m_start);
             const int last = std::max(static_cast<int>(song->m_length) - 1, 0);
             ImGui::SetNextItemWidth(StartFieldWidth);
-            ImGui::DragInt("Start At (ms)", &start, 20.0f, 0, last);
-            song->m_start = static_cast<uint32_t>(std::clamp(start, 0, last));
-            ImGui::SameLine();
-            // The cut preview plays the songs itself.
-            if (!cutPreview && m_previewSong != nullptr && m_previewSong->IsPlaying())
+            DragIntClamped("Start At (ms)", &start, 0, last, 20.0f);
+            song->m_start = static_cast<uint32_t>(start);
+            // The cut preview plays the songs itself: no button beside the field then.
+            if (!cutPreview)
             {
-                if (GuiPictureButton("stopsong", m_textures.controlStop, false))
-                    m_previewSong->Stop();
-            }
-            else if (!cutPreview && GuiPictureButton("playsong", m_textures.controlPlay, false))
-            {
-                song->Play();
-                m_previewSong = song;
+                ImGui::SameLine();
+                if (m_previewSong != nullptr && m_previewSong->IsPlaying())
+                {
+                    if (GuiPictureButton("stopsong", m_textures.controlStop, false))
+                        m_previewSong->Stop();
+                }
+                else if (GuiPictureButton("playsong", m_textures.controlPlay, false))
+                {
+                    song->Play();
+                    m_previewSong = song;
+                }
             }
             ImGui::SetNextItemWidth(VolumeFieldWidth);
             if (ImGui::DragFloat("Volume", &song->m_volume, 0.001f, 0.0f, 1.0f, "%.2f"))

@@ -233,7 +233,6 @@ void Simulator::BuildActiveSegments()
         fallback->m_duration = FallbackSeconds;
         m_activeSegments.push_back(fallback);
     }
-    presentation_link::PlayFlavorLayout(layout, m_currentFlavor.get());
     presentation_link::SetRadarTimings(&m_currentFlavor->m_radarTimes[m_layoutIndex]);
     PointRadarMapsAtHome();
 }

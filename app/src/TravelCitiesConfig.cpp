@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "app/GuiWidgets.h"
+#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ void Simulator::TravelCitiesConfig()
         {
             cities.erase(std::remove(cities.begin(), cities.end(), m_selectedTravelCity), cities.end());
             m_selectedTravelCity.reset();
-            DropSegmentPreviews(SegmentKinds::TravelForecast);
+            DropSegmentPreviews(segment_key::TravelForecast);
             m_config.CollectIncomplete(m_incomplete);
         }
     }
@@ -91,7 +92,7 @@ void Simulator::TravelCitiesConfig()
         if (const CityDBInfo* picked = FindCityModal(false, &finderOpen, nullptr))
         {
             cities.push_back(std::make_shared<CityWFD>(picked->m_name, glm::vec2(picked->m_longitude, picked->m_latitude)));
-            DropSegmentPreviews(SegmentKinds::TravelForecast);
+            DropSegmentPreviews(segment_key::TravelForecast);
             m_config.CollectIncomplete(m_incomplete);
         }
     }

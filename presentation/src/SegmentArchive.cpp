@@ -73,21 +73,25 @@ void load(Archive& archive, RadarSegment& segment, const std::uint32_t /*version
 // ---------------------------------------------------------------------------
 // Registrations, under the class names that the profile file holds.
 
+// The stored classes, one list for the registrations and the reader below.
+#define ZEPHRA_STORED_SEGMENTS(X)                                                                           \
+    X(CurrentConditions92)                                                                                  \
+    X(LatestObs92)                                                                                          \
+    X(LocalUpdate)                                                                                          \
+    X(RegionalObs92)                                                                                        \
+    X(RegionalForecast92)                                                                                   \
+    X(LocalForecast)                                                                                        \
+    X(ExtendedForecast9209)                                                                                 \
+    X(Almanac)                                                                                              \
+    X(Outlook9209)                                                                                          \
+    X(RadarSegment)                                                                                         \
+    X(GraphicalTCF)
+
 #define ZEPHRA_REGISTER_SEGMENT(Class)                                                                      \
     CEREAL_REGISTER_TYPE_WITH_NAME(Class, #Class)                                                           \
     CEREAL_REGISTER_POLYMORPHIC_RELATION(Segment, Class)
 
-ZEPHRA_REGISTER_SEGMENT(CurrentConditions92)
-ZEPHRA_REGISTER_SEGMENT(LatestObs92)
-ZEPHRA_REGISTER_SEGMENT(LocalUpdate)
-ZEPHRA_REGISTER_SEGMENT(RegionalObs92)
-ZEPHRA_REGISTER_SEGMENT(RegionalForecast92)
-ZEPHRA_REGISTER_SEGMENT(LocalForecast)
-ZEPHRA_REGISTER_SEGMENT(ExtendedForecast9209)
-ZEPHRA_REGISTER_SEGMENT(Almanac)
-ZEPHRA_REGISTER_SEGMENT(Outlook9209)
-ZEPHRA_REGISTER_SEGMENT(RadarSegment)
-ZEPHRA_REGISTER_SEGMENT(GraphicalTCF)
+ZEPHRA_STORED_SEGMENTS(ZEPHRA_REGISTER_SEGMENT)
 
 // ---------------------------------------------------------------------------
 // Reading a stored segment pointer.
@@ -108,19 +112,9 @@ std::shared_ptr<Segment> ReadKind(cereal::PortableBinaryInputArchive& archive)
 // The stored kinds by the names they are registered under above.
 const std::map<std::string, SegmentReader>& SegmentReaders()
 {
-    static const std::map<std::string, SegmentReader> readers = {
-        {"CurrentConditions92", &ReadKind<CurrentConditions92>},
-        {"LatestObs92", &ReadKind<LatestObs92>},
-        {"LocalUpdate", &ReadKind<LocalUpdate>},
-        {"RegionalObs92", &ReadKind<RegionalObs92>},
-        {"RegionalForecast92", &ReadKind<RegionalForecast92>},
-        {"LocalForecast", &ReadKind<LocalForecast>},
-        {"ExtendedForecast9209", &ReadKind<ExtendedForecast9209>},
-        {"Almanac", &ReadKind<Almanac>},
-        {"Outlook9209", &ReadKind<Outlook9209>},
-        {"RadarSegment", &ReadKind<RadarSegment>},
-        {"GraphicalTCF", &ReadKind<GraphicalTCF>},
-    };
+#define ZEPHRA_SEGMENT_READER(Class) {#Class, &ReadKind<Class>},
+    static const std::map<std::string, SegmentReader> readers = {ZEPHRA_STORED_SEGMENTS(ZEPHRA_SEGMENT_READER)};
+#undef ZEPHRA_SEGMENT_READER
     return readers;
 }
 

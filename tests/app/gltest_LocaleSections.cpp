@@ -81,6 +81,20 @@ TEST_F(ConfigurationWindowTest, TravelCitiesAddRemoveResetAndMove)
     EXPECT_EQ(Names(cities), defaults);
 }
 
+// The out-of-coverage mark is not saved: a locale that comes in marks its
+// regional cities outside every zone.
+TEST_F(ConfigurationWindowTest, ALoadedLocaleMarksRegionalCitiesOutsideCoverage)
+{
+    SeedCompleteLocale();
+    std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    ASSERT_GE(cities.size(), 2u);
+    cities.front()->m_longLat = glm::vec2(0.0f, 0.0f); // the Gulf of Guinea
+    gui->Frame();
+    EXPECT_EQ(cities.front()->m_outsideCoverage, 1);
+    for (size_t i = 1; i < cities.size(); ++i)
+        EXPECT_EQ(cities[i]->m_outsideCoverage, 0) << i;
+}
+
 TEST_F(ConfigurationWindowTest, RegionalCitiesAddSelectEditAndRemove)
 {
     SeedCompleteLocale();

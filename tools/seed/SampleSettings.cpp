@@ -33,7 +33,7 @@ struct StationRecord
 constexpr StationRecord DesMoines{"Des Moines", "KDSM", "Des Moines Intl", "-93", "39", "41", "32"};
 constexpr StationRecord Ames{"Ames", "KAMW", "Ames Municipal", "-93", "37", "41", "59"};
 constexpr StationRecord ObservationStations[] = {
-    {"Ames", "KAMW", "Ames Municipal", "-93", "37", "41", "59"},
+    Ames,
     {"Waterloo", "KALO", "Waterloo Regional", "-92", "24", "42", "33"},
     {"Cedar Rapids", "KCID", "Eastern Iowa", "-91", "43", "41", "53"},
     {"Mason City", "KMCW", "Mason City Municipal", "-93", "20", "43", "09"},
@@ -42,7 +42,7 @@ constexpr StationRecord ObservationStations[] = {
     {"Dubuque", "KDBQ", "Dubuque Regional", "-90", "42", "42", "24"},
 };
 constexpr StationRecord RegionalStations[] = {
-    {"Des Moines", "KDSM", "Des Moines Intl", "-93", "39", "41", "32"},
+    DesMoines,
     {"Omaha", "KOMA", "Eppley Airfield", "-95", "54", "41", "18"},
     {"Minneapolis", "KMSP", "Minneapolis-St Paul Intl", "-93", "13", "44", "53"},
     {"Chicago", "KORD", "Chicago O'Hare Intl", "-87", "54", "41", "59"},

@@ -38,19 +38,6 @@ inline constexpr const char* StationCharacterFilter = "(?i)[a-z0-9]";
 inline constexpr const char* LetterCharacterFilter = "(?i)[a-z]";
 inline constexpr const char* DigitCharacterFilter = "(?i)[0-9]";
 
-// The segment kinds whose cached previews the locale sections drop when
-// they change what those screens show.
-namespace SegmentKinds
-{
-inline constexpr int32_t CurrentConditions = 1;
-inline constexpr int32_t LatestObservations = 4;
-inline constexpr int32_t TravelForecast = 7;
-inline constexpr int32_t CurrentRadar = 8;
-inline constexpr int32_t LocalRadar = 9;
-inline constexpr int32_t RegionalForecast = 10;
-inline constexpr int32_t RegionalObservations = 11;
-} // namespace SegmentKinds
-
 // Kinds of files. The settings kinds are the seeds of their keyed digests,
 // so the one identifier names the kind and selects its key.
 using FileKind = uint32_t;

@@ -25,6 +25,7 @@
 
 #include "engine/GLTexture.h"
 #include "engine/SpriteFont.h"
+#include "foundation/Text.h"
 #include "presentation/LDLSegment.h"
 
 class NWSBulletinData;
@@ -83,7 +84,7 @@ public:
     static constexpr glm::ivec2 TargetSize{508, 400};
     static constexpr float RingStep = 400.0f;
     static constexpr glm::vec2 Origin{70.0f, 385.0f};
-    static constexpr RGBAColor TextColor{215, 215, 215, 255};
+    static constexpr RGBAColor TextColor = DefaultTextColor;
     static constexpr RGBAColor BackgroundColor{51, 9, 18, 255};
     static constexpr uint32_t FinishedPasses = 2;
 

@@ -23,6 +23,7 @@
 #include "engine/Drawable.h"
 #include "engine/SpriteFont.h"
 #include "foundation/Color.h"
+#include "foundation/Text.h"
 #include "presentation/CrawlScroller.h"
 #include "presentation/GraphicalComponent.h"
 
@@ -37,7 +38,7 @@ class WarningCrawl : public GraphicalComponent
 public:
     static constexpr RGBAColor BandColor{145, 30, 0, 255};
     static constexpr RGBAColor RadarBandColor{112, 28, 6, 255};
-    static constexpr RGBAColor TextColor{215, 215, 215, 255};
+    static constexpr RGBAColor TextColor = DefaultTextColor;
     static constexpr RGBAColor RadarTextColor{125, 128, 111, 255};
     static constexpr RGBAColor RadarShadowColor{62, 66, 20, 255};
     static constexpr glm::vec2 BandPosition{0.0f, 403.0f};
