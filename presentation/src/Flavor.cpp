@@ -5,7 +5,7 @@
 
 #include "foundation/Text.h"
 #include "presentation/Segment.h"
-#include "segments/LocalUpdate.h"
+#include "presentation/SegmentCatalogue.h"
 
 Flavor::Flavor()
 {
@@ -14,7 +14,7 @@ Flavor::Flavor()
     // each begins with one (three distinct objects). Made directly rather
     // than from the prototypes, which are gone during teardown.
     for (size_t layout = 1; layout < LayoutCount; ++layout)
-        m_layouts[layout].push_back(std::make_shared<LocalUpdate>());
+        m_layouts[layout].push_back(InstalledSegmentCatalogue().makeLocalUpdate());
 }
 
 Flavor::Flavor(const std::string& name) : Flavor()

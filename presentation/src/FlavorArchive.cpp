@@ -1,15 +1,10 @@
-// What a flavor's load drops, and the link that keeps the registrations of
-// the stored segment classes in every program that reads flavors.
+// What a flavor's load drops.
 #include "presentation/FlavorArchive.h"
 
 #include <algorithm>
 
 #include "foundation/Log.h"
 #include "presentation/Narration.h"
-
-// The registrations live in a static library: without this reference the
-// linker would leave their object file out and no segment could be read.
-CEREAL_FORCE_DYNAMIC_INIT(zephra_segments)
 
 namespace flavor_archive
 {

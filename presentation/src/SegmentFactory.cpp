@@ -1,6 +1,6 @@
 // The segment factory's calls: making a segment from a prototype, and the
-// look-up and release of the prototypes. The table of prototypes is in
-// SegmentPrototypes.cpp.
+// look-up and release of the prototypes. The prototypes themselves come from
+// the installed screen catalogue.
 #include "presentation/SegmentFactory.h"
 
 #include <iostream>
@@ -8,6 +8,21 @@
 #include "presentation/NWS_Segment.h"
 #include "presentation/Narration.h"
 #include "presentation/Segment.h"
+#include "presentation/SegmentCatalogue.h"
+
+SegmentPrototypeMap& SegmentPrototypes()
+{
+    // Built once: after ClearSegmentPrototypes the map stays empty.
+    static SegmentPrototypeMap prototypes = InstalledSegmentCatalogue().makePrototypes();
+    return prototypes;
+}
+
+void RestoreSegmentPrototypes()
+{
+    SegmentPrototypeMap& prototypes = SegmentPrototypes();
+    if (prototypes.empty())
+        prototypes = InstalledSegmentCatalogue().makePrototypes();
+}
 
 std::map<int, SegmentPrototypeMap*>& SegmentPrototypeSets()
 {

@@ -5,7 +5,8 @@
 // constructor and its Init.
 //
 // Segments are written as cereal polymorphic pointers to Segment. Eleven
-// screen classes are registered under their class names (SegmentArchive.cpp);
+// screen classes are registered under their class names by the screens
+// library (segments' StoredSegments.cpp);
 // none has a class version of its own, so each is written with version 0.
 // Segment has version 1, written only by the classes that store their Segment
 // part as a base (LocalForecast, LocalUpdate, RadarSegment): the other eight

@@ -6,8 +6,8 @@
 // segments that can be added and the simulation driver's fallback segment
 // all come from here.
 //
-// Needs: the screens of the segments library (the one place where the
-// presentation framework constructs them). Does not: initialise the
+// Needs: the installed screen catalogue (SegmentCatalogue.h), which makes
+// the concrete screens for it. Does not: initialise the
 // prototypes (no window, renderer or archive is needed to build them), or
 // lock anything (main thread only).
 #pragma once

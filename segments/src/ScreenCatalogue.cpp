@@ -1,4 +1,9 @@
-// The table of the twelve prototype segments, built on first use.
+// The catalogue of the broadcast screens: the table of the twelve
+// prototypes, the Local Update a new flavor opens with and the reader of the
+// stored kinds, installed for the framework.
+#include "segments/ScreenCatalogue.h"
+
+#include "presentation/SegmentCatalogue.h"
 #include "presentation/SegmentFactory.h"
 
 #include "segments/Almanac.h"
@@ -11,6 +16,7 @@
 #include "segments/RadarSegment.h"
 #include "segments/RegionalForecast92.h"
 #include "segments/RegionalObs92.h"
+#include "segments/StoredSegments.h"
 #include "segments/TravelCitiesForecast.h"
 
 namespace
@@ -34,18 +40,18 @@ SegmentPrototypeMap BuildPrototypes()
     };
 }
 
-} // namespace
-
-SegmentPrototypeMap& SegmentPrototypes()
+std::shared_ptr<Segment> BuildLocalUpdate()
 {
-    // Built once: after ClearSegmentPrototypes the map stays empty.
-    static SegmentPrototypeMap prototypes = BuildPrototypes();
-    return prototypes;
+    return std::make_shared<LocalUpdate>();
 }
 
-void RestoreSegmentPrototypes()
+} // namespace
+
+void UseBroadcastScreens()
 {
-    SegmentPrototypeMap& prototypes = SegmentPrototypes();
-    if (prototypes.empty())
-        prototypes = BuildPrototypes();
+    SegmentCatalogue catalogue;
+    catalogue.makePrototypes = &BuildPrototypes;
+    catalogue.makeLocalUpdate = &BuildLocalUpdate;
+    catalogue.readStoredKind = &ReadStoredSegmentKind;
+    InstallSegmentCatalogue(catalogue);
 }
