@@ -283,6 +283,8 @@ public:
     void DrawIntro(double t);
     // The end of the intro: the configuration colours and the working size.
     void FinishIntro();
+    // Frees the logo animation's sheets once it is over.
+    void ReleaseIntroAnimation();
 
     // ---- frame (FrameRendering.cpp) ----
     // Draws one frame with t (0 to 1/32 s) and presents it.
