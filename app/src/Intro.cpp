@@ -52,7 +52,7 @@ void Simulator::UpdateIntro(double dt)
         break;
     case IntroTimeline::Step::BeginCredits:
         m_state = AppState::IntroCredits;
-        m_introSheetUpload.Release();
+        ReleaseIntroAnimation();
         break;
     case IntroTimeline::Step::EndIntro:
         FinishIntro();
@@ -70,8 +70,18 @@ void Simulator::SkipIntro()
         m_introSprite.Update(AnimationEnd);
 }
 
+void Simulator::ReleaseIntroAnimation()
+{
+    // The two sheets are the largest pictures of the program (24 MB of
+    // texture storage) and nothing draws them after the logo animation.
+    m_introSheetUpload.Release();
+    m_introSheetUpload = IntroSheetUpload();
+    m_introSprite = Quorin::Sprite();
+}
+
 void Simulator::FinishIntro()
 {
+    ReleaseIntroAnimation();
     m_renderer.m_clearColor = ConfigBackgroundClearColor();
     m_state = AppState::Configuration;
     LogLine("Intro done, showing the configuration window");

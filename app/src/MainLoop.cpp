@@ -3,8 +3,10 @@
 // the hand-over of worker failures to the main thread.
 #include "app/Simulator.h"
 
+#include <chrono>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -13,10 +15,47 @@
 
 void Simulator::MainLoop()
 {
-    // The pass never sleeps: the swap interval chosen in the profile paces it.
+    // The swap interval chosen in the profile paces the loop only where the
+    // swap waits for it; the pacer holds it to the display's rate elsewhere.
     while (RunPass())
+        PaceFrame();
+}
+
+void Simulator::PaceFrame()
+{
+    const uint64_t frequency = m_timerReader ? m_timerFrequency : glfwGetTimerFrequency();
+    const uint64_t now = ReadTimer();
+    // The window can move to another monitor or mode (full screen), so the
+    // rate is asked again once a second; asking costs a round trip to the
+    // window system, too much for every frame.
+    if (!m_rateRead || now - m_rateReadAt >= frequency)
     {
+        m_pacer.SetRate(DisplayRefreshRate(), frequency);
+        m_rateRead = true;
+        m_rateReadAt = now;
     }
+    const uint64_t wake = m_pacer.NextWake(now);
+    if (wake <= now)
+        return;
+    if (m_timerReader)
+    {
+        if (m_sleeper)
+            m_sleeper(wake);
+        return;
+    }
+    const double seconds = static_cast<double>(wake - now) / static_cast<double>(frequency);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double Simulator::DisplayRefreshRate() const
+{
+    if (WindowHandle() == nullptr)
+        return 0.0;
+    GLFWmonitor* monitor = glfwGetWindowMonitor(WindowHandle());
+    if (monitor == nullptr)
+        monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    return mode != nullptr ? static_cast<double>(mode->refreshRate) : 0.0;
 }
 
 bool Simulator::RunPass()
@@ -81,11 +120,14 @@ double Simulator::TimerSeconds() const
     return static_cast<double>(ReadTimer()) / static_cast<double>(frequency);
 }
 
-void Simulator::SetTimer(TimerReader reader, uint64_t frequency)
+void Simulator::SetTimer(TimerReader reader, uint64_t frequency, Sleeper sleeper)
 {
     m_timerReader = std::move(reader);
     m_timerFrequency = frequency;
+    m_sleeper = std::move(sleeper);
     m_clock = FixedTickClock();
+    m_pacer = FramePacer();
+    m_rateRead = false;
 }
 
 int Simulator::AdvanceTime()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include <epoxy/gl.h>
@@ -280,6 +281,36 @@ void SpriteBatch::RenderBatches()
         glBindVertexArray(0);
     }
     m_state = SpriteBatchState::Done;
+}
+
+glm::vec4 SpriteBatch::GetDrawnBounds() const
+{
+    if (m_glyphCount == 0)
+        return glm::vec4(0.0f);
+    float left = INFINITY;
+    float right = -INFINITY;
+    float bottom = INFINITY;
+    float top = -INFINITY;
+    for (size_t i = 0; i < m_glyphCount; ++i)
+    {
+        for (const Vertex* v : {&m_glyphOrder[i]->topLeft, &m_glyphOrder[i]->bottomRight})
+        {
+            left = std::min(left, v->x);
+            right = std::max(right, v->x);
+            bottom = std::min(bottom, v->y);
+            top = std::max(top, v->y);
+        }
+    }
+    // Whole pixels, outward, inside the target; y from the top.
+    const float width = static_cast<float>(m_targetWidth);
+    const float height = static_cast<float>(m_targetHeight);
+    left = std::clamp(std::floor(left), 0.0f, width);
+    right = std::clamp(std::ceil(right), 0.0f, width);
+    bottom = std::clamp(std::floor(bottom), 0.0f, height);
+    top = std::clamp(std::ceil(top), 0.0f, height);
+    if (right <= left || top <= bottom)
+        return glm::vec4(0.0f);
+    return glm::vec4(left, height - top, right - left, top - bottom);
 }
 
 // ---------------------------------------------------------------------------

@@ -79,7 +79,7 @@ void NWS_Segment::Draw(Quorin::RenderManager& renderer, const double& t)
 {
     LDLSegment::Draw(renderer, t);
     if (TextTexture.m_id != 0)
-        renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+        DrawTextTexture(*renderer.m_currentBatch);
 }
 
 double NWS_Segment::GetDuration(int pages)

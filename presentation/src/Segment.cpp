@@ -35,6 +35,7 @@ SoundEngine* Segment::Audio = nullptr;
 Song* Segment::NarrationSettings = nullptr;
 double Segment::GlobalTime = 0.0;
 Quorin::GLTexture Segment::TextTexture;
+glm::vec4 Segment::TextCover{0.0f};
 float Segment::NarrationVolumeScale = 1.0f;
 std::atomic<bool> Segment::AllowNarration{true};
 

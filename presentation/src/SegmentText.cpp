@@ -3,6 +3,7 @@
 // one quad over the layers. The pass uses the render manager's only
 // framebuffer, so it must end before the frame target's pass begins.
 #include "engine/RenderManager.h"
+#include "engine/SpriteBatch.h"
 #include "engine/SpriteFont.h"
 #include "presentation/Segment.h"
 
@@ -53,13 +54,25 @@ void Segment::EndRenderText(Quorin::RenderManager& renderer)
         return;
     m_textDone = true;
     // A screen whose RenderText drew nothing (its fonts were never set) has
-    // no pass to end.
+    // no pass to end, and the texture keeps what it held.
     if (m_textBegun)
+    {
+        TextCover = renderer.m_currentBatch->GetDrawnBounds();
         renderer.EndFrameBuffer();
+    }
     m_textBegun = false;
 }
 
 void Segment::DeleteTextTexture()
 {
     TextTexture.Delete();
+    TextCover = glm::vec4(0.0f);
+}
+
+void Segment::DrawTextTexture(Quorin::SpriteBatch& batch)
+{
+    if (TextTexture.m_id == 0)
+        return;
+    const glm::vec2 corner(TextCover.x, TextCover.y);
+    batch.DrawTextureRegion(TextCover, TextTexture, RGBAColor(255, 255, 255, 255), corner, 0.0f, 1.0f);
 }

@@ -258,7 +258,7 @@ void Almanac::Draw(Quorin::RenderManager& renderer, const double& t)
 {
     LDLSegment::Draw(renderer, t);
     if (TextTexture.m_id != 0)
-        renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+        DrawTextTexture(*renderer.m_currentBatch);
 }
 
 std::shared_ptr<Segment> Almanac::CreateNewDerived()

@@ -93,5 +93,5 @@ void GraphicalCurrentConditions::Draw(Quorin::RenderManager& renderer, const dou
     if ((m_preview || (m_hasData && m_hasIcon)) && !m_iconName.empty())
         m_icons[m_iconName].Draw(*renderer.m_currentBatch, t, glm::vec2(0.0f));
     if (TextTexture.m_id != 0)
-        renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+        DrawTextTexture(*renderer.m_currentBatch);
 }

@@ -89,7 +89,7 @@ void GraphicalExtendedForecastSegment::Draw(Quorin::RenderManager& renderer, con
         m_font->DrawString(batch, UnavailableText, UnavailablePosition, spacing, BodyColor, false, true,
                            Segment::ShadowColor);
     }
-    batch.DrawTextureAtOrigin(Segment::TextTexture);
+    Segment::DrawTextTexture(batch);
 }
 
 // ---------------------------------------------------------------------------

@@ -81,7 +81,7 @@ void GraphicalRegionalSegment::Draw(Quorin::RenderManager& renderer, const doubl
 {
     LDLSegment::Draw(renderer, t);
     if (TextTexture.m_id != 0)
-        renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+        DrawTextTexture(*renderer.m_currentBatch);
 }
 
 // ---------------------------------------------------------------------------

@@ -239,7 +239,7 @@ void GraphicalTCF::Draw(Quorin::RenderManager& renderer, const double& t)
     Quorin::SpriteBatch& batch = *renderer.m_currentBatch;
     if (m_unavailable)
         m_unavailableLayer.Draw(batch, t, glm::vec2(0.0f));
-    batch.DrawTextureAtOrigin(Segment::TextTexture);
+    Segment::DrawTextTexture(batch);
 }
 
 double GraphicalTCF::GetDuration(int /*pages*/)

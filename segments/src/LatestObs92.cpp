@@ -62,7 +62,7 @@ void LatestObs92::Draw(Quorin::RenderManager& renderer, const double& t)
 {
     LDLSegment::Draw(renderer, t);
     if (TextTexture.m_id != 0)
-        renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+        DrawTextTexture(*renderer.m_currentBatch);
 }
 
 void LatestObs92::CollectData(DataSetCollection& data)

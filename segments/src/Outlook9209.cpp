@@ -109,7 +109,7 @@ void Outlook9209::Draw(Quorin::RenderManager& renderer, const double& t)
 {
     LDLSegment::Draw(renderer, t);
     if (TextTexture.m_id != 0)
-        renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+        DrawTextTexture(*renderer.m_currentBatch);
 }
 
 std::shared_ptr<Segment> Outlook9209::CreateNewDerived()

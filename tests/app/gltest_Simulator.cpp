@@ -145,6 +145,11 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
     simulator->RunPass();
     PassAfter(1.5);
     ASSERT_EQ(simulator->m_state, AppState::IntroLogo);
+    // The logo animation's two sheets, the largest pictures of the program:
+    // drawn only before the credits.
+    std::vector<std::weak_ptr<Quorin::GLTexture>> sheets(simulator->m_introSprite.m_sheets.begin(),
+                                                         simulator->m_introSprite.m_sheets.end());
+    ASSERT_EQ(sheets.size(), 2u);
     const Frame logo = ReadWindow("frame_intro_logo.png");
     // The globe on white.
     EXPECT_GT(logo.Count(IsDeepBlue), logo.width * logo.height / 20u);
@@ -156,6 +161,8 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
 
     PassAfter(0.5);
     ASSERT_EQ(simulator->m_state, AppState::IntroCredits);
+    for (const std::weak_ptr<Quorin::GLTexture>& sheet : sheets)
+        EXPECT_TRUE(sheet.expired());
     PassAfter(1.5);
     const Frame credits = ReadWindow("frame_intro_credits.png");
     // The four logos at their corners (each with a dark bar at its left

@@ -1,6 +1,7 @@
 // The main loop's arithmetic with an injected timer, without a window: ticks
 // per pass, no cap after a stall, the intro's overlay and its state changes,
-// the skip by key, the keys of the other states, and worker failures.
+// the skip by key, the keys of the other states, worker failures, and the
+// pacing of frames at the display's rate.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FixedTickClock.h"
+#include "app/FramePacer.h"
 #include "app/Simulator.h"
 #include "foundation/Log.h"
 
@@ -124,6 +126,104 @@ TEST(FixedTickClock, NoCapAfterAStallAndNoTimeFromABackwardTimer)
     clock.Rebase(50 + Nanoseconds);
     clock.Accumulate(50 + Nanoseconds);
     EXPECT_FALSE(clock.TakeTick());
+}
+
+// Frames that take `cost` timer units each, for one second of the timer:
+// the frames begun and the units slept after the second frame (after the
+// first, whose start the pacer does not know, it waits a whole period).
+struct PacedSecond
+{
+    int frames = 0;
+    uint64_t slept = 0;
+};
+
+PacedSecond PaceOneSecond(FramePacer& pacer, uint64_t cost)
+{
+    PacedSecond result;
+    uint64_t now = 777;
+    const uint64_t end = now + Nanoseconds;
+    while (now < end)
+    {
+        ++result.frames;
+        now += cost;
+        const uint64_t wake = pacer.NextWake(now);
+        EXPECT_GE(wake, now);
+        if (result.frames > 1)
+            result.slept += wake - now;
+        now = wake;
+    }
+    return result;
+}
+
+TEST(FramePacer, FramesFollowTheDisplayRateWhateverTheFrameCosts)
+{
+    struct Case
+    {
+        double rate;        // as the display reports it
+        uint64_t cost;      // timer units a frame takes, the swap included
+        int frames;         // frames begun in one second
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {60.0, 0, 60, true},                      // a swap that does not wait
+        {60.0, Nanoseconds / 500, 60, true},      // 2 ms of drawing
+        {0.0, Nanoseconds / 1000, 60, true},      // rate unknown: 60 Hz
+        {75.0, Nanoseconds / 1000, 75, true},
+        {144.0, Nanoseconds / 1000, 144, true},
+        {60.0, Nanoseconds / 60, 60, false},      // a swap that waits for the blank
+        {60.0, Nanoseconds / 40, 40, false},      // slower than the display: never sleeps
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << ", cost " << c.cost);
+        FramePacer pacer;
+        pacer.SetRate(c.rate, Nanoseconds);
+        const PacedSecond second = PaceOneSecond(pacer, c.cost);
+        EXPECT_NEAR(second.frames, c.frames, 1);
+        EXPECT_EQ(second.slept > 0, c.sleeps);
+    }
+}
+
+TEST(FramePacer, AStallStartsANewScheduleInsteadOfRacingToCatchUp)
+{
+    FramePacer pacer;
+    pacer.SetRate(60.0, Nanoseconds);
+    uint64_t now = 1000;
+    EXPECT_EQ(pacer.NextWake(now), now + pacer.Period());
+    now += pacer.Period() + Nanoseconds / 100;
+    EXPECT_EQ(pacer.NextWake(now), 1000 + 2 * pacer.Period());
+    // Half a second without a frame: the next frames are a period apart from
+    // the late one, not drawn back to back.
+    now += Nanoseconds / 2;
+    EXPECT_EQ(pacer.NextWake(now), now);
+    const uint64_t late = now;
+    now += 1000;
+    EXPECT_EQ(pacer.NextWake(now), late + pacer.Period());
+}
+
+TEST_F(MainLoopTest, PassesArePacedAtSixtyWithoutADisplayAndTheTickStaysFixed)
+{
+    // No window, so no rate from a display: 60 Hz. The sleeper moves the
+    // injected timer on as a real sleep would.
+    int sleeps = 0;
+    simulator.SetTimer([this] { return now; }, Nanoseconds, [this, &sleeps](uint64_t wake) {
+        ++sleeps;
+        now = wake;
+    });
+    simulator.AdvanceTime();
+    const uint64_t start = now;
+    int passes = 0;
+    int ticks = 0;
+    while (now - start < 2 * Nanoseconds)
+    {
+        // A pass that costs 1 ms, then the pace.
+        ticks += Pass(0.001);
+        simulator.PaceFrame();
+        ++passes;
+    }
+    EXPECT_NEAR(passes, 120, 1);
+    EXPECT_GE(sleeps, passes - 2);
+    EXPECT_NEAR(ticks, 64, 1);
 }
 
 TEST_F(MainLoopTest, AStallRunsEveryMissedTickInTheNextPass)

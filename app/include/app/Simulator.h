@@ -84,6 +84,7 @@
 
 #include "app/Finders.h"
 #include "app/FixedTickClock.h"
+#include "app/FramePacer.h"
 #include "app/IntroSheetUpload.h"
 #include "app/IntroTimeline.h"
 #include "app/PlaylistEntryRef.h"
@@ -210,6 +211,8 @@ class Simulator
 public:
     using DropHandler = void (Simulator::*)(int count, const char** paths);
     using TimerReader = std::function<uint64_t()>;
+    // Sleeps until the timer reads the given value.
+    using Sleeper = std::function<void(uint64_t wake)>;
 
     static constexpr int32_t MinRenderWidth = 640;
     static constexpr int32_t MinRenderHeight = 480;
@@ -261,9 +264,16 @@ public:
     void CheckThreadException();
     // Called on a failing worker thread with the thread's name.
     void StoreThreadException(const std::exception& error, const char* threadName);
+    // After a presented frame: sleeps until the next frame is due at the
+    // display's rate (see FramePacer.h).
+    void PaceFrame();
+    // The display's refresh rate: the window's monitor in full screen, else
+    // the primary monitor; 0 when it is not known.
+    double DisplayRefreshRate() const;
     // Reads the timer through reader at frequency units per second instead
-    // of the window library's timer (tests, benchmarks).
-    void SetTimer(TimerReader reader, uint64_t frequency);
+    // of the window library's timer (tests, benchmarks). The pacer then
+    // sleeps through sleeper (nothing when it is empty).
+    void SetTimer(TimerReader reader, uint64_t frequency, Sleeper sleeper = nullptr);
     uint64_t ReadTimer() const;
 
     // ---- intro (Intro.cpp) ----
@@ -273,6 +283,8 @@ public:
     void DrawIntro(double t);
     // The end of the intro: the configuration colours and the working size.
     void FinishIntro();
+    // Frees the logo animation's sheets once it is over.
+    void ReleaseIntroAnimation();
 
     // ---- frame (FrameRendering.cpp) ----
     // Draws one frame with t (0 to 1/32 s) and presents it.
@@ -710,6 +722,10 @@ public:
     FixedTickClock m_clock;
     TimerReader m_timerReader;
     uint64_t m_timerFrequency = 0;
+    Sleeper m_sleeper;
+    FramePacer m_pacer;
+    uint64_t m_rateReadAt = 0;              // timer reading of the last refresh-rate query
+    bool m_rateRead = false;
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
     SettingsBackup m_settingsBackup;        // settings files that did not load

@@ -126,6 +126,10 @@ public:
     const std::vector<RenderBatch>& GetBatches() const { return m_batches; }
     const std::vector<Vertex>& GetVertexData() const { return m_vertexData; }
     const std::vector<uint16_t>& GetIndexData() const { return m_indexData; }
+    // The smallest rectangle of whole target pixels (x, y, width, height,
+    // from the top left of the target) that holds every glyph of the pass
+    // begun last; width and height 0 when it has none.
+    glm::vec4 GetDrawnBounds() const;
     // The i-th glyph in drawing order.
     const Glyph& GetGlyph(size_t i) const { return *m_glyphOrder[i]; }
     uint32_t GetWhiteTextureId() const { return m_whiteTexture.m_id; }

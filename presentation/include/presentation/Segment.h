@@ -28,6 +28,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/Drawable.h"
 #include "engine/GLTexture.h"
@@ -66,6 +67,9 @@ public:
     static double GlobalTime;
     // The 640x480 texture that holds the static text of the segment shown.
     static Quorin::GLTexture TextTexture;
+    // The part of TextTexture that the last text pass drew into (x, y,
+    // width, height from the top left); the rest is transparent.
+    static glm::vec4 TextCover;
     static constexpr RGBAColor TitleColor{205, 185, 0, 255};
     // Multiplied into every narration volume (the warning crawl lowers it).
     static float NarrationVolumeScale;
@@ -159,6 +163,9 @@ public:
                   bool titleShadow);
     // Deletes the GPU texture of TextTexture (application teardown).
     static void DeleteTextTexture();
+    // Paints TextTexture at the origin, only over TextCover: the rest is
+    // transparent and would cost a full screen of fragments for nothing.
+    static void DrawTextTexture(Quorin::SpriteBatch& batch);
 
     // ---- narration ----
     // Offers the empty id and every catalogue id of the kind code ("CC", "LF", ...).

@@ -52,7 +52,7 @@ public:
     {
         LDLSegment::Draw(renderer, t);
         if (TextTexture.m_id != 0)
-            renderer.m_currentBatch->DrawTextureAtOrigin(TextTexture);
+            DrawTextTexture(*renderer.m_currentBatch);
     }
 };
 
