@@ -111,8 +111,11 @@ void Simulator::TakePendingScroll()
 bool Simulator::ScrollAllowsAdvance() const
 {
     // A scroll that finished before it began to scroll (an empty bulletin,
-    // one ended early) must not hold the segments forever.
-    return m_activeScroll == nullptr || m_activeScroll->m_scrolling || m_activeScroll->IsFinished();
+    // one ended early) must not hold the segments forever; nor may one whose
+    // intro a warning crawl interrupted: it is not updated while the crawl
+    // shows, so it would never reach its scrolling state.
+    return m_activeScroll == nullptr || m_activeScroll->m_scrolling || m_activeScroll->IsFinished() ||
+           CrawlShowing();
 }
 
 bool Simulator::ScrollRunning() const

@@ -288,3 +288,27 @@ TEST_F(HandOver, TheWarningCutIsTriedOnceWhileACrawlShowsEarlyInAFlavorThatHasIt
         EXPECT_EQ(simulator->m_warningCut, c.cuts == 1) << c.what;
     }
 }
+
+TEST_F(HandOver, AWarningDuringTheScrollIntroLetsTheSegmentsAdvance)
+{
+    // The statement's intro has run 1 s (its text moves only at 4.8 s) when
+    // a warning arrives; the 3-s first segment still ends on time, and the
+    // next one after it.
+    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+    for (int i = 0; i < 32; ++i)
+        Tick1();
+    ASSERT_EQ(simulator->m_activeScroll, scroll);
+    ASSERT_FALSE(scroll->m_scrolling);
+    const Segment* first = simulator->m_currentSegment.get();
+    PendCrawl(10);
+    int ticks = 32;
+    while (simulator->m_currentSegment.get() == first && ticks < 32 * 10)
+    {
+        Tick1();
+        ++ticks;
+    }
+    // The tick after the one that takes it past 3 s, as without a scroll.
+    EXPECT_EQ(ticks, 3 * 32 + 2);
+    EXPECT_TRUE(simulator->CrawlShowing());
+    EXPECT_FALSE(scroll->m_scrolling);
+}

@@ -381,8 +381,8 @@ public:
     // Takes a pending scroll that outranks the active one into play (the
     // store mutex only tried); it replaces a running one without its intro.
     void TakePendingScroll();
-    // No active scroll, or the active one is scrolling (the running segment
-    // may end under it).
+    // No active scroll, the active one is scrolling or finished, or a
+    // warning crawl shows (the running segment may end under it).
     bool ScrollAllowsAdvance() const;
     // An active scroll that has not finished.
     bool ScrollRunning() const;
