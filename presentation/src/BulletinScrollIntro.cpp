@@ -148,6 +148,40 @@ void VerticalBulletinScroll::CopySavedState(const VerticalBulletinScroll& other)
 void VerticalBulletinScroll::Reset()
 {
     LogLine("VerticalBulletinScroll::Reset()");
+    RestoreScreen();
+}
+
+void VerticalBulletinScroll::Suspend()
+{
+    if (m_suspended || IsFinished())
+        return;
+    LogLine("VerticalBulletinScroll::Suspend()");
+    m_suspended = true;
+    RestoreScreen();
+    // The screens go on under the crawl; the one underneath is no longer
+    // this scroll's to draw.
+    m_underlying.reset();
+    m_travelForecast = nullptr;
+}
+
+void VerticalBulletinScroll::Resume(Segment* running)
+{
+    if (!m_suspended)
+        return;
+    LogLine("VerticalBulletinScroll::Resume()");
+    m_suspended = false;
+    if (IsFinished())
+        return;
+    StartScrolling();
+    if (running != nullptr)
+        running->StopNarration();
+    AllowNarration = false;
+    if (m_music != nullptr)
+        m_music->SwitchToLinked(true);
+}
+
+void VerticalBulletinScroll::RestoreScreen()
+{
     Clock.SetWarnScrollPos(false);
     LDL.SetForcedOn(false);
     AllowNarration = m_saved.narrationAllowed;

@@ -381,10 +381,13 @@ public:
     // Takes a pending scroll that outranks the active one into play (the
     // store mutex only tried); it replaces a running one without its intro.
     void TakePendingScroll();
+    // While a crawl shows: a running scroll puts the screen back and the
+    // music returns from the linked song (UpdateBulletinScroll resumes it).
+    void SuspendBulletinScroll();
     // No active scroll, the active one is scrolling or finished, or a
     // warning crawl shows (the running segment may end under it).
     bool ScrollAllowsAdvance() const;
-    // An active scroll that has not finished.
+    // An active scroll that has neither finished nor been suspended.
     bool ScrollRunning() const;
     void PreRenderBulletin(double t);
     void DrawBulletin(double t);

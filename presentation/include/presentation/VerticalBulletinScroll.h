@@ -105,6 +105,16 @@ public:
     // Finishes at once, from any state.
     void EndIt();
     bool IsFinished() const { return m_passes >= FinishedPasses; }
+    // While a warning crawl shows over it: puts the screen back as saved
+    // (line, clock, boxes, narration permission) and lets go of the segment
+    // underneath, keeping the text where it is. The caller switches the
+    // music back. Nothing for a finished or already suspended scroll.
+    void Suspend();
+    // After the crawl: straight back into the scrolling layout, without the
+    // intro; the running segment's narration stops and the music switches
+    // to its linked song again.
+    void Resume(Segment* running);
+    bool IsSuspended() const { return m_suspended; }
     // The bulletins' order: an inactive one before an active one, then priority.
     bool BulletinLess(const VerticalBulletinScroll& other) const;
     const NWSBulletinData& GetBulletin() const { return *m_bulletin; }
@@ -137,9 +147,12 @@ public:
     ScrollPosition m_scroll;
     Cursor m_cursor;
     SavedState m_saved;
+    bool m_suspended = false;
 
 private:
     void Fire(uint32_t code);
+    // What Reset and Suspend put back.
+    void RestoreScreen();
     // The scrolling layout of the line boxes and the background.
     void ScrollingLayout();
     // Moves the position by dt; the top target when it has just left the top.
