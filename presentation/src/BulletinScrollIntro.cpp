@@ -69,7 +69,10 @@ void VerticalBulletinScroll::Fire(uint32_t code)
         break;
     case 1:
         if (m_travelForecast != nullptr)
+        {
             m_travelForecast->HoldForBulletin(true);
+            m_heldRows = m_underlying;
+        }
         break;
     case 2:
         LDL.SetHidden(false);
@@ -180,8 +183,16 @@ void VerticalBulletinScroll::Resume(Segment* running)
         m_music->SwitchToLinked(true);
 }
 
+void VerticalBulletinScroll::ReleaseRows()
+{
+    if (const std::shared_ptr<Segment> rows = m_heldRows.lock())
+        rows->HoldForBulletin(false);
+    m_heldRows.reset();
+}
+
 void VerticalBulletinScroll::RestoreScreen()
 {
+    ReleaseRows();
     Clock.SetWarnScrollPos(false);
     LDL.SetForcedOn(false);
     AllowNarration = m_saved.narrationAllowed;

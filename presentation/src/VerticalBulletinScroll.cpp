@@ -48,7 +48,12 @@ VerticalBulletinScroll::VerticalBulletinScroll(std::shared_ptr<NWSBulletinData> 
     m_saved.ldlBackgroundHeight = static_cast<float>(m_ldlBackground.m_size.y);
 }
 
-VerticalBulletinScroll::~VerticalBulletinScroll() = default;
+VerticalBulletinScroll::~VerticalBulletinScroll()
+{
+    // A scroll replaced by a newer one goes without Reset: the travel rows
+    // it holds must not stay frozen for the rest of their screen.
+    ReleaseRows();
+}
 
 Quorin::Box& VerticalBulletinScroll::Background()
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -293,6 +294,42 @@ TEST_F(ScrollTest, AReplacementPutsBackWhatWasThereBeforeTheFirstScroll)
     EXPECT_TRUE(Segment::AllowNarration);
     EXPECT_TRUE(second.m_dividerTop.m_visible);
     EXPECT_EQ(second.m_ldlBackground.m_position, LDLSegment::BackgroundPosition);
+}
+
+TEST_F(ScrollTest, TheTravelRowsMoveAgainHoweverTheScrollEnds)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(std::unique_ptr<VerticalBulletinScroll>&)> end;
+    } cases[] = {
+        {"it finishes",
+         [this](std::unique_ptr<VerticalBulletinScroll>& scroll) {
+             for (int i = 0; i < 3000 && !scroll->IsFinished(); ++i)
+                 Tick1(*scroll);
+             ASSERT_TRUE(scroll->IsFinished());
+         }},
+        {"it is ended", [](std::unique_ptr<VerticalBulletinScroll>& scroll) { scroll->EndIt(); }},
+        {"a warning crawl suspends it", [](std::unique_ptr<VerticalBulletinScroll>& scroll) { scroll->Suspend(); }},
+        {"a newer one replaces it", [](std::unique_ptr<VerticalBulletinScroll>& scroll) { scroll.reset(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Segment::AllowNarration = true;
+        auto screen = Screen(Underlay::TravelRows);
+        auto scroll = std::make_unique<VerticalBulletinScroll>(Statement(NumberedLines(2)));
+        scroll->Begin(Renderer(), nullptr, screen);
+        // Event 1 holds the rows at 2 s; event 4 lets go of the screen at 4.8 s.
+        for (int i = 0; i < 200; ++i)
+            Tick1(*scroll, screen.get());
+        ASSERT_TRUE(screen->m_held);
+        ASSERT_EQ(scroll->m_underlying, nullptr);
+        c.end(scroll);
+        EXPECT_FALSE(screen->m_held);
+        if (scroll != nullptr)
+            scroll->EndIt();
+    }
 }
 
 TEST_F(ScrollTest, EndingEarlyEmptyTextsAndMisuse)

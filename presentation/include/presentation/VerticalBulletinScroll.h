@@ -148,11 +148,16 @@ public:
     Cursor m_cursor;
     SavedState m_saved;
     bool m_suspended = false;
+    // The travel forecast whose rows event 1 holds, until the scroll lets
+    // them go (finished, ended, suspended, replaced or destroyed).
+    std::weak_ptr<Segment> m_heldRows;
 
 private:
     void Fire(uint32_t code);
     // What Reset and Suspend put back.
     void RestoreScreen();
+    // The held travel rows move again.
+    void ReleaseRows();
     // The scrolling layout of the line boxes and the background.
     void ScrollingLayout();
     // Moves the position by dt; the top target when it has just left the top.
