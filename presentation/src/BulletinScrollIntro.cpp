@@ -146,6 +146,7 @@ void VerticalBulletinScroll::StartScrolling()
 void VerticalBulletinScroll::CopySavedState(const VerticalBulletinScroll& other)
 {
     m_saved = other.m_saved;
+    m_savedCopied = true;
 }
 
 void VerticalBulletinScroll::Reset()

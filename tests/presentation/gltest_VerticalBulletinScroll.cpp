@@ -270,13 +270,14 @@ TEST_F(ScrollTest, AReplacementPutsBackWhatWasThereBeforeTheFirstScroll)
     ASSERT_EQ(TicksUntilScrolling(*first, screen.get()), 154);
     ASSERT_FALSE(Segment::AllowNarration);
 
-    // Made while the first one runs: it saves narration off.
+    // Taken into play while the first one runs (narration off): it keeps
+    // what the first one saved.
     VerticalBulletinScroll second(Statement(NumberedLines(3), 20));
-    EXPECT_FALSE(second.m_saved.narrationAllowed);
     EXPECT_TRUE(first->BulletinLess(second));
     EXPECT_FALSE(second.BulletinLess(*first));
     second.CopySavedState(*first);
     second.Begin(Renderer(), nullptr, screen);
+    EXPECT_TRUE(second.m_saved.narrationAllowed);
     second.StartScrolling();
     first.reset();
     EXPECT_TRUE(second.m_scrolling);
@@ -294,6 +295,21 @@ TEST_F(ScrollTest, AReplacementPutsBackWhatWasThereBeforeTheFirstScroll)
     EXPECT_TRUE(Segment::AllowNarration);
     EXPECT_TRUE(second.m_dividerTop.m_visible);
     EXPECT_EQ(second.m_ldlBackground.m_position, LDLSegment::BackgroundPosition);
+}
+
+TEST_F(ScrollTest, TheNarrationPermissionIsTheOneInForceWhenTheScrollBegins)
+{
+    // Built (on the download thread) while an earlier scroll has narration
+    // off; that scroll finishes before this one is taken into play.
+    Segment::AllowNarration = false;
+    VerticalBulletinScroll scroll(Statement(NumberedLines(2)));
+    Segment::AllowNarration = true;
+    auto screen = Screen();
+    scroll.Begin(Renderer(), nullptr, screen);
+    ASSERT_EQ(TicksUntilScrolling(scroll, screen.get()), 154);
+    EXPECT_FALSE(Segment::AllowNarration);
+    scroll.EndIt();
+    EXPECT_TRUE(Segment::AllowNarration);
 }
 
 TEST_F(ScrollTest, TheTravelRowsMoveAgainHoweverTheScrollEnds)

@@ -89,12 +89,14 @@ public:
     static constexpr uint32_t FinishedPasses = 2;
 
     // Throws std::invalid_argument "bulletin cannot be nullptr". Saves the
-    // narration permission and the layout of its own line boxes.
+    // layout of its own line boxes.
     explicit VerticalBulletinScroll(std::shared_ptr<NWSBulletinData> bulletin);
     ~VerticalBulletinScroll() override;
 
-    // Keeps the music and the segment underneath, builds the intro for the
-    // segment's kind and runs Init. A bulletin without text finishes at once.
+    // Saves the narration permission now in force (unless CopySavedState
+    // gave it one), keeps the music and the segment underneath, builds the
+    // intro for the segment's kind and runs Init. A bulletin without text
+    // finishes at once.
     void Begin(Quorin::RenderManager& renderer, std::shared_ptr<Song> music, std::shared_ptr<Segment> underneath);
     // Straight into the scrolling layout, without intro (a scroll that
     // replaces a running one).
@@ -148,6 +150,8 @@ public:
     Cursor m_cursor;
     SavedState m_saved;
     bool m_suspended = false;
+    // m_saved came from the running scroll this one replaces.
+    bool m_savedCopied = false;
     // The travel forecast whose rows event 1 holds, until the scroll lets
     // them go (finished, ended, suspended, replaced or destroyed).
     std::weak_ptr<Segment> m_heldRows;
