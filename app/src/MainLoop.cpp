@@ -27,6 +27,7 @@ bool Simulator::RunPass()
     AdvanceTime();
 
     BeginGuiFrame();
+    KeepIntroClick();
     switch (m_state)
     {
     case AppState::Configuration:

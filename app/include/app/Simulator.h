@@ -268,6 +268,9 @@ public:
 
     // ---- intro (Intro.cpp) ----
     void UpdateIntro(double dt);
+    // In the intro, after the GUI frame began: a left click of this frame is
+    // kept for the next tick.
+    void KeepIntroClick();
     // A key press or click early in an intro phase jumps to its end.
     void SkipIntro();
     void DrawIntro(double t);
@@ -715,6 +718,7 @@ public:
     uint64_t m_timerFrequency = 0;
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
+    bool m_introClick = false;              // a click in the intro that no tick has taken yet
     SettingsBackup m_settingsBackup;        // settings files that did not load
     Quorin::Audio::OutputMode m_soundOutput;
 };
