@@ -72,6 +72,9 @@ bool Simulator::UpdateBulletinScroll(double dt)
     TakePendingScroll();
     if (m_activeScroll == nullptr)
         return true;
+    // A scroll that a crawl interrupted comes back where its text was.
+    if (m_activeScroll->IsSuspended())
+        m_activeScroll->Resume(m_currentSegment.get());
     Song* song = m_currentSong.get();
     if (!m_activeScroll->IsFinished())
     {
@@ -89,12 +92,28 @@ bool Simulator::UpdateBulletinScroll(double dt)
     return true;
 }
 
+void Simulator::SuspendBulletinScroll()
+{
+    if (!ScrollRunning())
+        return;
+    m_activeScroll->Suspend();
+    // The crawl's beep lowers the music that plays without a scroll.
+    if (m_vscrollSongSwitched)
+    {
+        m_vscrollSongSwitched = false;
+        if (m_currentSong != nullptr)
+            m_currentSong->SwitchToLinked(false);
+    }
+}
+
 void Simulator::TakePendingScroll()
 {
     std::unique_lock<std::mutex> lock(m_storeMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
-    const bool running = m_activeScroll != nullptr && !m_activeScroll->IsFinished();
+    // A suspended scroll has already put the screen back: a newer one takes
+    // over as if none were running, with its own intro.
+    const bool running = ScrollRunning();
     if (m_pendingScroll == nullptr ||
         (m_activeScroll != nullptr && !m_activeScroll->BulletinLess(*m_pendingScroll)))
         return;
@@ -111,13 +130,16 @@ void Simulator::TakePendingScroll()
 bool Simulator::ScrollAllowsAdvance() const
 {
     // A scroll that finished before it began to scroll (an empty bulletin,
-    // one ended early) must not hold the segments forever.
-    return m_activeScroll == nullptr || m_activeScroll->m_scrolling || m_activeScroll->IsFinished();
+    // one ended early) must not hold the segments forever; nor may one whose
+    // intro a warning crawl interrupted: it is not updated while the crawl
+    // shows, so it would never reach its scrolling state.
+    return m_activeScroll == nullptr || m_activeScroll->m_scrolling || m_activeScroll->IsFinished() ||
+           m_activeScroll->IsSuspended() || CrawlShowing();
 }
 
 bool Simulator::ScrollRunning() const
 {
-    return m_activeScroll != nullptr && !m_activeScroll->IsFinished();
+    return m_activeScroll != nullptr && !m_activeScroll->IsFinished() && !m_activeScroll->IsSuspended();
 }
 
 void Simulator::PreRenderBulletin(double t)

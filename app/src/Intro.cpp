@@ -42,7 +42,9 @@ RGBAColor ToBytes(const glm::vec4& color)
 void Simulator::UpdateIntro(double dt)
 {
     m_introSprite.Update(dt);
-    const bool clicked = m_guiBound && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false);
+    // The first tick after the click's frame takes it.
+    const bool clicked = m_introClick;
+    m_introClick = false;
     const IntroTimeline::Phase phase =
         m_state == AppState::IntroLogo ? IntroTimeline::Phase::Logo : IntroTimeline::Phase::Credits;
     switch (m_intro.Tick(dt, phase, clicked))
@@ -60,6 +62,17 @@ void Simulator::UpdateIntro(double dt)
     case IntroTimeline::Step::Continue:
         break;
     }
+}
+
+void Simulator::KeepIntroClick()
+{
+    if (m_state != AppState::IntroLogo && m_state != AppState::IntroCredits)
+        return;
+    // The GUI knows of a click only in the frame after it arrived; ticks run
+    // before that frame begins, and at 60 frames a second many passes run
+    // none. Kept until a tick takes it, a click is never lost.
+    if (m_guiBound && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false))
+        m_introClick = true;
 }
 
 void Simulator::SkipIntro()

@@ -66,6 +66,7 @@ bool Simulator::RunPass()
     AdvanceTime();
 
     BeginGuiFrame();
+    KeepIntroClick();
     switch (m_state)
     {
     case AppState::Configuration:

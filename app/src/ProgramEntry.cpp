@@ -54,23 +54,21 @@ int RunProgram()
         return 1;
     }
 
-    switch (LockSingleInstance(directory))
+    const InstanceLock lock = LockSingleInstance(directory);
+    switch (lock)
     {
     case InstanceLock::Held:
         if (!RunSimulator(directory, fullPath))
             return 1;
         break;
     case InstanceLock::OtherInstance:
-        std::cerr << "There is already a running instance of '" << directory
-                  << "'. This program can only run one instance per each "
-                  << "unique location" << std::endl;
+        std::cerr << InstanceLockMessage(lock, directory) << std::endl;
         break;
     case InstanceLock::Unavailable:
+    case InstanceLock::Unlockable:
         // Not a second instance: the directory does not let the program make
         // sure that it runs only once there, so it does not run.
-        std::cerr << "Cannot create the lock file in '" << directory
-                  << "'. The program needs a directory it can write to, for its lock, log and settings files."
-                  << std::endl;
+        std::cerr << InstanceLockMessage(lock, directory) << std::endl;
         ReleaseSingleInstance();
         return 1;
     }

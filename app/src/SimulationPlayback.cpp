@@ -13,6 +13,8 @@ void Simulator::UpdateSimulation(double dt)
     bool segmentsMayAdvance = true;
     if (CrawlShowing())
     {
+        // Under the crawl the screens look and sound as without a scroll.
+        SuspendBulletinScroll();
         CutToWarningFlavorIfDue();
         UpdateActiveCrawl(dt);
     }

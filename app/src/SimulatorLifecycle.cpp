@@ -52,6 +52,11 @@ Simulator::~Simulator()
     // Nothing process-wide may keep pointing into this object.
     presentation_link::PointSegmentsAt(nullptr, nullptr);
     presentation_link::ForgetFlavor(m_idleFlavor.get());
+    // What the last simulation pointed at: its flavor (the line's flavor and
+    // the radar's step times) and its song (the narration settings).
+    presentation_link::ForgetFlavor(m_currentFlavor.get());
+    presentation_link::SetRadarTimings(nullptr);
+    presentation_link::SetNarrationSettings(nullptr);
     presentation_link::SetSegmentAudio(nullptr);
     WebDownload::SetQuitFlag(nullptr);
     if (WeatherReportAuth == &m_auth)

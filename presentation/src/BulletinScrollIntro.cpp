@@ -69,7 +69,10 @@ void VerticalBulletinScroll::Fire(uint32_t code)
         break;
     case 1:
         if (m_travelForecast != nullptr)
+        {
             m_travelForecast->HoldForBulletin(true);
+            m_heldRows = m_underlying;
+        }
         break;
     case 2:
         LDL.SetHidden(false);
@@ -143,11 +146,54 @@ void VerticalBulletinScroll::StartScrolling()
 void VerticalBulletinScroll::CopySavedState(const VerticalBulletinScroll& other)
 {
     m_saved = other.m_saved;
+    m_savedCopied = true;
 }
 
 void VerticalBulletinScroll::Reset()
 {
     LogLine("VerticalBulletinScroll::Reset()");
+    RestoreScreen();
+}
+
+void VerticalBulletinScroll::Suspend()
+{
+    if (m_suspended || IsFinished())
+        return;
+    LogLine("VerticalBulletinScroll::Suspend()");
+    m_suspended = true;
+    RestoreScreen();
+    // The screens go on under the crawl; the one underneath is no longer
+    // this scroll's to draw.
+    m_underlying.reset();
+    m_travelForecast = nullptr;
+}
+
+void VerticalBulletinScroll::Resume(Segment* running)
+{
+    if (!m_suspended)
+        return;
+    LogLine("VerticalBulletinScroll::Resume()");
+    m_suspended = false;
+    if (IsFinished())
+        return;
+    StartScrolling();
+    if (running != nullptr)
+        running->StopNarration();
+    AllowNarration = false;
+    if (m_music != nullptr)
+        m_music->SwitchToLinked(true);
+}
+
+void VerticalBulletinScroll::ReleaseRows()
+{
+    if (const std::shared_ptr<Segment> rows = m_heldRows.lock())
+        rows->HoldForBulletin(false);
+    m_heldRows.reset();
+}
+
+void VerticalBulletinScroll::RestoreScreen()
+{
+    ReleaseRows();
     Clock.SetWarnScrollPos(false);
     LDL.SetForcedOn(false);
     AllowNarration = m_saved.narrationAllowed;

@@ -38,7 +38,8 @@ VerticalBulletinScroll::VerticalBulletinScroll(std::shared_ptr<NWSBulletinData> 
     m_hideLogo = true;
     m_resetClockOnInit = false;
     m_scroll = ScrollPosition{Origin, 0};
-    m_saved.narrationAllowed = Segment::AllowNarration.load();
+    // The narration permission is taken by Begin, on the main thread: here,
+    // on the download thread, an earlier scroll may still have it switched off.
     m_saved.dividerTopVisible = m_dividerTop.m_visible;
     m_saved.dividerBottomVisible = m_dividerBottom.m_visible;
     m_saved.ldlBackgroundVisible = m_ldlBackground.m_visible;
@@ -48,7 +49,12 @@ VerticalBulletinScroll::VerticalBulletinScroll(std::shared_ptr<NWSBulletinData> 
     m_saved.ldlBackgroundHeight = static_cast<float>(m_ldlBackground.m_size.y);
 }
 
-VerticalBulletinScroll::~VerticalBulletinScroll() = default;
+VerticalBulletinScroll::~VerticalBulletinScroll()
+{
+    // A scroll replaced by a newer one goes without Reset: the travel rows
+    // it holds must not stay frozen for the rest of their screen.
+    ReleaseRows();
+}
 
 Quorin::Box& VerticalBulletinScroll::Background()
 {
@@ -60,6 +66,10 @@ Quorin::Box& VerticalBulletinScroll::Background()
 void VerticalBulletinScroll::Begin(Quorin::RenderManager& renderer, std::shared_ptr<Song> music,
                                    std::shared_ptr<Segment> underneath)
 {
+    // What this scroll finally puts back, unless it carries on for a
+    // running scroll whose saved state it has copied.
+    if (!m_savedCopied)
+        m_saved.narrationAllowed = AllowNarration.load();
     m_music = std::move(music);
     m_underlying = std::move(underneath);
     const BulletinUnderlay underlay =

@@ -77,8 +77,8 @@ void WarningCrawl::Update(const double& dt)
 void WarningCrawl::BeginPass()
 {
     m_beepClock = 0.0;
-    const std::shared_ptr<Song> song = CurrentSong();
-    if (song != nullptr && song->IsPlaying())
+    const std::shared_ptr<Song> song = PlayingMusic();
+    if (song != nullptr)
     {
         m_loweredSong = song;
         LogLine("WarningCrawl: lowering music volume for beep");
@@ -154,6 +154,19 @@ const Quorin::Box& WarningCrawl::Band()
 std::shared_ptr<Song> WarningCrawl::CurrentSong() const
 {
     return m_currentSong ? m_currentSong() : nullptr;
+}
+
+std::shared_ptr<Song> WarningCrawl::PlayingMusic() const
+{
+    std::shared_ptr<Song> song = CurrentSong();
+    if (song == nullptr)
+        return nullptr;
+    if (song->IsPlaying())
+        return song;
+    // A bulletin scroll may have switched the entry's song to its linked one.
+    if (song->m_linked != nullptr && song->m_linked->IsPlaying())
+        return song->m_linked;
+    return nullptr;
 }
 
 Segment* WarningCrawl::CurrentSegment() const

@@ -16,6 +16,7 @@
 #include "feeds/NWSBulletinData.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
+#include "presentation/LDLSegment.h"
 #include "presentation/Segment.h"
 #include "presentation/VerticalBulletinScroll.h"
 #include "presentation/WarningCrawl.h"
@@ -287,4 +288,85 @@ TEST_F(HandOver, TheWarningCutIsTriedOnceWhileACrawlShowsEarlyInAFlavorThatHasIt
         EXPECT_EQ(apptest::CountLogLines("Cutting to warning flavor..."), c.cuts) << c.what;
         EXPECT_EQ(simulator->m_warningCut, c.cuts == 1) << c.what;
     }
+}
+
+TEST_F(HandOver, AWarningDuringTheScrollIntroLetsTheSegmentsAdvance)
+{
+    // The statement's intro has run 1 s (its text moves only at 4.8 s) when
+    // a warning arrives; the 3-s first segment still ends on time, and the
+    // next one after it.
+    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+    for (int i = 0; i < 32; ++i)
+        Tick1();
+    ASSERT_EQ(simulator->m_activeScroll, scroll);
+    ASSERT_FALSE(scroll->m_scrolling);
+    const Segment* first = simulator->m_currentSegment.get();
+    PendCrawl(10);
+    int ticks = 32;
+    while (simulator->m_currentSegment.get() == first && ticks < 32 * 10)
+    {
+        Tick1();
+        ++ticks;
+    }
+    // The tick after the one that takes it past 3 s, as without a scroll.
+    EXPECT_EQ(ticks, 3 * 32 + 2);
+    EXPECT_TRUE(simulator->CrawlShowing());
+    EXPECT_FALSE(scroll->m_scrolling);
+}
+
+TEST_F(HandOver, UnderAWarningTheScreensLookAndSoundAsWithoutTheScroll)
+{
+    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+    int ticks = 0;
+    while (!scroll->m_scrolling && ticks++ < 400)
+        Tick1();
+    ASSERT_TRUE(scroll->m_scrolling);
+    auto& clock = LDLSegment::Clock;
+    ASSERT_NE(clock.m_timePosition, clock.m_timeHome);
+    ASSERT_TRUE(LDLSegment::LDL.m_state.forcedOn);
+    ASSERT_FALSE(Segment::AllowNarration);
+    ASSERT_TRUE(song->m_linked->IsPlaying());
+
+    // The warning: clock home, narration allowed, the line on its own
+    // schedule, the entry's own song back and lowered by the beep; the
+    // running segment is drawn, not the scroll.
+    auto crawl = PendCrawl(10);
+    Tick1();
+    EXPECT_EQ(clock.m_timePosition, clock.m_timeHome);
+    EXPECT_TRUE(clock.m_visible);
+    EXPECT_TRUE(Segment::AllowNarration);
+    EXPECT_FALSE(LDLSegment::LDL.m_state.forcedOn);
+    EXPECT_FALSE(VerticalBulletinScroll::Background().m_visible);
+    EXPECT_TRUE(song->IsPlaying());
+    EXPECT_FALSE(song->m_linked->IsPlaying());
+    EXPECT_TRUE(crawl->m_musicLowered);
+    EXPECT_FLOAT_EQ(MusicVolume(), 0.2f * 0.5f);
+    EXPECT_FALSE(simulator->ScrollRunning());
+    EXPECT_TRUE(scroll->IsSuspended());
+    EXPECT_EQ(scroll->m_underlying, nullptr);
+    const float textY = scroll->m_scroll.position.y;
+    for (int i = 0; i < 64; ++i)
+        Tick1();
+    EXPECT_EQ(clock.m_timePosition, clock.m_timeHome);
+    EXPECT_TRUE(Segment::AllowNarration);
+    EXPECT_EQ(scroll->m_scroll.position.y, textY);
+
+    // The warning over: the statement scrolls on where it was, without its
+    // intro, over the linked song again, and finishes as usual.
+    crawl->m_bulletin->m_expires = NWSBulletinData::Clock::now() - std::chrono::seconds(1);
+    Tick1();
+    EXPECT_FALSE(scroll->IsSuspended());
+    EXPECT_TRUE(simulator->ScrollRunning());
+    EXPECT_NE(clock.m_timePosition, clock.m_timeHome);
+    EXPECT_TRUE(LDLSegment::LDL.m_state.forcedOn);
+    EXPECT_FALSE(Segment::AllowNarration);
+    EXPECT_TRUE(song->m_linked->IsPlaying());
+    EXPECT_LT(scroll->m_scroll.position.y, textY);
+    while (!scroll->IsFinished() && ticks++ < 3000)
+        Tick1();
+    ASSERT_TRUE(scroll->IsFinished());
+    Tick1();
+    EXPECT_TRUE(Segment::AllowNarration);
+    EXPECT_TRUE(song->IsPlaying());
+    EXPECT_EQ(clock.m_timePosition, clock.m_timeHome);
 }

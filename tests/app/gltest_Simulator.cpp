@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <zephra/BuildSettings.h>
@@ -189,6 +190,30 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
     EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
     const RGBAColor corner = configuration.At(320, 470);
     EXPECT_TRUE(corner.r == corner.g && corner.g == corner.b && corner.r > 20 && corner.r < 120);
+}
+
+// A click reaches the GUI in the frame after it arrived, and at 60 frames a
+// second that frame and the next may run no tick: the click still skips the
+// intro at the next tick.
+TEST_F(WindowedSimulator, AClickInTheIntroWaitsForTheNextTick)
+{
+    simulator->RunPass();
+    PassAfter(1.0);
+    ASSERT_EQ(simulator->m_state, AppState::IntroLogo);
+    ASSERT_DOUBLE_EQ(simulator->m_intro.m_timer, 1.0);
+
+    // Pressed and released among this pass's window events.
+    ImGui_ImplGlfw_MouseButtonCallback(simulator->WindowHandle(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    ImGui_ImplGlfw_MouseButtonCallback(simulator->WindowHandle(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    PassAfter(FixedTickClock::TickSeconds / 4);
+    PassAfter(FixedTickClock::TickSeconds / 4);
+    EXPECT_DOUBLE_EQ(simulator->m_intro.m_timer, 1.0);
+    PassAfter(FixedTickClock::TickSeconds / 2);
+    EXPECT_DOUBLE_EQ(simulator->m_intro.m_timer, 2.5);
+
+    // Taken once: the next click is too late to skip again.
+    PassAfter(FixedTickClock::TickSeconds);
+    EXPECT_DOUBLE_EQ(simulator->m_intro.m_timer, 2.5 + FixedTickClock::TickSeconds);
 }
 
 // A locale that cannot be written keeps the window open with its dialog; a

@@ -2,7 +2,9 @@
 // header, the settings tables, and the single-instance lock with the real
 // executable started in directories of its own.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -175,4 +177,47 @@ TEST(SingleInstance, UnopenableLockFileIsNotASecondInstance)
     EXPECT_NE(errors.find("Cannot create the lock file in '" + directory.Path() + "'"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("already a running instance"), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(directory.File("log.txt")));
+}
+
+// A lock file that was made but cannot be locked for a reason other than
+// another process's lock (a file system without locks) is not a second
+// instance either, and the program says that the lock failed, not the file.
+TEST(SingleInstance, ALockFailingForAnotherReasonSaysWhatFailed)
+{
+    static int lockError = 0;
+    const LockCall failingLock = [](int, int, off_t) {
+        errno = lockError;
+        return -1;
+    };
+    const struct
+    {
+        int error;
+        InstanceLock result;
+    } cases[] = {
+        {ENOLCK, InstanceLock::Unlockable},
+        {EINVAL, InstanceLock::Unlockable},
+        {EAGAIN, InstanceLock::OtherInstance},
+        {EACCES, InstanceLock::OtherInstance},
+    };
+    ProgramDirectory directory;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        lockError = c.error;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LockSingleInstance(directory.Path(), failingLock), c.result);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, "lockf: " + std::string(std::strerror(c.error)) + ", " + directory.File("pid.lock") + "\n");
+        ReleaseSingleInstance();
+    }
+    EXPECT_TRUE(std::filesystem::exists(directory.File("pid.lock")));
+
+    const std::string message = InstanceLockMessage(InstanceLock::Unlockable, directory.Path());
+    EXPECT_EQ(message.find("Cannot lock the file '" + directory.File("pid.lock") + "'"), 0u) << message;
+    EXPECT_EQ(message.find("Cannot create"), std::string::npos) << message;
+    EXPECT_EQ(InstanceLockMessage(InstanceLock::OtherInstance, directory.Path()), AlreadyRunningLine(directory));
+    EXPECT_EQ(InstanceLockMessage(InstanceLock::Unavailable, directory.Path()).find("Cannot create the lock file in '" +
+                                                                                    directory.Path() + "'"),
+              0u);
+    EXPECT_EQ(InstanceLockMessage(InstanceLock::Held, directory.Path()), "");
 }

@@ -21,6 +21,7 @@
 #include "feeds/Version.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
+#include "presentation/LDLSegment.h"
 #include "presentation/support/TestSegment.h"
 #include "segments/LocalUpdate.h"
 #include "segments/RadarSegment.h"
@@ -490,4 +491,42 @@ TEST_F(DriverTest, TheCutRebuildsTheActiveListAroundThePlayingSegment)
     EXPECT_EQ(simulator.m_currentSegment, segments[1]);
     EXPECT_EQ(simulator.m_activeSegments.back(), segments[2]);
     EXPECT_DOUBLE_EQ(segments[2]->m_duration, 80.0);
+}
+
+// After a simulation ran, the application object goes: nothing process-wide
+// may keep pointing at its flavor, the flavor's radar times or its song.
+TEST(SimulatorShutdown, NoProcessWidePointerOutlivesTheObjectsOfASimulation)
+{
+    LogMuted() = true;
+    {
+        Simulator simulator(".", "./zephra", ".", ".", Quorin::Audio::OutputMode::Manual);
+        simulator.m_sound.Init();
+        Song::Engine = &simulator.m_sound;
+        simulator.m_profile.m_seasons.clear();
+        auto flavor = std::make_shared<Flavor>("Test");
+        flavor->m_layouts[0] = {Plain(3)};
+        auto season = std::make_shared<Season>();
+        season->m_dates.insert(Season::SeasonDate{1, 1});
+        season->m_playlist.resize(1);
+        season->m_playlist[0].flavor = flavor;
+        season->m_playlist[0].song = std::make_shared<Song>("./no-such-song.ogg");
+        simulator.m_profile.m_seasons.push_back(season);
+
+        simulator.StartSimulation();
+        simulator.LoadSimulationStep();
+        simulator.m_batchLoaded.store(true);
+        simulator.LoadSimulationStep();
+        ASSERT_EQ(simulator.m_state, AppState::SimulationRunning);
+        ASSERT_EQ(LDLSegment::CurrentFlavor, flavor.get());
+        ASSERT_EQ(FrameTimings, &flavor->m_radarTimes[0]);
+        ASSERT_EQ(Segment::NarrationSettings, season->m_playlist[0].song.get());
+        simulator.EndSimulation();
+    }
+    EXPECT_EQ(LDLSegment::CurrentFlavor, nullptr);
+    EXPECT_EQ(FrameTimings, nullptr);
+    EXPECT_EQ(Segment::NarrationSettings, nullptr);
+    EXPECT_EQ(Segment::Config, nullptr);
+    EXPECT_EQ(Segment::Profile, nullptr);
+    EXPECT_EQ(Song::Engine, nullptr);
+    LogMuted() = false;
 }

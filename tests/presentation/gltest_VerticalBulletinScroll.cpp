@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -269,13 +270,14 @@ TEST_F(ScrollTest, AReplacementPutsBackWhatWasThereBeforeTheFirstScroll)
     ASSERT_EQ(TicksUntilScrolling(*first, screen.get()), 154);
     ASSERT_FALSE(Segment::AllowNarration);
 
-    // Made while the first one runs: it saves narration off.
+    // Taken into play while the first one runs (narration off): it keeps
+    // what the first one saved.
     VerticalBulletinScroll second(Statement(NumberedLines(3), 20));
-    EXPECT_FALSE(second.m_saved.narrationAllowed);
     EXPECT_TRUE(first->BulletinLess(second));
     EXPECT_FALSE(second.BulletinLess(*first));
     second.CopySavedState(*first);
     second.Begin(Renderer(), nullptr, screen);
+    EXPECT_TRUE(second.m_saved.narrationAllowed);
     second.StartScrolling();
     first.reset();
     EXPECT_TRUE(second.m_scrolling);
@@ -293,6 +295,57 @@ TEST_F(ScrollTest, AReplacementPutsBackWhatWasThereBeforeTheFirstScroll)
     EXPECT_TRUE(Segment::AllowNarration);
     EXPECT_TRUE(second.m_dividerTop.m_visible);
     EXPECT_EQ(second.m_ldlBackground.m_position, LDLSegment::BackgroundPosition);
+}
+
+TEST_F(ScrollTest, TheNarrationPermissionIsTheOneInForceWhenTheScrollBegins)
+{
+    // Built (on the download thread) while an earlier scroll has narration
+    // off; that scroll finishes before this one is taken into play.
+    Segment::AllowNarration = false;
+    VerticalBulletinScroll scroll(Statement(NumberedLines(2)));
+    Segment::AllowNarration = true;
+    auto screen = Screen();
+    scroll.Begin(Renderer(), nullptr, screen);
+    ASSERT_EQ(TicksUntilScrolling(scroll, screen.get()), 154);
+    EXPECT_FALSE(Segment::AllowNarration);
+    scroll.EndIt();
+    EXPECT_TRUE(Segment::AllowNarration);
+}
+
+TEST_F(ScrollTest, TheTravelRowsMoveAgainHoweverTheScrollEnds)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(std::unique_ptr<VerticalBulletinScroll>&)> end;
+    } cases[] = {
+        {"it finishes",
+         [this](std::unique_ptr<VerticalBulletinScroll>& scroll) {
+             for (int i = 0; i < 3000 && !scroll->IsFinished(); ++i)
+                 Tick1(*scroll);
+             ASSERT_TRUE(scroll->IsFinished());
+         }},
+        {"it is ended", [](std::unique_ptr<VerticalBulletinScroll>& scroll) { scroll->EndIt(); }},
+        {"a warning crawl suspends it", [](std::unique_ptr<VerticalBulletinScroll>& scroll) { scroll->Suspend(); }},
+        {"a newer one replaces it", [](std::unique_ptr<VerticalBulletinScroll>& scroll) { scroll.reset(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Segment::AllowNarration = true;
+        auto screen = Screen(Underlay::TravelRows);
+        auto scroll = std::make_unique<VerticalBulletinScroll>(Statement(NumberedLines(2)));
+        scroll->Begin(Renderer(), nullptr, screen);
+        // Event 1 holds the rows at 2 s; event 4 lets go of the screen at 4.8 s.
+        for (int i = 0; i < 200; ++i)
+            Tick1(*scroll, screen.get());
+        ASSERT_TRUE(screen->m_held);
+        ASSERT_EQ(scroll->m_underlying, nullptr);
+        c.end(scroll);
+        EXPECT_FALSE(screen->m_held);
+        if (scroll != nullptr)
+            scroll->EndIt();
+    }
 }
 
 TEST_F(ScrollTest, EndingEarlyEmptyTextsAndMisuse)

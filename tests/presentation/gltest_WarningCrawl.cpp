@@ -191,6 +191,24 @@ TEST_F(CrawlTest, WithoutMusicTheBeepPlaysAndNothingIsLowered)
     EXPECT_FALSE(bare->m_musicLowered);
 }
 
+TEST_F(CrawlTest, TheBeepLowersTheLinkedSongWhenThatIsWhatPlays)
+{
+    // A bulletin scroll switched the entry's song to its linked song.
+    m_song->m_linked = m_music.MakeSong("linked", 600000, 0.6f);
+    m_song->Play();
+    m_song->SwitchToLinked(true);
+    ASSERT_TRUE(m_song->m_linked->IsPlaying());
+    ASSERT_FALSE(m_song->IsPlaying());
+
+    auto crawl = Play();
+    Tick1(*crawl);
+    EXPECT_TRUE(crawl->m_musicLowered);
+    EXPECT_FLOAT_EQ(m_song->m_linked->m_sound->GetVolume(), 0.2f * 0.6f);
+    EXPECT_FLOAT_EQ(Segment::NarrationVolumeScale, 0.2f);
+    crawl->RestoreVolumes();
+    EXPECT_FLOAT_EQ(m_song->m_linked->m_sound->GetVolume(), 0.6f);
+}
+
 TEST_F(CrawlTest, BandAndTextInNormalAndRadarColours)
 {
     auto crawl = Play("TORNADO WARNING IN EFFECT UNTIL 1030 PM FOR NORTHERN POLK COUNTY");

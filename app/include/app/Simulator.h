@@ -278,6 +278,9 @@ public:
 
     // ---- intro (Intro.cpp) ----
     void UpdateIntro(double dt);
+    // In the intro, after the GUI frame began: a left click of this frame is
+    // kept for the next tick.
+    void KeepIntroClick();
     // A key press or click early in an intro phase jumps to its end.
     void SkipIntro();
     void DrawIntro(double t);
@@ -393,10 +396,13 @@ public:
     // Takes a pending scroll that outranks the active one into play (the
     // store mutex only tried); it replaces a running one without its intro.
     void TakePendingScroll();
-    // No active scroll, or the active one is scrolling (the running segment
-    // may end under it).
+    // While a crawl shows: a running scroll puts the screen back and the
+    // music returns from the linked song (UpdateBulletinScroll resumes it).
+    void SuspendBulletinScroll();
+    // No active scroll, the active one is scrolling or finished, or a
+    // warning crawl shows (the running segment may end under it).
     bool ScrollAllowsAdvance() const;
-    // An active scroll that has not finished.
+    // An active scroll that has neither finished nor been suspended.
     bool ScrollRunning() const;
     void PreRenderBulletin(double t);
     void DrawBulletin(double t);
@@ -728,6 +734,7 @@ public:
     bool m_rateRead = false;
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
+    bool m_introClick = false;              // a click in the intro that no tick has taken yet
     SettingsBackup m_settingsBackup;        // settings files that did not load
     Quorin::Audio::OutputMode m_soundOutput;
 };

@@ -89,12 +89,14 @@ public:
     static constexpr uint32_t FinishedPasses = 2;
 
     // Throws std::invalid_argument "bulletin cannot be nullptr". Saves the
-    // narration permission and the layout of its own line boxes.
+    // layout of its own line boxes.
     explicit VerticalBulletinScroll(std::shared_ptr<NWSBulletinData> bulletin);
     ~VerticalBulletinScroll() override;
 
-    // Keeps the music and the segment underneath, builds the intro for the
-    // segment's kind and runs Init. A bulletin without text finishes at once.
+    // Saves the narration permission now in force (unless CopySavedState
+    // gave it one), keeps the music and the segment underneath, builds the
+    // intro for the segment's kind and runs Init. A bulletin without text
+    // finishes at once.
     void Begin(Quorin::RenderManager& renderer, std::shared_ptr<Song> music, std::shared_ptr<Segment> underneath);
     // Straight into the scrolling layout, without intro (a scroll that
     // replaces a running one).
@@ -105,6 +107,16 @@ public:
     // Finishes at once, from any state.
     void EndIt();
     bool IsFinished() const { return m_passes >= FinishedPasses; }
+    // While a warning crawl shows over it: puts the screen back as saved
+    // (line, clock, boxes, narration permission) and lets go of the segment
+    // underneath, keeping the text where it is. The caller switches the
+    // music back. Nothing for a finished or already suspended scroll.
+    void Suspend();
+    // After the crawl: straight back into the scrolling layout, without the
+    // intro; the running segment's narration stops and the music switches
+    // to its linked song again.
+    void Resume(Segment* running);
+    bool IsSuspended() const { return m_suspended; }
     // The bulletins' order: an inactive one before an active one, then priority.
     bool BulletinLess(const VerticalBulletinScroll& other) const;
     const NWSBulletinData& GetBulletin() const { return *m_bulletin; }
@@ -137,9 +149,19 @@ public:
     ScrollPosition m_scroll;
     Cursor m_cursor;
     SavedState m_saved;
+    bool m_suspended = false;
+    // m_saved came from the running scroll this one replaces.
+    bool m_savedCopied = false;
+    // The travel forecast whose rows event 1 holds, until the scroll lets
+    // them go (finished, ended, suspended, replaced or destroyed).
+    std::weak_ptr<Segment> m_heldRows;
 
 private:
     void Fire(uint32_t code);
+    // What Reset and Suspend put back.
+    void RestoreScreen();
+    // The held travel rows move again.
+    void ReleaseRows();
     // The scrolling layout of the line boxes and the background.
     void ScrollingLayout();
     // Moves the position by dt; the top target when it has just left the top.

@@ -106,8 +106,11 @@ public:
     std::weak_ptr<Song> m_loweredSong;
 
 private:
-    // The music now playing, or null.
+    // The song of the playing entry, or null.
     std::shared_ptr<Song> CurrentSong() const;
+    // The music that sounds now: that song, or its linked song when that is
+    // the one playing; null when neither plays.
+    std::shared_ptr<Song> PlayingMusic() const;
     // The running segment, or null.
     Segment* CurrentSegment() const;
     void BeginPass();
