@@ -143,8 +143,13 @@ void Simulator::CheckBulletins()
     }
 
     const bool isWarning = m_bd->m_category == NWSBulletinData::CategoryWarning;
-    const std::shared_ptr<NWSBulletinData>& stored =
-        isWarning ? m_config.m_lastCrawlBulletin : m_config.m_lastScrollBulletin;
+    std::shared_ptr<NWSBulletinData> stored;
+    {
+        // The main thread records the scroll's bulletin when it takes the
+        // scroll into play, under this lock.
+        std::lock_guard<std::mutex> storeLock(m_storeMutex);
+        stored = isWarning ? m_config.m_lastCrawlBulletin : m_config.m_lastScrollBulletin;
+    }
     bool higher = true;
     bool notLower = true;
     if (stored != nullptr)
@@ -192,7 +197,9 @@ void Simulator::CheckBulletins()
         std::shared_ptr<VerticalBulletinScroll> scroll = bulletin_presentations::MakeBulletinScroll(m_bd);
         if (scroll == nullptr)
             return;
+        // Its bulletin is recorded only when the main loop takes it into
+        // play: a pending scroll that a new start drops was never shown, and
+        // a record made now would refuse the same statement for good.
         m_pendingScroll = std::move(scroll);
-        m_config.m_lastScrollBulletin = m_bd;
     }
 }

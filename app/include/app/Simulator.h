@@ -653,7 +653,7 @@ public:
     std::list<std::shared_ptr<Segment>> m_activeSegments; // 43
     std::list<std::shared_ptr<Segment>>::iterator m_currentPosition; // 44
     std::shared_ptr<Segment> m_currentSegment;        // 45
-    std::mutex m_storeMutex;                          // 46
+    std::mutex m_storeMutex;                          // 46; also the locale's two bulletin records
     // 47, 48: made on the download thread into the pending slots; the main
     // thread moves them into the active slots. Store mutex.
     std::shared_ptr<VerticalBulletinScroll> m_pendingScroll;
