@@ -1,7 +1,9 @@
 // The download thread against the loopback data server: batches complete
 // within 16 pump passes, abandoned data sets still complete their batch,
 // requests made while idle are served at once, and quitting interrupts a
-// slow transfer.
+// slow transfer. Against servers that never answer: the main thread hands a
+// request over without waiting for the bulletin poll's transfer, which a
+// request, the end of the simulation or a quit interrupts.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SilentServer.h"
 #include "app/Simulator.h"
+#include "feeds/Endpoints.h"
 #include "feeds/LoopbackEnvironment.h"
+#include "feeds/NWSBulletinData.h"
 #include "feeds/Version.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
@@ -25,6 +30,10 @@ namespace
 {
 
 constexpr auto BatchTimeout = 60s;
+// A quit, a request or the end of the simulation interrupts a transfer within
+// 100 ms; the rest is margin for a loaded machine, far under the 18 s after
+// which a transfer gives up by itself.
+constexpr auto InterruptBound = 1s;
 
 // A data set that fetches its pages one after the other, one transfer per
 // pump pass, as the feeds that follow a list with its items do.
@@ -101,6 +110,72 @@ protected:
     }
 
     Simulator simulator;
+};
+
+// The data server (and with it the bulletins and the login) behind a server
+// that never answers; the download thread starts once the test is set up.
+class SilentServerTest : public ::testing::Test
+{
+protected:
+    SilentServerTest() : simulator(".", "./zephra", ".", ".", Quorin::Audio::OutputMode::Manual)
+    {
+        LogToMemory() = true;
+        LogClearMemory();
+        silent.Start();
+        PointDataServerAt(silent.BaseUrl());
+        PublishAuth(&simulator.m_auth);
+        NWSBulletinData::SetLocation(&state, &office, &zone, &fips);
+        NWSBulletinData::ClearAll();
+        LoopbackEnvironment::Server().AddRawRoute("/page", [](const testsupport::RawRequest&) {
+            testsupport::RawResponse response;
+            response.body = "page";
+            return response;
+        });
+    }
+
+    ~SilentServerTest() override
+    {
+        simulator.StopDownloadThread();
+        WebDownload::CancelAll();
+        PointDataServerAt(LoopbackEnvironment::Server().BaseUrl());
+        NWSBulletinData::ClearAll();
+        NWSBulletinData::SetLocation(nullptr, nullptr, nullptr, nullptr);
+        PublishAuth(nullptr);
+        LogToMemory() = false;
+    }
+
+    static void PointDataServerAt(const std::string& base)
+    {
+        Endpoints endpoints = GetEndpoints();
+        endpoints.dataServer = base;
+        SetEndpointsForTesting(endpoints);
+    }
+
+    // Until the bulletin poll's request is under way at the silent server.
+    bool WaitForStalledPoll(size_t connections)
+    {
+        return apptest::WaitFor(
+            [&] {
+                return silent.ConnectionCount() >= connections &&
+                       NWSBulletinData::GetPollState() == NWSBulletinData::PollInFlight;
+            },
+            BatchTimeout);
+    }
+
+    template <class Action>
+    static std::chrono::steady_clock::duration Timed(Action action)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        return std::chrono::steady_clock::now() - start;
+    }
+
+    testsupport::SilentServer silent;
+    Simulator simulator;
+    std::string state = "IA";
+    std::string office = "DMX";
+    std::string zone = "060";
+    std::string fips = "153";
 };
 
 } // namespace
@@ -195,4 +270,36 @@ TEST_F(DownloadThreadTest, QuittingInterruptsASlowTransfer)
     EXPECT_FALSE(simulator.m_downloadThread.joinable());
     EXPECT_TRUE(done.load());
     EXPECT_TRUE(slow.IsBadData());
+}
+
+// The bulletin poll's transfer stalls: a request of the main thread is handed
+// over at once and served at once; the end of the simulation and a quit
+// each end the stalled transfer at once too.
+TEST_F(SilentServerTest, TheMainThreadNeverWaitsForTheBulletinPoll)
+{
+    simulator.m_running = true;
+    simulator.StartDownloadThread();
+    ASSERT_TRUE(WaitForStalledPoll(1));
+    std::this_thread::sleep_for(200ms);
+
+    PageChain page("page", 1);
+    std::atomic<bool> done{false};
+    EXPECT_LT(Timed([&] { simulator.RequestDownloads({&page}, &done); }), InterruptBound);
+    ASSERT_TRUE(apptest::WaitFor([&] { return done.load(); }, InterruptBound + 1s));
+    EXPECT_FALSE(page.IsBadData());
+
+    // The poll asks again after the batch, and stalls again.
+    ASSERT_TRUE(WaitForStalledPoll(2));
+    std::this_thread::sleep_for(200ms);
+    simulator.m_running = false;
+    EXPECT_TRUE(apptest::WaitFor([] { return !WebDownload::AnyActive(); }, InterruptBound));
+
+    simulator.m_running = true;
+    {
+        std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
+        simulator.m_downloadCondition.notify_one();
+    }
+    ASSERT_TRUE(WaitForStalledPoll(3));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(Timed([&] { simulator.StopDownloadThread(); }), InterruptBound);
 }

@@ -402,7 +402,7 @@ public:
     // is done, at most 16 passes (data sets left then are abandoned). Returns
     // the number of passes.
     int RunDownloadBatch(std::vector<DownloadableData*> batch);
-    // The bulletin poll (download thread, download mutex held).
+    // The bulletin poll (download thread, without the download mutex).
     void CheckBulletins();
 
     // ---- shape database (ShapeLoader.cpp) ----
@@ -705,6 +705,15 @@ public:
     bool m_continueAnyway = false;                // an outdated version was accepted
     std::shared_ptr<Segment> m_measuredUpdate;    // the flavor's Local Update being measured
     std::shared_ptr<Song> m_currentSong;
+
+    // The download thread's hand-over beside members 17 to 20: the flags of
+    // the batch under way (download mutex; an abandoned start takes its own
+    // back, so that they are never set for a later start), whether a request
+    // waits (the bulletin poll then gives up its transfer) and whether nobody
+    // waits for the batch under way any more (its transfers are given up).
+    std::vector<std::atomic<bool>*> m_batchFlags;
+    std::atomic<bool> m_requestWaiting{false};
+    std::atomic<bool> m_interruptBatch{false};
 
     // Main loop state.
     FixedTickClock m_clock;
