@@ -3,7 +3,8 @@
 // requests made while idle are served at once, and quitting interrupts a
 // slow transfer. Against servers that never answer: the main thread hands a
 // request over without waiting for the bulletin poll's transfer, which a
-// request, the end of the simulation or a quit interrupts.
+// request, the end of the simulation or a quit interrupts; Escape ends a
+// start that loads from them.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "feeds/Version.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/support/TestSegment.h"
 #include "support/MemoryLog.h"
 #include "support/ProgramRun.h"
 
@@ -110,6 +113,14 @@ protected:
     }
 
     Simulator simulator;
+};
+
+// A segment that needs no pictures or fonts.
+class PlainSegment : public PresentationTest::TestSegment
+{
+public:
+    void Init(Quorin::RenderManager& /*renderer*/, bool /*preview*/) override {}
+    std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<PlainSegment>(); }
 };
 
 // The data server (and with it the bulletins and the login) behind a server
@@ -302,4 +313,49 @@ TEST_F(SilentServerTest, TheMainThreadNeverWaitsForTheBulletinPoll)
     ASSERT_TRUE(WaitForStalledPoll(3));
     std::this_thread::sleep_for(200ms);
     EXPECT_LT(Timed([&] { simulator.StopDownloadThread(); }), InterruptBound);
+}
+
+// Every server unreachable: Escape during loading returns to the
+// configuration window at once, the transfers of the start are given up,
+// and the next start, with the data server back, begins without waiting for
+// them.
+TEST_F(SilentServerTest, EscapeEndsAStartThatWaitsForServersThatNeverAnswer)
+{
+    auto flavor = std::make_shared<Flavor>("Silent");
+    auto segment = std::make_shared<PlainSegment>();
+    segment->m_duration = 5.0;
+    flavor->m_layouts[0] = {segment};
+    auto season = std::make_shared<Season>();
+    season->m_dates.insert(Season::SeasonDate{1, 1});
+    season->m_playlist.resize(1);
+    season->m_playlist[0].flavor = flavor;
+    simulator.m_profile.m_seasons.push_back(season);
+    simulator.StartDownloadThread();
+
+    simulator.StartSimulation();
+    simulator.LoadSimulationStep();
+    ASSERT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+    ASSERT_TRUE(apptest::WaitFor([&] { return silent.ConnectionCount() >= 1; }, BatchTimeout));
+    std::this_thread::sleep_for(200ms);
+
+    simulator.OnKey(256, 0, 1, 0); // Escape
+    EXPECT_EQ(simulator.m_state, AppState::Configuration);
+    EXPECT_TRUE(simulator.m_activeSegments.empty());
+    EXPECT_TRUE(apptest::WaitFor([] { return !WebDownload::AnyActive(); }, InterruptBound));
+    EXPECT_TRUE(apptest::WaitFor([] { return apptest::CountLogLines("DownloadData: batch abandoned") == 1u; },
+                                 InterruptBound));
+    EXPECT_FALSE(simulator.m_batchLoaded.load());
+
+    PointDataServerAt(LoopbackEnvironment::Server().BaseUrl());
+    LoopbackEnvironment::Server().SetDataVersion(GetVersion());
+    simulator.StartSimulation();
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            simulator.LoadSimulationStep();
+            return simulator.m_state != AppState::LoadingSimulation;
+        },
+        5s));
+    EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
+    EXPECT_EQ(simulator.m_auth.m_errorText, "");
+    simulator.EndSimulation();
 }

@@ -335,6 +335,10 @@ public:
     void BeginSimulation(bool running);
     // Ends a running simulation and returns to the configuration window.
     void EndSimulation();
+    // Ends a start while it loads (Escape in state 2) and returns to the
+    // configuration window: its requests are withdrawn and a batch that
+    // only it waits for is given up.
+    void AbandonStart();
     // Rebuilds the active list into the warning flavor (see WarningCut.h);
     // nothing when the list does not allow it.
     void CutToWarningFlavor();
