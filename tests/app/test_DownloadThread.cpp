@@ -277,7 +277,7 @@ TEST_F(DownloadThreadTest, QuittingInterruptsASlowTransfer)
 
     const auto start = std::chrono::steady_clock::now();
     simulator.StopDownloadThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, InterruptBound);
     EXPECT_FALSE(simulator.m_downloadThread.joinable());
     EXPECT_TRUE(done.load());
     EXPECT_TRUE(slow.IsBadData());
