@@ -122,6 +122,8 @@ void Simulator::TakePendingScroll()
     if (running)
         m_pendingScroll->CopySavedState(*m_activeScroll);
     m_activeScroll = std::move(m_pendingScroll);
+    // Shown now: later polls compare new statements with this one.
+    m_config.m_lastScrollBulletin = m_activeScroll->m_bulletin;
     m_activeScroll->Begin(m_renderer, m_currentSong, m_currentSegment);
     if (running)
         m_activeScroll->StartScrolling();

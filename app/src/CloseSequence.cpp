@@ -36,6 +36,11 @@ bool Simulator::CloseSequence()
         return true;
     }
 
+    // A running simulation ends first: its music and narration must not
+    // play on under a save-failure dialog.
+    if (m_state == AppState::SimulationRunning)
+        EndSimulation();
+
     if (WindowHandle() != nullptr)
         glfwGetWindowPos(WindowHandle(), &m_profile.m_windowPosition.x, &m_profile.m_windowPosition.y);
     StopDownloadThread();

@@ -4,11 +4,15 @@
 // bulletins and leaves a warning crawl or a bulletin scroll in the pending
 // store for the main loop.
 //
-// Locks: the download mutex guards the request set, the completion flags and
-// the condition variable; it is held while idle (also during the bulletin
-// poll) and released while a batch's transfers run. The store mutex guards
-// the pending and active crawl and scroll; it is only ever taken after the
-// download mutex.
+// Locks: the download mutex guards the request set, the completion flags
+// (waiting and of the batch under way) and the condition variable; it is
+// held while idle, but never while a transfer runs: neither a batch's nor
+// the bulletin poll's, so that the main thread hands a request over without
+// waiting. A request that arrives during the poll interrupts it, as do a
+// quit and the end of the simulation. The store mutex guards the pending and
+// active crawl and scroll and the locale's two bulletin records; the main
+// thread takes it without the download mutex, the download thread only ever
+// after it or alone.
 #include "app/Simulator.h"
 
 #include <algorithm>
@@ -38,6 +42,8 @@ void Simulator::RequestDownloads(const std::set<DownloadableData*>& data, std::a
         std::lock_guard<std::mutex> lock(m_downloadMutex);
         m_requests.insert(data.begin(), data.end());
         m_completionFlags.push_back(flag);
+        // A bulletin poll under way gives up its transfer for this.
+        m_requestWaiting.store(true);
     }
     m_downloadCondition.notify_one();
 }
@@ -51,12 +57,14 @@ void Simulator::DownloadData()
 {
     try
     {
+        std::unique_lock<std::mutex> lock(m_downloadMutex);
         while (!m_quit.load())
         {
-            std::unique_lock<std::mutex> lock(m_downloadMutex);
             while (!m_quit.load() && m_requests.empty())
             {
+                lock.unlock();
                 CheckBulletins();
+                lock.lock();
                 const auto deadline = std::chrono::system_clock::now() + IdleWait;
                 m_downloadCondition.wait_until(lock, deadline,
                                                [this] { return m_quit.load() || !m_requests.empty(); });
@@ -66,14 +74,19 @@ void Simulator::DownloadData()
 
             // In address order: the set's order.
             std::vector<DownloadableData*> batch(m_requests.begin(), m_requests.end());
-            std::vector<std::atomic<bool>*> flags;
-            flags.swap(m_completionFlags);
+            m_batchFlags.swap(m_completionFlags);
             m_requests.clear();
+            m_requestWaiting.store(false);
+            m_interruptBatch.store(false);
             lock.unlock();
 
             RunDownloadBatch(batch);
-            for (std::atomic<bool>* flag : flags)
+
+            // Flags taken back by an abandoned start are no longer here.
+            lock.lock();
+            for (std::atomic<bool>* flag : m_batchFlags)
                 flag->store(true);
+            m_batchFlags.clear();
         }
     }
     catch (const std::exception& error)
@@ -91,9 +104,18 @@ int Simulator::RunDownloadBatch(std::vector<DownloadableData*> batch)
     while (passes < MaxPumpPasses && !m_quit.load() && !batch.empty())
     {
         ++passes;
-        WebDownload::Pump();
+        WebDownload::Pump([this] { return m_interruptBatch.load(); });
         if (m_quit.load())
             break;
+        if (m_interruptBatch.load())
+        {
+            // Nobody waits for this batch any more (its start was abandoned):
+            // what is under way is given up, so that the next request does
+            // not wait for servers that may never answer.
+            LogLine("DownloadData: batch abandoned with %u data sets left", static_cast<unsigned>(batch.size()));
+            WebDownload::CancelAll();
+            break;
+        }
         for (DownloadableData* data : batch)
             data->ProcessDownload();
         const auto finished = std::stable_partition(batch.begin(), batch.end(), [](const DownloadableData* data) {
@@ -126,11 +148,25 @@ void Simulator::CheckBulletins()
         NWSBulletinData::ResetUpdate();
         g_nextBulletinPoll = now + BulletinPollSpacing;
     }
-    while (!NWSBulletinData::IsUpdateDone() && m_running.load() && !m_quit.load())
+    // A quit, the end of the simulation and a request of the main thread
+    // each end the poll's transfer within one pump step.
+    const auto interrupted = [this] {
+        return m_quit.load() || !m_running.load() || m_requestWaiting.load();
+    };
+    bool done = NWSBulletinData::IsUpdateDone();
+    while (!done && !interrupted())
     {
         NWSBulletinData::Update();
         if (WebDownload::AnyActive())
-            WebDownload::Pump();
+            WebDownload::Pump(interrupted);
+        done = NWSBulletinData::IsUpdateDone();
+    }
+    if (!done)
+    {
+        // Given up: the transfer must not hold up the batch or the quit, and
+        // the next poll asks again.
+        NWSBulletinData::AbortUpdate();
+        return;
     }
     if (m_quit.load() || !m_running.load())
         return;
@@ -143,8 +179,13 @@ void Simulator::CheckBulletins()
     }
 
     const bool isWarning = m_bd->m_category == NWSBulletinData::CategoryWarning;
-    const std::shared_ptr<NWSBulletinData>& stored =
-        isWarning ? m_config.m_lastCrawlBulletin : m_config.m_lastScrollBulletin;
+    std::shared_ptr<NWSBulletinData> stored;
+    {
+        // The main thread records the scroll's bulletin when it takes the
+        // scroll into play, under this lock.
+        std::lock_guard<std::mutex> storeLock(m_storeMutex);
+        stored = isWarning ? m_config.m_lastCrawlBulletin : m_config.m_lastScrollBulletin;
+    }
     bool higher = true;
     bool notLower = true;
     if (stored != nullptr)
@@ -192,7 +233,9 @@ void Simulator::CheckBulletins()
         std::shared_ptr<VerticalBulletinScroll> scroll = bulletin_presentations::MakeBulletinScroll(m_bd);
         if (scroll == nullptr)
             return;
+        // Its bulletin is recorded only when the main loop takes it into
+        // play: a pending scroll that a new start drops was never shown, and
+        // a record made now would refuse the same statement for good.
         m_pendingScroll = std::move(scroll);
-        m_config.m_lastScrollBulletin = m_bd;
     }
 }

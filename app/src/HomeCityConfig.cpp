@@ -188,9 +188,9 @@ void Simulator::HomeCityConfig()
         EndBulletinScroll();
         LogLine("Home city data invalidated, clearing bulletin data");
         {
-            // The download thread's bulletin check reads and replaces them
-            // while it holds this lock.
-            std::lock_guard<std::mutex> lock(m_downloadMutex);
+            // The bulletin poll and the scroll hand-over read and replace
+            // them under this lock.
+            std::lock_guard<std::mutex> lock(m_storeMutex);
             m_config.m_lastScrollBulletin.reset();
             m_config.m_lastCrawlBulletin.reset();
         }

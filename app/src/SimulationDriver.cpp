@@ -296,6 +296,33 @@ void Simulator::EndSimulation()
     m_renderer.m_window.ResetTitle();
 }
 
+void Simulator::AbandonStart()
+{
+    LogLine("** START ABANDONED **");
+    {
+        std::lock_guard<std::mutex> lock(m_downloadMutex);
+        const auto ours = [this](const std::atomic<bool>* flag) {
+            return flag == &m_localUpdateLoaded || flag == &m_batchLoaded;
+        };
+        // Taken back, so that a batch finishing late never marks the next
+        // start's batch complete.
+        std::erase_if(m_completionFlags, ours);
+        std::erase_if(m_batchFlags, ours);
+        if (m_completionFlags.empty())
+        {
+            m_requests.clear();
+            m_requestWaiting.store(false);
+        }
+        if (m_batchFlags.empty())
+            m_interruptBatch.store(true);
+    }
+    m_loadPhase = LoadPhase::Choose;
+    m_measuredUpdate.reset();
+    m_activeSegments.clear();
+    m_currentPosition = m_activeSegments.end();
+    m_state = AppState::Configuration;
+}
+
 void Simulator::CutToWarningFlavor()
 {
     const size_t current =

@@ -133,6 +133,12 @@ void Simulator::OnKey(int key, int scancode, int action, int modifiers)
         {
             EndSimulation();
         }
+        else if (m_state == AppState::LoadingSimulation)
+        {
+            // Servers that never answer must not keep the window from the
+            // user until their transfers time out.
+            AbandonStart();
+        }
         else if (m_state == AppState::MapOptions || m_state == AppState::RadarMapCenter)
         {
             m_state = AppState::Configuration;

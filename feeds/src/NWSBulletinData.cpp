@@ -292,6 +292,13 @@ void NWSBulletinData::ResetUpdate()
     s_pollState = PollDue;
 }
 
+void NWSBulletinData::AbortUpdate()
+{
+    Transfer().Cancel();
+    std::lock_guard<std::mutex> lock(Mutex());
+    s_pollState = PollDue;
+}
+
 std::shared_ptr<NWSBulletinData> NWSBulletinData::GetTopBulletin()
 {
     std::unique_lock<std::mutex> lock(Mutex(), std::try_to_lock);

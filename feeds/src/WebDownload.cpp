@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <stdexcept>
 
 #include "foundation/Log.h"
@@ -49,6 +50,9 @@ void EnsureShared(std::shared_ptr<WebDownload::MultiCURL>& multi, std::shared_pt
 
 // Guarded by the multi mutex.
 uint16_t s_activeHandles = 0;
+// The transfers whose handles are added to the multi handle, so that they can
+// be cancelled together. Guarded by the multi mutex.
+std::set<WebDownload*> s_addedTransfers;
 // An error raised inside the write callback. It cannot travel through
 // libcurl's C frames, so the callback stops its transfer and the pump
 // rethrows it once libcurl has returned. Guarded by the multi mutex.
@@ -137,6 +141,8 @@ WebDownload::WebDownload(WebDownload&& other)
     m_byteLimit = other.m_byteLimit;
     m_overLimit = other.m_overLimit;
 
+    if (s_addedTransfers.erase(&other) != 0)
+        s_addedTransfers.insert(this);
     other.m_handle = nullptr;
     other.m_active = false;
 
@@ -161,10 +167,59 @@ WebDownload::~WebDownload()
             curl_multi_remove_handle(m_multi->m_multi, m_handle);
         if (s_activeHandles > 0)
             --s_activeHandles;
+        s_addedTransfers.erase(this);
     }
     curl_easy_cleanup(m_handle);
     m_handle = nullptr;
     m_active = false;
+}
+
+void WebDownload::Cancel()
+{
+    std::lock_guard<std::mutex> multiLock(*m_multiMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CancelLocked();
+}
+
+void WebDownload::CancelAll()
+{
+    std::shared_ptr<MultiCURL> holder;
+    std::shared_ptr<std::mutex> multiMutex;
+    EnsureShared(holder, multiMutex);
+    std::lock_guard<std::mutex> multiLock(*multiMutex);
+    // CancelLocked takes each transfer out of the set.
+    while (!s_addedTransfers.empty())
+    {
+        WebDownload* transfer = *s_addedTransfers.begin();
+        std::lock_guard<std::mutex> lock(transfer->m_mutex);
+        transfer->CancelLocked();
+        s_addedTransfers.erase(transfer);
+    }
+}
+
+void WebDownload::CancelLocked()
+{
+    if (m_handle == nullptr || !m_active)
+        return;
+    LogLine("CURL: Cancelling the transfer of %s", AddressForText().c_str());
+    if (m_multi && m_multi->m_multi != nullptr)
+        curl_multi_remove_handle(m_multi->m_multi, m_handle);
+    if (s_activeHandles > 0)
+        --s_activeHandles;
+    s_addedTransfers.erase(this);
+    curl_easy_cleanup(m_handle);
+    m_handle = nullptr;
+    m_active = false;
+    // Whatever arrived is incomplete: the owner keeps what it had.
+    m_binary.reset();
+    m_textStream.str(std::string());
+    m_textStream.clear();
+    m_httpCode = 0;
+    m_curlCode = CURLE_ABORTED_BY_CALLBACK;
+    m_receiving = false;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_done = true;
+    m_speed = 0.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -231,6 +286,7 @@ void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
             LogLine("CURL: Initializing handle for %s", m_url.c_str());
             ApplyRequestOptions();
             CheckMultiCode(curl_multi_add_handle(m_multi->m_multi, m_handle));
+            s_addedTransfers.insert(this);
         }
         catch (...)
         {
@@ -436,6 +492,12 @@ size_t WebDownload::WriteCallback(char* data, size_t size, size_t count, void* t
 
 void WebDownload::Pump()
 {
+    Pump(nullptr);
+}
+
+void WebDownload::Pump(const std::function<bool()>& stop)
+{
+    const auto stopping = [&stop] { return IsQuitting() || (stop && stop()); };
     std::shared_ptr<MultiCURL> holder;
     std::shared_ptr<std::mutex> multiMutex;
     EnsureShared(holder, multiMutex);
@@ -452,9 +514,9 @@ void WebDownload::Pump()
         CheckMultiCode(curl_multi_wait(holder->m_multi, nullptr, 0, 50, nullptr));
         CheckMultiCode(curl_multi_perform(holder->m_multi, &running));
         RethrowCallbackError();
-    } while (running != 0 && !IsQuitting());
+    } while (running != 0 && !stopping());
 
-    if (IsQuitting())
+    if (running != 0 || IsQuitting())
         return;
 
     int left = 0;
@@ -484,6 +546,7 @@ void WebDownload::Pump()
                 download->m_httpCode = status;
         }
         CheckMultiCode(curl_multi_remove_handle(holder->m_multi, handle));
+        s_addedTransfers.erase(download);
         curl_easy_cleanup(handle);
         download->m_handle = nullptr;
         download->m_active = false;

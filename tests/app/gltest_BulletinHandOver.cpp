@@ -370,3 +370,19 @@ TEST_F(HandOver, UnderAWarningTheScreensLookAndSoundAsWithoutTheScroll)
     EXPECT_TRUE(song->IsPlaying());
     EXPECT_EQ(clock.m_timePosition, clock.m_timeHome);
 }
+
+// A scroll's statement counts as shown (for the poll's comparison and in the
+// saved locale) from the tick that takes it into play, not before.
+TEST_F(HandOver, AScrollsBulletinIsRecordedWhenItIsTakenIntoPlay)
+{
+    auto crawl = PendCrawl(10);
+    auto scroll = PendScroll(10);
+    Tick1();
+    EXPECT_EQ(simulator->m_pendingScroll, scroll);
+    EXPECT_EQ(simulator->m_config.m_lastScrollBulletin, nullptr);
+
+    simulator->DestroyBulletinPresentations(false);
+    Tick1();
+    ASSERT_EQ(simulator->m_activeScroll, scroll);
+    EXPECT_EQ(simulator->m_config.m_lastScrollBulletin, scroll->m_bulletin);
+}

@@ -281,6 +281,36 @@ TEST_F(WindowedSimulator, ProfileSaveFailureThenCloseAgain)
     EXPECT_FALSE(std::filesystem::exists(directory.File("radar.cache")));
 }
 
+// Closing the window while a simulation runs ends the simulation before
+// anything is saved: nothing plays on under the save-failure dialog.
+TEST_F(WindowedSimulator, ClosingDuringASimulationEndsItBeforeTheSaveDialogs)
+{
+    const std::string songPath = directory.File("song.wav");
+    const AudioAsset wav = PresentationTest::SilentWav(600000);
+    apptest::WriteBytes(songPath, std::vector<uint8_t>(wav.bytes->begin(), wav.bytes->begin() + wav.size));
+    auto song = std::make_shared<Song>(songPath);
+    auto segment = std::make_shared<PresentationTest::TestSegment>();
+    segment->m_duration = 60.0;
+    simulator->m_activeSegments.push_back(segment);
+    simulator->m_currentPosition = simulator->m_activeSegments.begin();
+    simulator->m_currentSegment = segment;
+    simulator->m_currentSong = song;
+    song->Play();
+    simulator->m_running = true;
+    simulator->m_state = AppState::SimulationRunning;
+    ASSERT_TRUE(song->IsPlaying());
+
+    std::filesystem::create_directory(directory.File("blocked"));
+    simulator->m_profile.m_defaultLocalePath = directory.File("blocked");
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::LocaleSaveFailed);
+    EXPECT_FALSE(simulator->m_running.load());
+    EXPECT_FALSE(song->IsPlaying());
+    PassAfter(0.5);
+    EXPECT_FALSE(song->IsPlaying());
+}
+
 TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
 {
     GLFWwindow* window = simulator->WindowHandle();

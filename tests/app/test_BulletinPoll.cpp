@@ -12,14 +12,17 @@
 #include <zephra/BuildSettings.h>
 
 #include "FeedReplies.h"
+#include "app/ProgramTables.h"
 #include "app/Simulator.h"
 #include "feeds/Auth.h"
+#include "feeds/HMACArchive.h"
 #include "feeds/LoopbackEnvironment.h"
 #include "feeds/NWSBulletinData.h"
 #include "foundation/Log.h"
 #include "presentation/VerticalBulletinScroll.h"
 #include "presentation/WarningCrawl.h"
 #include "support/MemoryLog.h"
+#include "support/ProgramRun.h"
 
 namespace
 {
@@ -91,14 +94,18 @@ protected:
         simulator.CheckBulletins();
     }
 
-    // What the main loop does when it takes the pending presentations.
+    // What the main loop does when it takes the pending presentations: a
+    // scroll's bulletin is recorded as the last one shown only then.
     void TakeIntoPlay()
     {
         std::lock_guard<std::mutex> lock(simulator.m_storeMutex);
         if (simulator.m_pendingCrawl)
             simulator.m_activeCrawl = std::move(simulator.m_pendingCrawl);
         if (simulator.m_pendingScroll)
+        {
             simulator.m_activeScroll = std::move(simulator.m_pendingScroll);
+            simulator.m_config.m_lastScrollBulletin = simulator.m_activeScroll->m_bulletin;
+        }
     }
 
     Simulator simulator;
@@ -166,7 +173,45 @@ TEST_F(BulletinPollTest, AStatementMakesAScrollOnlyAboveTheLastAndNoneWhileOneWa
     Answer({testsupport::BulletinPiece("SPS", now - 100, now + 3600, "newest statement")});
     Poll();
     EXPECT_EQ(simulator.m_pendingScroll.get(), waiting);
-    EXPECT_EQ(simulator.m_config.m_lastScrollBulletin->m_text, "NEWER STATEMENT");
+    // The waiting one is not shown yet: the record is still the one shown.
+    EXPECT_EQ(simulator.m_config.m_lastScrollBulletin->m_text, "SPECIAL WEATHER STATEMENT");
+}
+
+// A scroll that waits while a warning crawl shows is dropped by the next
+// start; its statement was never shown, so neither the locale (saved and
+// read back as at the next program start) nor later polls treat it as shown.
+TEST_F(BulletinPollTest, AStatementWhoseScrollADroppedStartNeverShowedIsShownLater)
+{
+    const int64_t now = NowSeconds();
+    Answer({testsupport::BulletinPiece("SPS", now - 600, now + 3600, "special weather statement")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingScroll, nullptr);
+    EXPECT_EQ(simulator.m_config.m_lastScrollBulletin, nullptr);
+
+    // A new start (Loop continuously, or Escape and Run Simulation).
+    simulator.EndSimulation();
+    simulator.StartSimulation();
+    EXPECT_EQ(simulator.m_pendingScroll, nullptr);
+
+    apptest::ProgramDirectory directory(false);
+    const std::string path = directory.File("restart.zqx");
+    ASSERT_TRUE(simulator.WriteLocale(path).success);
+    ConfigData reread;
+    ASSERT_TRUE(LoadHMACArchive<ConfigData>(path, reread, FileKinds::Locale).success);
+    EXPECT_EQ(reread.m_lastScrollBulletin, nullptr);
+
+    simulator.m_running = true;
+    Poll();
+    ASSERT_NE(simulator.m_pendingScroll, nullptr);
+    EXPECT_EQ(simulator.m_pendingScroll->GetBulletin().m_text, "SPECIAL WEATHER STATEMENT");
+
+    // Shown this time: it is recorded, and the same statement is not made again.
+    TakeIntoPlay();
+    ASSERT_NE(simulator.m_config.m_lastScrollBulletin, nullptr);
+    EXPECT_EQ(simulator.m_config.m_lastScrollBulletin->m_text, "SPECIAL WEATHER STATEMENT");
+    simulator.DestroyBulletinPresentations(true);
+    Poll();
+    EXPECT_EQ(simulator.m_pendingScroll, nullptr);
 }
 
 TEST_F(BulletinPollTest, NothingIsPolledWhileNoSimulationRuns)

@@ -1,7 +1,10 @@
 // The download thread against the loopback data server: batches complete
 // within 16 pump passes, abandoned data sets still complete their batch,
 // requests made while idle are served at once, and quitting interrupts a
-// slow transfer.
+// slow transfer. Against servers that never answer: the main thread hands a
+// request over without waiting for the bulletin poll's transfer, which a
+// request, the end of the simulation or a quit interrupts; Escape ends a
+// start that loads from them.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -11,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "SilentServer.h"
 #include "app/Simulator.h"
+#include "feeds/Endpoints.h"
 #include "feeds/LoopbackEnvironment.h"
+#include "feeds/NWSBulletinData.h"
 #include "feeds/Version.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/support/TestSegment.h"
 #include "support/MemoryLog.h"
 #include "support/ProgramRun.h"
 
@@ -25,6 +33,10 @@ namespace
 {
 
 constexpr auto BatchTimeout = 60s;
+// A quit, a request or the end of the simulation interrupts a transfer within
+// 100 ms; the rest is margin for a loaded machine, far under the 18 s after
+// which a transfer gives up by itself.
+constexpr auto InterruptBound = 1s;
 
 // A data set that fetches its pages one after the other, one transfer per
 // pump pass, as the feeds that follow a list with its items do.
@@ -101,6 +113,80 @@ protected:
     }
 
     Simulator simulator;
+};
+
+// A segment that needs no pictures or fonts.
+class PlainSegment : public PresentationTest::TestSegment
+{
+public:
+    void Init(Quorin::RenderManager& /*renderer*/, bool /*preview*/) override {}
+    std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<PlainSegment>(); }
+};
+
+// The data server (and with it the bulletins and the login) behind a server
+// that never answers; the download thread starts once the test is set up.
+class SilentServerTest : public ::testing::Test
+{
+protected:
+    SilentServerTest() : simulator(".", "./zephra", ".", ".", Quorin::Audio::OutputMode::Manual)
+    {
+        LogToMemory() = true;
+        LogClearMemory();
+        silent.Start();
+        PointDataServerAt(silent.BaseUrl());
+        PublishAuth(&simulator.m_auth);
+        NWSBulletinData::SetLocation(&state, &office, &zone, &fips);
+        NWSBulletinData::ClearAll();
+        LoopbackEnvironment::Server().AddRawRoute("/page", [](const testsupport::RawRequest&) {
+            testsupport::RawResponse response;
+            response.body = "page";
+            return response;
+        });
+    }
+
+    ~SilentServerTest() override
+    {
+        simulator.StopDownloadThread();
+        WebDownload::CancelAll();
+        PointDataServerAt(LoopbackEnvironment::Server().BaseUrl());
+        NWSBulletinData::ClearAll();
+        NWSBulletinData::SetLocation(nullptr, nullptr, nullptr, nullptr);
+        PublishAuth(nullptr);
+        LogToMemory() = false;
+    }
+
+    static void PointDataServerAt(const std::string& base)
+    {
+        Endpoints endpoints = GetEndpoints();
+        endpoints.dataServer = base;
+        SetEndpointsForTesting(endpoints);
+    }
+
+    // Until the bulletin poll's request is under way at the silent server.
+    bool WaitForStalledPoll(size_t connections)
+    {
+        return apptest::WaitFor(
+            [&] {
+                return silent.ConnectionCount() >= connections &&
+                       NWSBulletinData::GetPollState() == NWSBulletinData::PollInFlight;
+            },
+            BatchTimeout);
+    }
+
+    template <class Action>
+    static std::chrono::steady_clock::duration Timed(Action action)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        return std::chrono::steady_clock::now() - start;
+    }
+
+    testsupport::SilentServer silent;
+    Simulator simulator;
+    std::string state = "IA";
+    std::string office = "DMX";
+    std::string zone = "060";
+    std::string fips = "153";
 };
 
 } // namespace
@@ -191,8 +277,85 @@ TEST_F(DownloadThreadTest, QuittingInterruptsASlowTransfer)
 
     const auto start = std::chrono::steady_clock::now();
     simulator.StopDownloadThread();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, InterruptBound);
     EXPECT_FALSE(simulator.m_downloadThread.joinable());
     EXPECT_TRUE(done.load());
     EXPECT_TRUE(slow.IsBadData());
+}
+
+// The bulletin poll's transfer stalls: a request of the main thread is handed
+// over at once and served at once; the end of the simulation and a quit
+// each end the stalled transfer at once too.
+TEST_F(SilentServerTest, TheMainThreadNeverWaitsForTheBulletinPoll)
+{
+    simulator.m_running = true;
+    simulator.StartDownloadThread();
+    ASSERT_TRUE(WaitForStalledPoll(1));
+    std::this_thread::sleep_for(200ms);
+
+    PageChain page("page", 1);
+    std::atomic<bool> done{false};
+    EXPECT_LT(Timed([&] { simulator.RequestDownloads({&page}, &done); }), InterruptBound);
+    ASSERT_TRUE(apptest::WaitFor([&] { return done.load(); }, InterruptBound + 1s));
+    EXPECT_FALSE(page.IsBadData());
+
+    // The poll asks again after the batch, and stalls again.
+    ASSERT_TRUE(WaitForStalledPoll(2));
+    std::this_thread::sleep_for(200ms);
+    simulator.m_running = false;
+    EXPECT_TRUE(apptest::WaitFor([] { return !WebDownload::AnyActive(); }, InterruptBound));
+
+    simulator.m_running = true;
+    {
+        std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
+        simulator.m_downloadCondition.notify_one();
+    }
+    ASSERT_TRUE(WaitForStalledPoll(3));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(Timed([&] { simulator.StopDownloadThread(); }), InterruptBound);
+}
+
+// Every server unreachable: Escape during loading returns to the
+// configuration window at once, the transfers of the start are given up,
+// and the next start, with the data server back, begins without waiting for
+// them.
+TEST_F(SilentServerTest, EscapeEndsAStartThatWaitsForServersThatNeverAnswer)
+{
+    auto flavor = std::make_shared<Flavor>("Silent");
+    auto segment = std::make_shared<PlainSegment>();
+    segment->m_duration = 5.0;
+    flavor->m_layouts[0] = {segment};
+    auto season = std::make_shared<Season>();
+    season->m_dates.insert(Season::SeasonDate{1, 1});
+    season->m_playlist.resize(1);
+    season->m_playlist[0].flavor = flavor;
+    simulator.m_profile.m_seasons.push_back(season);
+    simulator.StartDownloadThread();
+
+    simulator.StartSimulation();
+    simulator.LoadSimulationStep();
+    ASSERT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+    ASSERT_TRUE(apptest::WaitFor([&] { return silent.ConnectionCount() >= 1; }, BatchTimeout));
+    std::this_thread::sleep_for(200ms);
+
+    simulator.OnKey(256, 0, 1, 0); // Escape
+    EXPECT_EQ(simulator.m_state, AppState::Configuration);
+    EXPECT_TRUE(simulator.m_activeSegments.empty());
+    EXPECT_TRUE(apptest::WaitFor([] { return !WebDownload::AnyActive(); }, InterruptBound));
+    EXPECT_TRUE(apptest::WaitFor([] { return apptest::CountLogLines("DownloadData: batch abandoned") == 1u; },
+                                 InterruptBound));
+    EXPECT_FALSE(simulator.m_batchLoaded.load());
+
+    PointDataServerAt(LoopbackEnvironment::Server().BaseUrl());
+    LoopbackEnvironment::Server().SetDataVersion(GetVersion());
+    simulator.StartSimulation();
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            simulator.LoadSimulationStep();
+            return simulator.m_state != AppState::LoadingSimulation;
+        },
+        5s));
+    EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
+    EXPECT_EQ(simulator.m_auth.m_errorText, "");
+    simulator.EndSimulation();
 }

@@ -350,6 +350,10 @@ public:
     void BeginSimulation(bool running);
     // Ends a running simulation and returns to the configuration window.
     void EndSimulation();
+    // Ends a start while it loads (Escape in state 2) and returns to the
+    // configuration window: its requests are withdrawn and a batch that
+    // only it waits for is given up.
+    void AbandonStart();
     // Rebuilds the active list into the warning flavor (see WarningCut.h);
     // nothing when the list does not allow it.
     void CutToWarningFlavor();
@@ -420,7 +424,7 @@ public:
     // is done, at most 16 passes (data sets left then are abandoned). Returns
     // the number of passes.
     int RunDownloadBatch(std::vector<DownloadableData*> batch);
-    // The bulletin poll (download thread, download mutex held).
+    // The bulletin poll (download thread, without the download mutex).
     void CheckBulletins();
 
     // ---- shape database (ShapeLoader.cpp) ----
@@ -671,7 +675,7 @@ public:
     std::list<std::shared_ptr<Segment>> m_activeSegments; // 43
     std::list<std::shared_ptr<Segment>>::iterator m_currentPosition; // 44
     std::shared_ptr<Segment> m_currentSegment;        // 45
-    std::mutex m_storeMutex;                          // 46
+    std::mutex m_storeMutex;                          // 46; also the locale's two bulletin records
     // 47, 48: made on the download thread into the pending slots; the main
     // thread moves them into the active slots. Store mutex.
     std::shared_ptr<VerticalBulletinScroll> m_pendingScroll;
@@ -723,6 +727,15 @@ public:
     bool m_continueAnyway = false;                // an outdated version was accepted
     std::shared_ptr<Segment> m_measuredUpdate;    // the flavor's Local Update being measured
     std::shared_ptr<Song> m_currentSong;
+
+    // The download thread's hand-over beside members 17 to 20: the flags of
+    // the batch under way (download mutex; an abandoned start takes its own
+    // back, so that they are never set for a later start), whether a request
+    // waits (the bulletin poll then gives up its transfer) and whether nobody
+    // waits for the batch under way any more (its transfers are given up).
+    std::vector<std::atomic<bool>*> m_batchFlags;
+    std::atomic<bool> m_requestWaiting{false};
+    std::atomic<bool> m_interruptBatch{false};
 
     // Main loop state.
     FixedTickClock m_clock;

@@ -98,6 +98,9 @@ public:
     static bool IsUpdateDone();
     // Makes the next Update start a new request.
     static void ResetUpdate();
+    // Gives up the request in flight without handling a reply (its transfer
+    // is cancelled); the next Update starts a new request.
+    static void AbortUpdate();
     // A copy of the highest active warning, else of the highest active
     // statement, else null (also when the lock is busy).
     static std::shared_ptr<NWSBulletinData> GetTopBulletin();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -91,6 +92,15 @@ public:
     // Runs every active transfer until all have finished or the application
     // quits, and collects their results.
     static void Pump();
+    // The same, also ended (checked at least every 50 ms) once stop returns
+    // true; the transfers then stay active, as after a quit, until they are
+    // pumped again or cancelled.
+    static void Pump(const std::function<bool()>& stop);
+    // Ends the transfer without a result: it is done and failed ("Callback
+    // aborted"), as if its server had never answered. Nothing when inactive.
+    void Cancel();
+    // Cancels every active transfer of the process.
+    static void CancelAll();
     static bool AnyActive();
     // "|", "/", "-" or "\" by the pump counter.
     static std::string GetSpinner();
@@ -128,6 +138,8 @@ public:
 
 private:
     void StartLocked(int32_t mode, uint64_t byteLimit);
+    // Cancel with the multi mutex and the transfer's mutex held.
+    void CancelLocked();
     // The address without its query, which may carry a request token.
     std::string AddressForText() const;
     void ApplyRequestOptions();
