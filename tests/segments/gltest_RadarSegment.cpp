@@ -170,7 +170,8 @@ protected:
             std::filesystem::remove(path);
     }
 
-    // The six loop frames in the cache, oldest first, as after an update.
+    // The six loop frames in the cache and decoded, oldest first, as the
+    // download thread leaves them after an update.
     void FillLoop()
     {
         RadarData& radar = *m_config.m_localRadar;
@@ -181,20 +182,24 @@ protected:
         {
             auto frame = std::make_unique<RadarData::Frame>();
             frame->time = now - std::chrono::minutes(8 * (LoopFrames - 1 - i));
-            RadarData::Cache[frame->time] = std::make_shared<std::vector<uint8_t>>(BlockMosaic(origin, FrameEcho[i]));
+            const auto bytes = std::make_shared<std::vector<uint8_t>>(BlockMosaic(origin, FrameEcho[i]));
+            RadarData::Cache[frame->time] = bytes;
+            radar.DecodeFrame(*frame, *bytes);
             radar.m_frames.push_back(std::move(frame));
         }
         radar.m_badData = false;
         radar.m_expiresAt = std::chrono::system_clock::now() + 1800s;
     }
 
-    // The current radar's newest frame in the cache.
+    // The current radar's newest frame in the cache and decoded.
     void FillCurrent(const std::vector<uint8_t>& mosaic)
     {
         RadarData& radar = *m_config.m_currentRadar;
         const auto now = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now());
         radar.m_currentFrame.time = now;
-        RadarData::Cache[now] = std::make_shared<std::vector<uint8_t>>(mosaic);
+        const auto bytes = std::make_shared<std::vector<uint8_t>>(mosaic);
+        RadarData::Cache[now] = bytes;
+        radar.DecodeFrame(radar.m_currentFrame, *bytes);
         radar.m_badData = false;
         radar.m_expiresAt = std::chrono::system_clock::now() + 1800s;
     }
