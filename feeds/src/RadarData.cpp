@@ -614,6 +614,35 @@ void RadarData::Load(Quorin::RenderManager& renderer)
     }
 }
 
+void RadarData::Load(Quorin::RenderManager& renderer, size_t frameLimit)
+{
+    if (m_current)
+    {
+        Load(renderer);
+        return;
+    }
+    if (BackgroundTiles.empty())
+        LoadMapTiles();
+    if (m_badData)
+        return;
+    ComposeMissingFrames(renderer, frameLimit);
+}
+
+size_t RadarData::ComposeMissingFrames(Quorin::RenderManager& renderer, size_t limit)
+{
+    size_t composed = 0;
+    if (m_badData || BackgroundTiles.empty())
+        return composed;
+    for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && composed < limit; ++frame)
+    {
+        if ((*frame)->texture || !DecodedForThisView(**frame) || !GetCachedFrame((*frame)->time))
+            continue;
+        ComposeFrame(**frame, renderer);
+        ++composed;
+    }
+    return composed;
+}
+
 std::shared_ptr<Quorin::GLTexture> RadarData::RenderMap(Quorin::RenderManager& renderer)
 {
     auto texture = std::make_shared<Quorin::GLTexture>();
@@ -636,7 +665,10 @@ bool RadarData::AllFramesReady() const
 {
     for (const std::unique_ptr<Frame>& frame : m_frames)
     {
-        if (!frame->texture || frame->texture->m_id == 0 || !GetCachedFrame(frame->time))
+        if (!GetCachedFrame(frame->time))
+            return false;
+        const bool composed = frame->texture && frame->texture->m_id != 0;
+        if (!composed && !DecodedForThisView(*frame))
             return false;
     }
     return true;

@@ -227,6 +227,16 @@ protected:
         }
     }
 
+    // The showing's first frames, as the main loop draws them: the start
+    // composed the newest frame only, each frame after it composes one more.
+    void ShowFirstFrames(RadarSegment& local)
+    {
+        for (size_t i = 1; i < LoopFrames; ++i)
+            Frame(local);
+        for (size_t i = 0; i < LoopFrames; ++i)
+            EXPECT_TRUE(local.m_frames[i]) << "frame " << i << " not composed";
+    }
+
     // The logo, whole, at its place.
     static void ExpectLogoAt(const Shot& frame, glm::vec2 at)
     {
@@ -260,6 +270,10 @@ TEST_F(RadarScreen, LocalLoopHoldsAndSweepsThroughItsFrames)
     EXPECT_EQ(local.GetLayers().back(), &local.m_radarLogo);
     EXPECT_EQ(local.m_radarLogo.m_name, "radar logo");
     EXPECT_EQ(local.m_animation.restartOffset, 2.0);
+    for (size_t i = 0; i + 1 < LoopFrames; ++i)
+        EXPECT_FALSE(local.m_frames[i]) << i;
+    ASSERT_TRUE(local.m_frames.back());
+    ShowFirstFrames(local);
 
     // Newest until 2 s, a sweep from the oldest until 6 s, newest until 8 s.
     struct Moment
@@ -290,6 +304,7 @@ TEST_F(RadarScreen, DrawingLooksAheadWithoutMovingTheLoop)
     FillLoop();
     RadarSegment local(false);
     local.Init(Renderer(), false);
+    ShowFirstFrames(local);
     // At 6 s the sweep is on its last frame but one; a tick later the newest
     // frame is held.
     PlayTo(local, 6.0);

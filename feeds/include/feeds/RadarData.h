@@ -145,7 +145,14 @@ public:
     // Main thread. Fills the tile lists when empty, then (unless the data is
     // bad) composes the current frame or every loop frame from the pixels
     // that the download thread decoded; it never decodes a mosaic itself.
+    // With a frame limit, the loop composes only that many of its frames
+    // that have no texture, newest first, and leaves the rest to
+    // ComposeMissingFrames: a showing's start then costs less than a frame.
     void Load(Quorin::RenderManager& renderer);
+    void Load(Quorin::RenderManager& renderer, size_t frameLimit);
+    // Composes at most limit loop frames without a texture, newest first;
+    // returns how many it composed.
+    size_t ComposeMissingFrames(Quorin::RenderManager& renderer, size_t limit);
     // True when the data cannot be shown or has expired; writes its reasons
     // to the standard error stream.
     bool BadData() const;
@@ -181,7 +188,8 @@ public:
     // without decoded pixels, decoded for another view, or whose bytes left
     // the cache, is left as it is.
     void ComposeFrame(Frame& frame, Quorin::RenderManager& renderer);
-    // Every loop frame has a composed texture and cached bytes.
+    // Every loop frame has cached bytes and a composed texture, or pixels cut
+    // for the present view that wait to be composed.
     bool AllFramesReady() const;
     // The cached bytes of that time, or null; adds nothing.
     static std::shared_ptr<std::vector<uint8_t>> GetCachedFrame(TimePoint time);
