@@ -11,7 +11,10 @@
 // textures released at the simulation start, their pictures decoded by the
 // download thread. Init composes the six frames; the GL work is finished
 // inside the timing. Counter "of_a_frame": the start's median cost as a share
-// of one frame at 60 Hz; target below 1.
+// of one frame at 60 Hz; target below 1. Argument 0: the screen's archive
+// pictures (banner, gradient) are decoded anew, as when no other screen holds
+// them; argument 1: another showing holds them, which leaves the radar's own
+// part of the start.
 //
 // Also: composing one such frame (four background tiles, the echoes, four
 // overlay tiles) as the showing's Init does six times, and the map preview of
@@ -139,11 +142,11 @@ void BM_LocalRadarStart(benchmark::State& state)
     }
     Quorin::RenderManager& rm = *stage.renderer;
     RadarData& radar = *stage.config.m_localRadar;
-    {
-        // The first showing loads the map tiles, once for the run.
-        RadarSegment first(false);
-        first.Init(rm, false);
-    }
+    // The first showing loads the map tiles, once for the run.
+    auto first = std::make_unique<RadarSegment>(false);
+    first->Init(rm, false);
+    if (state.range(0) == 0)
+        first.reset();
     std::vector<double> seconds;
     for (auto _ : state)
     {
@@ -167,7 +170,7 @@ void BM_LocalRadarStart(benchmark::State& state)
         state.counters["of_a_frame"] = seconds[seconds.size() / 2] * 60.0;
     }
 }
-BENCHMARK(BM_LocalRadarStart)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LocalRadarStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One loop frame composed: the tiles, the echoes, the overlay. The decoding
 // of the mosaic (download thread or cache) is outside the timing.
