@@ -311,7 +311,9 @@ TEST_F(RadarDataTest, LoopTakesFramesMoreThanSevenMinutesApart)
     EXPECT_TRUE(radar.BadData());
     const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
     EXPECT_TRUE(Contains(errors, "RadarData::BadData: not enough frames"));
-    EXPECT_TRUE(Contains(errors, "RadarData::BadData: not all frames are ready"));
+    // The five are decoded and cached: they wait only to be composed, which
+    // a showing does without decoding anything.
+    EXPECT_FALSE(Contains(errors, "RadarData::BadData: not all frames are ready"));
 }
 
 TEST_F(RadarDataTest, LoopSpacingAndAgeLimits)
