@@ -5,6 +5,17 @@
 // frame only chooses one of the six composed frames and draws it with the
 // banner and the logo. Target: at most 1 ms median on the CPU.
 //
+// The start of a Local Radar showing (BM_LocalRadarStart): the segment's Init
+// with six loop frames of mosaics at their real size (half the map's
+// resolution), as every showing after the first meets them: the frames'
+// textures released at the simulation start, their pictures decoded by the
+// download thread. Init composes the six frames; the GL work is finished
+// inside the timing. Counter "of_a_frame": the start's median cost as a share
+// of one frame at 60 Hz; target below 1. Argument 0: the screen's archive
+// pictures (banner, gradient) are decoded anew, as when no other screen holds
+// them; argument 1: another showing holds them, which leaves the radar's own
+// part of the start.
+//
 // Also: composing one such frame (four background tiles, the echoes, four
 // overlay tiles) as the showing's Init does six times, and the map preview of
 // the configuration's "Map Center" window initialised again at every drag of
@@ -16,11 +27,14 @@
 // there is none); without one the benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <epoxy/gl.h>
 
 #include "../tests/feeds/RadarGifs.h"
 #include "ScreenStage.h"
@@ -36,12 +50,12 @@ const glm::vec2 DesMoines(-93.6091f, 41.6005f);
 const std::vector<double> Timings{2.0, 6.0, 8.0, 12.0};
 uint8_t EchoFloor = 0;
 
-// A mosaic at a tenth of the map's resolution with echoes over the middle of
-// the Des Moines view.
-std::vector<uint8_t> Mosaic(glm::ivec2 origin, uint8_t echo)
+// A mosaic at a tenth of the map's resolution (or at half of it, a real
+// mosaic's size) with echoes over the middle of the Des Moines view.
+std::vector<uint8_t> Mosaic(glm::ivec2 origin, uint8_t echo, bool realSize = false)
 {
-    constexpr int width = 707;
-    constexpr int height = 425;
+    const int width = realSize ? radartest::HalfWidth : 707;
+    const int height = realSize ? radartest::HalfHeight : 425;
     return radartest::MakeMosaic(width, height, [=](int x, int y) {
         const double mapX = (x + 0.5) * RadarData::MosaicWidth / width - origin.x;
         const double mapY = (y + 0.5) * RadarData::MosaicHeight / height + RadarData::MosaicTop - origin.y;
@@ -51,10 +65,10 @@ std::vector<uint8_t> Mosaic(glm::ivec2 origin, uint8_t echo)
 }
 
 // The screen stage with its locale at Des Moines and six loop frames in the
-// radar cache.
+// radar cache, decoded as the download thread leaves them.
 struct Stage : bench::ScreenStage
 {
-    Stage()
+    explicit Stage(bool realSize = false)
     {
         if (!renderer)
             return;
@@ -69,8 +83,10 @@ struct Stage : bench::ScreenStage
         {
             auto loopFrame = std::make_unique<RadarData::Frame>();
             loopFrame->time = now - std::chrono::minutes(8 * (RadarData::LoopFrames - 1 - i));
-            RadarData::Cache[loopFrame->time] = std::make_shared<std::vector<uint8_t>>(
-                Mosaic(origin, static_cast<uint8_t>(radartest::Green1 + i)));
+            auto bytes = std::make_shared<std::vector<uint8_t>>(
+                Mosaic(origin, static_cast<uint8_t>(radartest::Green1 + i), realSize));
+            RadarData::Cache[loopFrame->time] = bytes;
+            radar.DecodeFrame(*loopFrame, *bytes);
             radar.m_frames.push_back(std::move(loopFrame));
         }
         radar.m_badData = false;
@@ -114,6 +130,47 @@ void BM_LocalRadarTickAndFrame(benchmark::State& state)
     state.counters["map_tiles"] = static_cast<double>(RadarData::BackgroundTiles.size());
 }
 BENCHMARK(BM_LocalRadarTickAndFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A Local Radar showing's start, as at every showing after the first.
+void BM_LocalRadarStart(benchmark::State& state)
+{
+    Stage stage(true);
+    if (!stage.error.empty())
+    {
+        state.SkipWithError(stage.error.c_str());
+        return;
+    }
+    Quorin::RenderManager& rm = *stage.renderer;
+    RadarData& radar = *stage.config.m_localRadar;
+    // The first showing loads the map tiles, once for the run.
+    auto first = std::make_unique<RadarSegment>(false);
+    first->Init(rm, false);
+    if (state.range(0) == 0)
+        first.reset();
+    std::vector<double> seconds;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        radar.ReleaseFrameTextures();
+        RadarSegment local(false);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        local.Init(rm, false);
+        glFinish();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (local.m_unavailable)
+        {
+            state.SkipWithError("the loop's frames were not composed");
+            break;
+        }
+    }
+    if (!seconds.empty())
+    {
+        std::sort(seconds.begin(), seconds.end());
+        state.counters["of_a_frame"] = seconds[seconds.size() / 2] * 60.0;
+    }
+}
+BENCHMARK(BM_LocalRadarStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // One loop frame composed: the tiles, the echoes, the overlay. The decoding
 // of the mosaic (download thread or cache) is outside the timing.

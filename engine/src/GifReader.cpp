@@ -45,7 +45,11 @@ std::string Decimal(double value)
 namespace Quorin
 {
 
-GifReader::GifReader(const std::vector<uint8_t>* bytes)
+GifReader::GifReader(const std::vector<uint8_t>* bytes) : GifReader(bytes, Limits())
+{
+}
+
+GifReader::GifReader(const std::vector<uint8_t>* bytes, const Limits& limits)
     : m_source(bytes)
 {
     m_gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -68,7 +72,7 @@ GifReader::GifReader(const std::vector<uint8_t>* bytes)
 
     try
     {
-        CheckDeclaredSizes();
+        CheckDeclaredSizes(limits);
     }
     catch (...)
     {
@@ -123,8 +127,11 @@ int GifReader::ReadCallback(GifFileType* handle, GifByteType* destination, int l
 // kilobytes, so a small file of many frames could otherwise take gigabytes
 // and many seconds to decode. A damaged block structure ends the walk;
 // giflib then reports it itself.
-void GifReader::CheckDeclaredSizes() const
+void GifReader::CheckDeclaredSizes(const Limits& limits) const
 {
+    const uint32_t maxWidth = std::min(limits.maxWidth, MaxSide);
+    const uint32_t maxHeight = std::min(limits.maxHeight, MaxSide);
+    const uint64_t maxPixels = std::min(limits.maxPixels, MaxPixels);
     const uint8_t* p = m_readPosition; // just after the global colour table
     const uint8_t* end = m_source->data() + m_source->size();
     uint64_t totalPixels = 0;
@@ -139,23 +146,26 @@ void GifReader::CheckDeclaredSizes() const
             const uint32_t width = Read16(p + 5);
             const uint32_t height = Read16(p + 7);
             const uint8_t flags = p[9];
-            if (width > MaxSide || height > MaxSide ||
-                static_cast<uint64_t>(width) * height > MaxPixels)
+            if (width > maxWidth || height > maxHeight ||
+                static_cast<uint64_t>(width) * height > maxPixels)
             {
                 throw GifException("GIF image of " + std::to_string(width) + "x" +
                                    std::to_string(height) +
                                    " pixels is larger than the reader accepts (at most " +
-                                   std::to_string(MaxSide) + " a side and " +
-                                   std::to_string(MaxPixels) + " pixels)");
+                                   (maxWidth == maxHeight ? std::to_string(maxWidth) + " a side"
+                                                          : std::to_string(maxWidth) + "x" +
+                                                                std::to_string(maxHeight)) +
+                                   " and " +
+                                   std::to_string(maxPixels) + " pixels)");
             }
             totalPixels += static_cast<uint64_t>(width) * height;
             ++imageCount;
-            if (totalPixels > MaxPixels)
+            if (totalPixels > maxPixels)
             {
                 throw GifException("GIF images 1 to " + std::to_string(imageCount) + " declare " +
                                    std::to_string(totalPixels) +
                                    " pixels together, more than the reader accepts (at most " +
-                                   std::to_string(MaxPixels) + " pixels in all)");
+                                   std::to_string(maxPixels) + " pixels in all)");
             }
             p += 10;
             if (flags & 0x80)

@@ -15,6 +15,16 @@ OpResult WriteGuardedFile(const std::string& path, const std::vector<uint8_t>& p
     return result;
 }
 
+OpResult WriteGuardedBuffer(const std::string& path, std::vector<uint8_t>& file, const uint32_t& seed,
+                            uint8_t* digestOut)
+{
+    ComputeHMAC(file.data() + HMACDigestSize, file.size() - HMACDigestSize, file.data(), seed);
+    OpResult result = WriteFile(path, file);
+    if (digestOut != nullptr)
+        std::memcpy(digestOut, file.data(), HMACDigestSize);
+    return result;
+}
+
 OpResult ReadGuardedFile(const std::string& path, std::vector<uint8_t>& bytes, const uint32_t& seed,
                          uint8_t* digestOut)
 {

@@ -289,6 +289,8 @@ void RadarData::ProcessList()
     else
     {
         SelectFrames(list);
+        if (WebDownload::IsQuitting())
+            m_downloadState = 2;
     }
     m_framePhase = true;
 }
@@ -305,6 +307,12 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
 
     for (const ListEntry& entry : list)
     {
+        // Cached mosaics are decoded here: a close does not wait for them.
+        if (WebDownload::IsQuitting())
+        {
+            m_badData = true;
+            break;
+        }
         const bool present = std::any_of(m_frames.begin(), m_frames.end(),
                                          [&](const std::unique_ptr<Frame>& frame) { return frame->time == entry.time; });
         // Stamps of a hostile list may lie centuries apart: saturate.
@@ -350,6 +358,13 @@ void RadarData::ProcessFrames()
             m_badData = false;
             for (const std::unique_ptr<Frame>& frame : m_frames)
             {
+                // Each mosaic takes a while to decode: a close does not wait
+                // for the rest of the loop.
+                if (WebDownload::IsQuitting())
+                {
+                    m_badData = true;
+                    break;
+                }
                 if (SetupFrame(*frame))
                     continue;
                 m_badData = true;
@@ -416,9 +431,12 @@ bool RadarData::TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) 
 
 void RadarData::DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const
 {
-    Quorin::GifReader reader(&bytes);
+    static const Quorin::GifReader::Limits mosaicLimits{MaxMosaicWidth, MaxMosaicHeight,
+                                                         uint64_t(MaxMosaicWidth) * MaxMosaicHeight};
+    Quorin::GifReader reader(&bytes, mosaicLimits);
     const auto [origin, size] = GetViewRect();
     const glm::vec2 picture = reader.GetSize();
+    frame.viewOrigin = origin;
 
     // The requested crop in picture pixels.
     const double sx = picture.x / MosaicWidth;
@@ -493,13 +511,24 @@ void RadarData::RemapPalette(std::vector<RGBAColor>& colors)
         ApplyRow(colors, row);
 }
 
+bool RadarData::DecodedForThisView(const Frame& frame) const
+{
+    if (frame.pixels.empty())
+        return false;
+    // Not yet pointed at a place: there is no other view to compare with.
+    if (m_loc == nullptr || m_offset == nullptr)
+        return true;
+    return frame.viewOrigin == GetViewRect().first;
+}
+
 bool RadarData::NeedsUpdate() const
 {
     if (m_current)
-        return DownloadableData::NeedsUpdate() || !GetCachedFrame(m_currentFrame.time);
+        return DownloadableData::NeedsUpdate() || !GetCachedFrame(m_currentFrame.time) ||
+               (!m_badData && !DecodedForThisView(m_currentFrame));
     for (const std::unique_ptr<Frame>& frame : m_frames)
     {
-        if (!GetCachedFrame(frame->time))
+        if (!GetCachedFrame(frame->time) || (!frame->rejected && !DecodedForThisView(*frame)))
             return true;
     }
     return DownloadableData::NeedsUpdate();
@@ -540,24 +569,13 @@ void RadarData::DrawTiles(const std::vector<AtlasTile>& tiles, Quorin::RenderMan
 
 void RadarData::ComposeFrame(Frame& frame, Quorin::RenderManager& renderer)
 {
-    if (frame.pixels.empty())
-    {
-        std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(frame.time);
-        if (!cached)
-            return;
-        if (!TryDecodeFrame(frame, *cached))
-        {
-            // Bytes the reader refuses are dropped, so the next update
-            // fetches the frame again.
-            Cache.erase(frame.time);
-            return;
-        }
-    }
+    // Decoding a mosaic takes far longer than a frame: it is the download
+    // thread's work, never done here.
+    if (!DecodedForThisView(frame) || !GetCachedFrame(frame.time))
+        return;
 
     Quorin::GLTexture echoes;
     echoes.InitFromPixels(static_cast<int>(frame.cropWidth), static_cast<int>(frame.cropHeight), frame.pixels, true);
-    frame.pixels.clear();
-    frame.pixels.shrink_to_fit();
 
     frame.texture = std::make_shared<Quorin::GLTexture>();
     frame.texture->Init(ViewWidth, ViewHeight, false, nullptr);
@@ -596,6 +614,35 @@ void RadarData::Load(Quorin::RenderManager& renderer)
     }
 }
 
+void RadarData::Load(Quorin::RenderManager& renderer, size_t frameLimit)
+{
+    if (m_current)
+    {
+        Load(renderer);
+        return;
+    }
+    if (BackgroundTiles.empty())
+        LoadMapTiles();
+    if (m_badData)
+        return;
+    ComposeMissingFrames(renderer, frameLimit);
+}
+
+size_t RadarData::ComposeMissingFrames(Quorin::RenderManager& renderer, size_t limit)
+{
+    size_t composed = 0;
+    if (m_badData || BackgroundTiles.empty())
+        return composed;
+    for (auto frame = m_frames.rbegin(); frame != m_frames.rend() && composed < limit; ++frame)
+    {
+        if ((*frame)->texture || !DecodedForThisView(**frame) || !GetCachedFrame((*frame)->time))
+            continue;
+        ComposeFrame(**frame, renderer);
+        ++composed;
+    }
+    return composed;
+}
+
 std::shared_ptr<Quorin::GLTexture> RadarData::RenderMap(Quorin::RenderManager& renderer)
 {
     auto texture = std::make_shared<Quorin::GLTexture>();
@@ -618,7 +665,10 @@ bool RadarData::AllFramesReady() const
 {
     for (const std::unique_ptr<Frame>& frame : m_frames)
     {
-        if (!frame->texture || frame->texture->m_id == 0 || !GetCachedFrame(frame->time))
+        if (!GetCachedFrame(frame->time))
+            return false;
+        const bool composed = frame->texture && frame->texture->m_id != 0;
+        if (!composed && !DecodedForThisView(*frame))
             return false;
     }
     return true;

@@ -50,9 +50,14 @@ void ComputeHMACWithKey(const uint8_t* bytes, size_t length, uint8_t* out, const
 
 void ComputeHMAC(const std::vector<uint8_t>& bytes, uint8_t* out, const uint32_t& seed)
 {
+    ComputeHMAC(bytes.data(), bytes.size(), out, seed);
+}
+
+void ComputeHMAC(const uint8_t* bytes, size_t length, uint8_t* out, const uint32_t& seed)
+{
     SecByteBlock key(HMACKeySize);
     FillKeyFromSeed(key, seed);
-    ComputeHMACWithKey(bytes.data(), bytes.size(), out, key);
+    ComputeHMACWithKey(bytes, length, out, key);
 }
 
 void ComputeHMACOfPieces(const std::vector<const void*>& pieces, const std::vector<size_t>& lengths,

@@ -13,12 +13,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <re2/re2.h>
 
 #include <zephra/BuildSettings.h>
 
+#include "foundation/FileWriting.h"
+#include "foundation/Log.h"
 #include "foundation/RegexOptions.h"
 
 namespace {
@@ -547,9 +550,9 @@ OpResult ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 namespace {
 
-// Writes the blocks into an existing entry, truncating it first.
-OpResult WriteInPlace(const std::string& path, const std::vector<uint8_t>& payload,
-                      const std::vector<uint8_t>* header)
+// Writes the blocks into a device or pipe, which has no old content to lose.
+OpResult WriteToDevice(const std::string& path, const std::vector<uint8_t>& payload,
+                       const std::vector<uint8_t>* header)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
@@ -566,7 +569,136 @@ OpResult WriteInPlace(const std::string& path, const std::vector<uint8_t>& paylo
     return OpResult::Ok();
 }
 
+// Writes the whole block at offset through writer; false with errno set.
+bool WriteAllAt(file_writing::PositionalWriter writer, int fd, const uint8_t* data, size_t size, off_t offset)
+{
+    while (size > 0)
+    {
+        const ssize_t written = writer(fd, data, size, offset);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0)
+        {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+        offset += static_cast<off_t>(written);
+    }
+    return true;
+}
+
+// The whole file behind fd, read from its start; false with errno set.
+bool ReadAllAt(int fd, std::vector<uint8_t>& bytes, uint64_t size)
+{
+    bytes.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break; // shrank meanwhile: what is there is the old content
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+// Makes sure that size bytes fit into the file before any old byte is
+// overwritten: reserves the blocks, or where the file system cannot reserve,
+// compares the growth with the free space. 0 or the error number.
+int ReserveSpace(int fd, uint64_t oldSize, uint64_t size)
+{
+    if (size == 0)
+        return 0;
+    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (reserved != EOPNOTSUPP && reserved != EINVAL)
+        return reserved;
+    struct statvfs volume;
+    if (::fstatvfs(fd, &volume) != 0)
+        return errno;
+    const uint64_t growth = size > oldSize ? size - oldSize : 0;
+    const uint64_t available = static_cast<uint64_t>(volume.f_bavail) * volume.f_frsize;
+    return growth > available ? ENOSPC : 0;
+}
+
 } // namespace
+
+namespace file_writing
+{
+
+OpResult WriteInPlace(const std::string& path, const std::vector<uint8_t>& payload,
+                      const std::vector<uint8_t>* header, PositionalWriter writer)
+{
+    // Read and write, so that the old bytes can be put back; a file that may
+    // only be written is still saved, without that safety net.
+    bool canRestore = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+    {
+        canRestore = false;
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
+
+    auto fail = [&](int error) {
+        ::close(fd);
+        return OpResult::Fail("Unable to write '" + path + "': " + SystemErrorText(error));
+    };
+
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return fail(errno);
+    const uint64_t oldSize = static_cast<uint64_t>(status.st_size);
+    std::vector<uint8_t> old;
+    if (canRestore && !ReadAllAt(fd, old, oldSize))
+        return fail(errno);
+
+    const size_t headerSize = header ? header->size() : 0;
+    const uint64_t size = static_cast<uint64_t>(headerSize) + payload.size();
+    if (const int error = ReserveSpace(fd, oldSize, size); error != 0)
+    {
+        // Nothing was overwritten; a reservation past the old end is undone.
+        if (::ftruncate(fd, static_cast<off_t>(oldSize)) != 0)
+            LogLine("WriteFile: '%s' could not be cut back to its old size", path.c_str());
+        return fail(error);
+    }
+
+    LogLine("WriteFile: the folder of '%s' takes no new files; writing it in place, the save is not atomic",
+            path.c_str());
+    const bool written = (headerSize == 0 || WriteAllAt(writer, fd, header->data(), headerSize, 0)) &&
+                         WriteAllAt(writer, fd, payload.data(), payload.size(), static_cast<off_t>(headerSize)) &&
+                         ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+    const int error = written ? 0 : errno;
+    if (written)
+    {
+        if (::close(fd) != 0)
+            return OpResult::Fail("Unable to write '" + path + "': " + SystemErrorText(errno));
+        return OpResult::Ok();
+    }
+
+    // The blocks were reserved, so the old bytes fit where they were.
+    const bool restored = canRestore && WriteAllAt(::pwrite, fd, old.data(), old.size(), 0) &&
+                          ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
+    LogLine(restored ? "WriteFile: the failed save of '%s' was undone, the old content is back"
+                     : "WriteFile: the failed save of '%s' could not be undone, the file is damaged",
+            path.c_str());
+    return fail(error);
+}
+
+} // namespace file_writing
 
 OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload, const std::vector<uint8_t>* header)
 {
@@ -575,7 +707,7 @@ OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
 
     // A device or pipe cannot be replaced; write to it in place.
     if (exists && !S_ISREG(status.st_mode))
-        return WriteInPlace(path, payload, header);
+        return WriteToDevice(path, payload, header);
 
     // A file that may not be written is not replaced either.
     if (exists && ::access(path.c_str(), W_OK) != 0)
@@ -608,9 +740,9 @@ OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
     if (fd < 0)
     {
         // A writable file in a directory that takes no new entries is still
-        // written, in place as before.
+        // written, in place.
         if (exists && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(path, payload, header);
+            return file_writing::WriteInPlace(target, payload, header, ::pwrite);
         return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
     }
 

@@ -2,6 +2,8 @@
 // unavailable notice, and the loop's steps.
 #include "segments/RadarSegment.h"
 
+#include <algorithm>
+
 #include "engine/GLTexture.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
@@ -91,8 +93,10 @@ void RadarSegment::Init(Quorin::RenderManager& renderer, bool preview)
     m_radar->m_offset = &Config->m_radarMapOffset;
     m_radar->SetTileCache(m_radarPreview);
 
+    // A loop's start composes only its newest frame, which shows first; the
+    // others follow one a frame (PreRender), long before the first sweep.
     if (!sample)
-        m_radar->Load(renderer);
+        m_radar->Load(renderer, 1);
     m_unavailable = !sample && m_radar->BadData();
 
     const bool loops = !m_curRadar && !m_unavailable;
@@ -200,6 +204,19 @@ void RadarSegment::Update(const double& dt)
     Segment::Update(dt);
     if (Animates())
         StepAnimation(m_animation, dt);
+}
+
+void RadarSegment::PreRender(Quorin::RenderManager& renderer, const double& t)
+{
+    Segment::PreRender(renderer, t);
+    if (!Animates() || !m_radar)
+        return;
+    const bool missing = std::any_of(m_frames.begin(), m_frames.end(),
+                                     [](const std::shared_ptr<Quorin::GLTexture>& frame) { return !frame; });
+    // The textures already held stay the same objects, so the animation's
+    // pointer into the list stays good.
+    if (missing && m_radar->ComposeMissingFrames(renderer, 1) > 0)
+        m_frames = m_radar->GetFrameTextures();
 }
 
 void RadarSegment::Draw(Quorin::RenderManager& renderer, const double& t)

@@ -118,13 +118,15 @@ protected:
         return radar;
     }
 
-    // The current radar holding a cached frame, as after an update.
+    // The current radar holding a cached and decoded frame, as after an update.
     RadarData& CurrentWithFrame(const std::vector<uint8_t>& mosaic)
     {
         RadarData& radar = MakeRadar(true);
         const auto time = std::chrono::floor<std::chrono::minutes>(Clock::now());
-        RadarData::Cache[time] = std::make_shared<std::vector<uint8_t>>(mosaic);
+        const auto bytes = std::make_shared<std::vector<uint8_t>>(mosaic);
+        RadarData::Cache[time] = bytes;
         radar.m_currentFrame.time = time;
+        radar.DecodeFrame(radar.m_currentFrame, *bytes);
         radar.m_badData = false;
         radar.m_expiresAt = Clock::now() + 1800s;
         return radar;
@@ -152,7 +154,9 @@ TEST_F(RadarComposition, TilesEchoesAndOverlay)
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->m_width, 640);
     EXPECT_EQ(frame->m_height, 480);
-    EXPECT_TRUE(radar.m_currentFrame.pixels.empty());
+    // The decoded crop stays for the next showing, which composes it again
+    // without decoding the mosaic on this thread.
+    EXPECT_FALSE(radar.m_currentFrame.pixels.empty());
 
     // Map tiles where there are no echoes.
     EXPECT_EQ(PicturePixel(*frame, 10, 100), TileColor(36));

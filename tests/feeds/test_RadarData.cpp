@@ -3,6 +3,7 @@
 // of the view out of the mosaic with the recolouring by the echo floor, the
 // faults of damaged or small replies, and the saved form.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -310,7 +311,9 @@ TEST_F(RadarDataTest, LoopTakesFramesMoreThanSevenMinutesApart)
     EXPECT_TRUE(radar.BadData());
     const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
     EXPECT_TRUE(Contains(errors, "RadarData::BadData: not enough frames"));
-    EXPECT_TRUE(Contains(errors, "RadarData::BadData: not all frames are ready"));
+    // The five are decoded and cached: they wait only to be composed, which
+    // a showing does without decoding anything.
+    EXPECT_FALSE(Contains(errors, "RadarData::BadData: not all frames are ready"));
 }
 
 TEST_F(RadarDataTest, LoopSpacingAndAgeLimits)
@@ -500,6 +503,102 @@ TEST_F(RadarDataTest, RejectedMosaicSpoilsOnlyItsFrame)
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(current.m_badData);
     EXPECT_TRUE(RadarData::Cache.empty());
+}
+
+TEST_F(RadarDataTest, MosaicFinerThanTheMapIsRefusedAndTheOtherFramesKept)
+{
+    // Pictures one pixel wider or taller than the map's own resolution; the
+    // reader alone would take both.
+    struct Case
+    {
+        int width;
+        int height;
+        const char* error;
+    };
+    const Case cases[] = {
+        {7067, 8, "GIF image of 7067x8 pixels is larger than the reader accepts (at most 7066x4248"},
+        {8, 4249, "GIF image of 8x4249 pixels is larger than the reader accepts (at most 7066x4248"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        RadarData::Cache.clear();
+        Server().ClearRequests();
+        // A complete loop, cached.
+        ServeList(Ages(540s, 480s, 6), &SmallMosaic());
+        RadarData radar(false);
+        Wire(radar);
+        RunUpdate(radar);
+        ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+        ASSERT_EQ(RadarData::Cache.size(), 6u);
+
+        // A newer mosaic arrives, too large.
+        const std::vector<Stamp> stamps = ServeList(Ages(60s, 480s, 7), &SmallMosaic());
+        const std::vector<uint8_t> oversized =
+            PaddedTo(MakeMosaic(c.width, c.height, [](int, int) { return Background; }), 150000);
+        Server().SetText(FramePath(stamps.back()), AsText(oversized));
+        testing::internal::CaptureStderr();
+        RunUpdate(radar);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(std::string("RadarData: radar image rejected: ") + c.error), std::string::npos)
+            << errors;
+        EXPECT_TRUE(radar.m_badData);
+        ASSERT_EQ(radar.m_frames.size(), 6u);
+        EXPECT_TRUE(radar.m_frames.back()->rejected);
+        EXPECT_FALSE(RadarData::GetCachedFrame(stamps.back().time));
+        // The frames already held stay cached and decoded.
+        EXPECT_EQ(RadarData::Cache.size(), 6u);
+        for (size_t i = 0; i + 1 < radar.m_frames.size(); ++i)
+            EXPECT_FALSE(radar.m_frames[i]->pixels.empty()) << i;
+    }
+}
+
+TEST_F(RadarDataTest, CloseStopsBetweenFrames)
+{
+    std::atomic<bool> quit{false};
+    WebDownload::SetQuitFlag(&quit);
+    ServeList(Ages(60s, 480s, 6), &SmallMosaic());
+
+    // Downloaded frames: none is decoded once the close began.
+    RadarData radar(false);
+    Wire(radar);
+    radar.Update();
+    WebDownload::Pump();
+    radar.ProcessDownload(); // the list; the six frame transfers start
+    WebDownload::Pump();     // the frames arrive
+    quit = true;
+    radar.ProcessDownload();
+    EXPECT_EQ(radar.m_downloadState, 2);
+    EXPECT_TRUE(radar.m_badData);
+    EXPECT_TRUE(RadarData::Cache.empty());
+    for (const auto& frame : radar.m_frames)
+        EXPECT_TRUE(frame->pixels.empty());
+
+    // Cached frames: the loop's choice decodes none of them either.
+    quit = false;
+    RunUpdate(radar);
+    ASSERT_EQ(RadarData::Cache.size(), 6u);
+    radar.Update();
+    WebDownload::Pump();
+    quit = true;
+    radar.ProcessDownload();
+    WebDownload::SetQuitFlag(nullptr);
+    EXPECT_TRUE(radar.m_badData);
+    EXPECT_TRUE(radar.m_frames.empty());
+}
+
+TEST_F(RadarDataTest, FramesCutForAnotherViewAreCutAgainByAnUpdate)
+{
+    ServeList(Ages(60s, 480s, 6), &SmallMosaic());
+    RadarData radar(false);
+    Wire(radar);
+    RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData);
+    EXPECT_FALSE(radar.NeedsUpdate());
+    m_offset += glm::ivec2(20, 0);
+    EXPECT_TRUE(radar.NeedsUpdate());
+    RunUpdate(radar);
+    EXPECT_FALSE(radar.NeedsUpdate());
 }
 
 TEST_F(RadarDataTest, DamagedCachedMosaicIsFetchedAgain)

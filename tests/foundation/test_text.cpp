@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <zephra/BuildSettings.h>
 
+#include "foundation/FileWriting.h"
+#include "foundation/Log.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -745,6 +749,118 @@ TEST_F(FileTest, FailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ(result.errorText, "Unable to write '" + file.string() + "': File too large");
     EXPECT_EQ(Get(file), old);
     EXPECT_EQ(Names(), (std::vector<std::string>{"locale.dat"}));
+}
+
+// The folder takes no new entries while the object lives; the files in it
+// stay writable. Root passes every permission check, so for root the checks
+// are made as an ordinary user (the file-system identity of this thread).
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const fs::path& folder) : m_folder(folder)
+    {
+        if (::geteuid() == 0)
+        {
+            for (const auto& entry : fs::directory_iterator(folder))
+                (void)::chown(entry.path().c_str(), Nobody, Nobody);
+            (void)::chown(folder.c_str(), Nobody, Nobody);
+            ::setfsuid(Nobody);
+            ::setfsgid(Nobody);
+            m_asNobody = true;
+        }
+        ::chmod(folder.c_str(), 0555);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_asNobody)
+        {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+        ::chmod(m_folder.c_str(), 0755);
+    }
+    // False where the folder still takes new files (no way to drop root).
+    bool Holds() const
+    {
+        const fs::path probe = m_folder / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    fs::path m_folder;
+    bool m_asNobody = false;
+};
+
+TEST_F(FileTest, WritableFileInAReadOnlyFolderIsSavedInPlaceOnlyWhenItFits)
+{
+    const fs::path file = dir / "profile.dat";
+    const std::string old = "previous complete content";
+    Put(file, old);
+    ::chmod(file.c_str(), 0644);
+    LogToMemory() = true;
+    LogClearMemory();
+    {
+        ReadOnlyFolder folder(dir);
+        if (!folder.Holds())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+
+        // More than the process may write: refused before the file is touched.
+        struct rlimit saved;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit capped = saved;
+        capped.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        const OpResult tooLarge = WriteFile(file.string(), std::vector<uint8_t>(64 * 1024, 'n'));
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(tooLarge.success);
+        EXPECT_EQ(tooLarge.errorText, "Unable to write '" + file.string() + "': File too large");
+        EXPECT_EQ(Get(file), old);
+
+        // Shorter than before, with a header: written whole, the rest cut.
+        const std::vector<uint8_t> header{'H'};
+        const OpResult written = WriteFile(file.string(), {'n', 'e', 'w'}, &header);
+        EXPECT_TRUE(written.success) << written.errorText;
+        EXPECT_EQ(Get(file), "Hnew");
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"profile.dat"}));
+    const std::vector<std::string> lines = LogMemoryLines();
+    LogToMemory() = false;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("writing it in place, the save is not atomic") != std::string::npos;
+    }));
+}
+
+// Writes the first ten bytes, then finds the disk full.
+ssize_t FullAfterTenBytes(int fd, const void* data, size_t size, off_t offset)
+{
+    if (offset >= 10)
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::pwrite(fd, data, std::min<size_t>(size, static_cast<size_t>(10 - offset)), offset);
+}
+
+TEST_F(FileTest, InPlaceSaveThatFailsHalfwayPutsTheOldBytesBack)
+{
+    const fs::path file = dir / "locale.zqx";
+    const std::string old = "previous complete content";
+    Put(file, old);
+    LogToMemory() = true;
+    const OpResult result =
+        file_writing::WriteInPlace(file.string(), std::vector<uint8_t>(200, 'n'), nullptr, FullAfterTenBytes);
+    LogToMemory() = false;
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorText, "Unable to write '" + file.string() + "': No space left on device");
+    EXPECT_EQ(Get(file), old);
 }
 
 } // namespace

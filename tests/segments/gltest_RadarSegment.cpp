@@ -170,7 +170,8 @@ protected:
             std::filesystem::remove(path);
     }
 
-    // The six loop frames in the cache, oldest first, as after an update.
+    // The six loop frames in the cache and decoded, oldest first, as the
+    // download thread leaves them after an update.
     void FillLoop()
     {
         RadarData& radar = *m_config.m_localRadar;
@@ -181,20 +182,24 @@ protected:
         {
             auto frame = std::make_unique<RadarData::Frame>();
             frame->time = now - std::chrono::minutes(8 * (LoopFrames - 1 - i));
-            RadarData::Cache[frame->time] = std::make_shared<std::vector<uint8_t>>(BlockMosaic(origin, FrameEcho[i]));
+            const auto bytes = std::make_shared<std::vector<uint8_t>>(BlockMosaic(origin, FrameEcho[i]));
+            RadarData::Cache[frame->time] = bytes;
+            radar.DecodeFrame(*frame, *bytes);
             radar.m_frames.push_back(std::move(frame));
         }
         radar.m_badData = false;
         radar.m_expiresAt = std::chrono::system_clock::now() + 1800s;
     }
 
-    // The current radar's newest frame in the cache.
+    // The current radar's newest frame in the cache and decoded.
     void FillCurrent(const std::vector<uint8_t>& mosaic)
     {
         RadarData& radar = *m_config.m_currentRadar;
         const auto now = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now());
         radar.m_currentFrame.time = now;
-        RadarData::Cache[now] = std::make_shared<std::vector<uint8_t>>(mosaic);
+        const auto bytes = std::make_shared<std::vector<uint8_t>>(mosaic);
+        RadarData::Cache[now] = bytes;
+        radar.DecodeFrame(radar.m_currentFrame, *bytes);
         radar.m_badData = false;
         radar.m_expiresAt = std::chrono::system_clock::now() + 1800s;
     }
@@ -220,6 +225,16 @@ protected:
             segment.Update(Tick);
             segment.UpdateShared(Tick);
         }
+    }
+
+    // The showing's first frames, as the main loop draws them: the start
+    // composed the newest frame only, each frame after it composes one more.
+    void ShowFirstFrames(RadarSegment& local)
+    {
+        for (size_t i = 1; i < LoopFrames; ++i)
+            Frame(local);
+        for (size_t i = 0; i < LoopFrames; ++i)
+            EXPECT_TRUE(local.m_frames[i]) << "frame " << i << " not composed";
     }
 
     // The logo, whole, at its place.
@@ -255,6 +270,10 @@ TEST_F(RadarScreen, LocalLoopHoldsAndSweepsThroughItsFrames)
     EXPECT_EQ(local.GetLayers().back(), &local.m_radarLogo);
     EXPECT_EQ(local.m_radarLogo.m_name, "radar logo");
     EXPECT_EQ(local.m_animation.restartOffset, 2.0);
+    for (size_t i = 0; i + 1 < LoopFrames; ++i)
+        EXPECT_FALSE(local.m_frames[i]) << i;
+    ASSERT_TRUE(local.m_frames.back());
+    ShowFirstFrames(local);
 
     // Newest until 2 s, a sweep from the oldest until 6 s, newest until 8 s.
     struct Moment
@@ -285,6 +304,7 @@ TEST_F(RadarScreen, DrawingLooksAheadWithoutMovingTheLoop)
     FillLoop();
     RadarSegment local(false);
     local.Init(Renderer(), false);
+    ShowFirstFrames(local);
     // At 6 s the sweep is on its last frame but one; a tick later the newest
     // frame is held.
     PlayTo(local, 6.0);

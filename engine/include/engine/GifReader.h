@@ -26,9 +26,20 @@ public:
     static constexpr uint32_t MaxSide = 16384;
     static constexpr uint64_t MaxPixels = uint64_t(1) << 27; // 134,217,728
 
+    // A caller's own bounds, narrower than the reader's: the widest and
+    // tallest image, and the most pixels of all images together.
+    struct Limits
+    {
+        uint32_t maxWidth = MaxSide;
+        uint32_t maxHeight = MaxSide;
+        uint64_t maxPixels = MaxPixels;
+    };
+
     // Opens and decodes the whole GIF in the bytes, which must outlive the
-    // reader and stay unchanged. Selects image 0. Throws GifException.
+    // reader and stay unchanged. Selects image 0. Throws GifException, also
+    // for a picture beyond the limits (checked before anything is decoded).
     explicit GifReader(const std::vector<uint8_t>* bytes);
+    GifReader(const std::vector<uint8_t>* bytes, const Limits& limits);
     ~GifReader();
 
     GifReader(const GifReader&) = delete;
@@ -66,7 +77,7 @@ public:
 private:
     static std::vector<RGBAColor> ToColors(const ColorMapObject* map);
     static void FromColors(ColorMapObject* map, const std::vector<RGBAColor>& colors);
-    void CheckDeclaredSizes() const;
+    void CheckDeclaredSizes(const Limits& limits) const;
     void CloseHandle();
 
     GifFileType* m_handle = nullptr;

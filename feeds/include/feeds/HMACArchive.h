@@ -6,10 +6,14 @@
 // form of the type, its class version first).
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <istream>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -41,30 +45,65 @@ OpResult WriteGuardedFile(const std::string& path, const std::vector<uint8_t>& p
 OpResult ReadGuardedFile(const std::string& path, std::vector<uint8_t>& bytes, const uint32_t& seed,
                          uint8_t* digestOut);
 
+// An output stream buffer that appends to a byte vector: the archive writes
+// straight into the buffer that goes to the disk.
+class ByteVectorStreamBuf : public std::streambuf
+{
+public:
+    explicit ByteVectorStreamBuf(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override
+    {
+        m_bytes.insert(m_bytes.end(), reinterpret_cast<const uint8_t*>(data),
+                       reinterpret_cast<const uint8_t*>(data) + count);
+        return count;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            m_bytes.push_back(static_cast<uint8_t>(traits_type::to_char_type(c)));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    std::vector<uint8_t>& m_bytes;
+};
+
+// Writes the digest (at the front of file, HMACDigestSize bytes, the payload
+// after it) over the payload, then the whole file.
+OpResult WriteGuardedBuffer(const std::string& path, std::vector<uint8_t>& file, const uint32_t& seed,
+                            uint8_t* digestOut);
+
 // Writes the object to the file; digestOut (32 bytes) receives the digest
 // when given. The payload is built completely in memory first, so an error
 // while building it leaves the file untouched ("Failure serializing data to
 // bytes: " and the error); otherwise the result is WriteFile's.
+//
+// The archive writes into the very buffer that is written out, behind room
+// for the digest, so a large profile is not copied on its way to the disk.
+// The buffer starts at the size of the last save of the same kind.
 template <class T>
 OpResult SaveHMACArchive(const std::string& path, const T& object, const uint32_t& seed,
                          uint8_t* digestOut = nullptr)
 {
-    std::vector<uint8_t> payload;
+    static std::atomic<size_t> lastSize{0};
+    std::vector<uint8_t> file;
+    file.reserve(std::max<size_t>(lastSize.load(std::memory_order_relaxed), 4096));
+    file.resize(HMACDigestSize);
     try
     {
-        std::ostringstream stream(std::ios::binary);
-        {
-            cereal::PortableBinaryOutputArchive archive(stream);
-            GuardedArchiveForm<T>::Save(archive, object);
-        }
-        const std::string bytes = stream.str();
-        payload.assign(bytes.begin(), bytes.end());
+        ByteVectorStreamBuf buffer(file);
+        std::ostream stream(&buffer);
+        cereal::PortableBinaryOutputArchive archive(stream);
+        GuardedArchiveForm<T>::Save(archive, object);
     }
     catch (const std::exception& exception)
     {
         return OpResult::Fail(std::string("Failure serializing data to bytes: ") + exception.what());
     }
-    return WriteGuardedFile(path, payload, seed, digestOut);
+    lastSize.store(file.size(), std::memory_order_relaxed);
+    return WriteGuardedBuffer(path, file, seed, digestOut);
 }
 
 // Reads a payload whose digest has been checked into the object: the part of

@@ -46,8 +46,10 @@ public:
     {
         // The finished 640 x 480 frame, or null.
         std::shared_ptr<Quorin::GLTexture> texture;
-        // The recoloured crop as 8-bit RGBA rows, top row first; emptied once
-        // uploaded.
+        // The recoloured crop as 8-bit RGBA rows, top row first. Decoded on
+        // the download thread and kept after upload, so that a later showing
+        // composes the frame again without decoding the mosaic on the main
+        // thread.
         std::vector<uint8_t> pixels;
         // The mosaic's time (UTC).
         TimePoint time{};
@@ -63,6 +65,10 @@ public:
         float scaleX = 1.0f;
         float scaleY = 1.0f;
         glm::vec2 origin{0.0f};
+        // The view's origin on the map when the pixels were decoded: a frame
+        // cut for another view (the home city or the offset changed since)
+        // is not composed, and asks for an update that cuts it anew.
+        glm::ivec2 viewOrigin{0};
         // Its GIF was rejected by the reader.
         bool rejected = false;
     };
@@ -86,6 +92,12 @@ public:
     static constexpr int MosaicTop = 194;
     static constexpr double MosaicWidth = 7066.0;
     static constexpr double MosaicHeight = 4248.0;
+    // The largest mosaic picture decoded: the map's own resolution, twice a
+    // real mosaic's a side. A finer picture would show nothing more on the
+    // map, and decoding the reader's own limit (2^27 pixels, from a file of a
+    // hundred kilobytes) would take seconds and a hundred megabytes.
+    static constexpr uint32_t MaxMosaicWidth = 7066;
+    static constexpr uint32_t MaxMosaicHeight = 4248;
     // A mosaic reply of at most this many bytes is malformed.
     static constexpr size_t MinimumGifBytes = 99999;
     // Byte limits of the transfers: a mosaic takes a few hundred kilobytes,
@@ -126,12 +138,21 @@ public:
     void ProcessDownload() override;
     // Current radar: the base rule, or the newest frame's bytes are not
     // cached. Local radar: a loop frame's bytes are not cached, else the base
-    // rule.
+    // rule. Both: also when a frame was cut for another view than the
+    // present one (the update decodes it again on the download thread).
     bool NeedsUpdate() const override;
 
     // Main thread. Fills the tile lists when empty, then (unless the data is
-    // bad) composes the current frame or every loop frame.
+    // bad) composes the current frame or every loop frame from the pixels
+    // that the download thread decoded; it never decodes a mosaic itself.
+    // With a frame limit, the loop composes only that many of its frames
+    // that have no texture, newest first, and leaves the rest to
+    // ComposeMissingFrames: a showing's start then costs less than a frame.
     void Load(Quorin::RenderManager& renderer);
+    void Load(Quorin::RenderManager& renderer, size_t frameLimit);
+    // Composes at most limit loop frames without a texture, newest first;
+    // returns how many it composed.
+    size_t ComposeMissingFrames(Quorin::RenderManager& renderer, size_t limit);
     // True when the data cannot be shown or has expired; writes its reasons
     // to the standard error stream.
     bool BadData() const;
@@ -163,9 +184,12 @@ public:
     void DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const;
     // Replaces the mosaic's colours by our own by the echo floor (*DBZ_Hide).
     static void RemapPalette(std::vector<RGBAColor>& colors);
-    // Composes the frame's texture: tiles, echoes, overlay tiles.
+    // Composes the frame's texture: tiles, echoes, overlay tiles. A frame
+    // without decoded pixels, decoded for another view, or whose bytes left
+    // the cache, is left as it is.
     void ComposeFrame(Frame& frame, Quorin::RenderManager& renderer);
-    // Every loop frame has a composed texture and cached bytes.
+    // Every loop frame has cached bytes and a composed texture, or pixels cut
+    // for the present view that wait to be composed.
     bool AllFramesReady() const;
     // The cached bytes of that time, or null; adds nothing.
     static std::shared_ptr<std::vector<uint8_t>> GetCachedFrame(TimePoint time);
@@ -224,6 +248,8 @@ private:
     // Decodes cached or downloaded bytes into the frame; false (the frame
     // marked rejected) when the reader refuses them.
     bool TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const;
+    // The frame holds pixels cut for the present view.
+    bool DecodedForThisView(const Frame& frame) const;
     void DrawTiles(const std::vector<AtlasTile>& tiles, Quorin::RenderManager& renderer) const;
 };
 

@@ -31,6 +31,7 @@ bool ConstantTimeCompare(const uint8_t* a, const uint8_t* b);
 
 // Digest of the bytes under the key filled from the seed; out receives 32 bytes.
 void ComputeHMAC(const std::vector<uint8_t>& bytes, uint8_t* out, const uint32_t& seed);
+void ComputeHMAC(const uint8_t* bytes, size_t length, uint8_t* out, const uint32_t& seed);
 
 // Digest of the bytes under the caller's key block, whatever its size.
 void ComputeHMACWithKey(const uint8_t* bytes, size_t length, uint8_t* out,

@@ -16,8 +16,9 @@
 // Needs: Segment::Config (the radar data sets, the home city, the radar map
 // offset) and Segment::Profile (the radar logo path); the archive's banners
 // and notice; FrameTimings for a local radar outside preview.
-// Does not: download or compose frames at showing time other than through
-// RadarData::Load in Init; draw titles or the lower display line.
+// Does not: download or decode frames; compose them other than the newest in
+// Init and one a frame after it (PreRender) until the loop is complete; draw
+// titles or the lower display line.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,8 @@ public:
     void Init(Quorin::RenderManager& renderer, bool preview) override;
     // Segment::Update, then one step of the local loop.
     void Update(const double& dt) override;
+    // Composes one more frame of the loop, while frames are missing.
+    void PreRender(Quorin::RenderManager& renderer, const double& t) override;
     // The frame (looking ahead by t on a copy of the loop), the unavailable
     // notice, the layers and the "Logo failed" window.
     void Draw(Quorin::RenderManager& renderer, const double& t) override;
