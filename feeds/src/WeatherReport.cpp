@@ -350,7 +350,17 @@ std::string WeatherReport::GetVisibilityText(int32_t decimals) const
     {
         // A longer precision would only add digits that are cut off below.
         const int shown = decimals < 100 ? decimals : 100;
-        std::snprintf(printed, sizeof(printed), "%.*f", shown, m_visibility);
+        // Rounded at the shown decimal with halves away from zero, as every
+        // other value of the screens (printf alone gives 0.25 as "0.2").
+        double value = m_visibility;
+        if (shown <= 15 && std::isfinite(value))
+        {
+            const double scale = std::pow(10.0, shown);
+            const double scaled = value * scale;
+            if (std::fabs(scaled) < 1e15)
+                value = std::round(scaled) / scale;
+        }
+        std::snprintf(printed, sizeof(printed), "%.*f", shown, value);
         std::string text(printed);
         if (text.size() > 6)
             text.resize(6);

@@ -582,6 +582,9 @@ TEST(WeatherReportValues, SpeedsVisibilityAndUsableData)
     const Visibility visibilities[] = {
         {10, 1, "10.0"}, {2.5, 0, "2"},   {2.5, -3, "2"},    {0.25, 2, "0.25"},   {1234.5678, 3, "1234.5"},
         {10, 1000, "10.000"}, {-1, 0, "-1"}, {7.99, 0, "7"}, {0.125, 1, "0.1"},
+        // Halves at the shown decimal go away from zero, not to even.
+        {0.25, 1, "0.3"}, {0.75, 1, "0.8"}, {0.35, 1, "0.4"}, {1.45, 1, "1.5"}, {0.125, 2, "0.13"},
+        {0.24, 1, "0.2"},
     };
     for (const Visibility& v : visibilities)
     {
