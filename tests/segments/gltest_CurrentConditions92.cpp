@@ -1,6 +1,6 @@
 // The current-conditions screen under a real window: the preview, a report
-// from a fixture, the backup city, the "No Report Available" form (also for
-// an icon that the icon table lacks), the night picture and the trend mark,
+// from a fixture, the backup city, the "No Report Available" form, a report
+// whose icon the icon table lacks, the night picture and the trend mark,
 // each checked where the layout places it. Frames are written as
 // segments_currentconditions_*.png.
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST_F(CurrentConditionsScreen, WithoutAUsableReportOnlyNoReportAvailableShows)
     EXPECT_EQ(frame.Count(DefaultTextColor, 52, 230, 600, 395), 0);
 }
 
-TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsNoReportAndIsLogged)
+TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsTheReportWithoutIconAndIsLogged)
 {
     Observe(m_config.m_ccPrimary, "Hail");
     CurrentConditions92 screen;
@@ -181,10 +181,22 @@ TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsNoReportAndIsLogged)
     for (const std::string& line : lines)
         logged = logged || line.find("CC: no weather icon named \"Hail\"") != std::string::npos;
     EXPECT_TRUE(logged);
-    EXPECT_TRUE(screen.ShowsNoReport());
+    EXPECT_FALSE(screen.ShowsNoReport());
+    EXPECT_TRUE(screen.m_iconName.empty());
+
+    // The same texts as the report with a known icon, drawn where they belong.
+    m_config.m_ccPrimary.m_report.m_icon = "Rain";
+    CurrentConditions92 known;
+    known.Init(Renderer(), false);
+    m_config.m_ccPrimary.m_report.m_icon = "Hail";
+    EXPECT_EQ(Texts(screen.m_table), Texts(known.m_table));
     const Shot frame = Frame(screen, "currentconditions_unknown_icon");
-    EXPECT_GT(frame.Count(DefaultTextColor, 176, 194, 470, 225), 200);
-    EXPECT_EQ(ValuePixels(frame) - frame.Count(DefaultTextColor, 330, 194, 470, 225), 0);
+    ExpectTableDrawn(frame, screen.m_table);
+    // No picture where the icons stand: only the condition's data-coloured
+    // text and the blue box there, no icon colours.
+    const Shot rain = ArchivePicture("CurrentConditionsIcons/Rain");
+    const auto [same, opaque] = Matching(frame, 139, 165, rain, 0, 0, rain.width / 7, rain.height);
+    EXPECT_LT(same, opaque / 4);
 }
 
 TEST_F(CurrentConditionsScreen, AtNightTheNightPictureAndClearStaysClear)
