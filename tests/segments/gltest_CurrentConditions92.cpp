@@ -266,3 +266,33 @@ TEST_F(CurrentConditionsScreen, TheTrendMarkFollowsThePressure)
         EXPECT_EQ(frame.Count(Segment::TitleColor, 440, 295, static_cast<int>(valueEnd), 330), 0) << c.trend;
     }
 }
+
+TEST_F(CurrentConditionsScreen, AConditionThatWrapsIsNotDrawnOverTheIcon)
+{
+    // Two conditions the sample server sends, each against the same report
+    // with a one-word condition: under the first line the frames agree.
+    struct Case
+    {
+        const char* icon;
+        const char* condition;
+        const char* shortCondition;
+    };
+    for (const Case& c : {Case{"Thunder", "Thunder in the Vicinity", "Thunder"},
+                          Case{"SleetIce", "Freezing Rain and Sleet", "Sleet"}})
+    {
+        Observe(m_config.m_ccPrimary, c.icon);
+        m_config.m_ccPrimary.m_report.m_conditions = c.condition;
+        CurrentConditions92 screen;
+        screen.Init(Renderer(), false);
+        EXPECT_EQ(screen.m_conditionLines.size(), 1u) << c.condition;
+        const Shot frame = Frame(screen, std::string("currentconditions_wrapped_") + c.icon);
+
+        m_config.m_ccPrimary.m_report.m_conditions = c.shortCondition;
+        CurrentConditions92 plain;
+        plain.Init(Renderer(), false);
+        const Shot expected = Frame(plain);
+        // From below the first line down to the wind line, left of the values.
+        EXPECT_EQ(frame.Count(DefaultTextColor, 52, 182, 330, 300), expected.Count(DefaultTextColor, 52, 182, 330, 300))
+            << c.condition;
+    }
+}
