@@ -284,6 +284,37 @@ TEST_F(RegionalMapGL, ForecastsShowTheFirstPeriodAndStaleOnesAsMissing)
     EXPECT_EQ(unavailable.Count(Temperature, 0, 90, 640, 399), 0);
 }
 
+TEST_F(RegionalMapGL, AnIconIsCulledByItsWholePicture)
+{
+    // Moved down until the texts' box ends on the window's last row, the
+    // picture hangs below them: the icon must go, not be cut by the line.
+    CityRegional& city = Add("Omaha", Omaha);
+    RegionalPreview preview;
+    preview.Init(Renderer(), true);
+    RegionalWeatherIcon* icon = preview.FindCityIcon(&city);
+    ASSERT_NE(icon, nullptr);
+    const glm::vec2 picture = icon->GetSize();
+    ASSERT_GT(picture.y, 0.0f);
+    const float pictureBottom = icon->m_position.y + icon->m_drawOffset.y + picture.y;
+    const float textsBottom = icon->m_temperatureTextPosition.y + icon->m_temperatureTextSize.y;
+    ASSERT_GT(pictureBottom, textsBottom) << "the picture reaches below the texts";
+    EXPECT_FLOAT_EQ(icon->m_boundingBox.y + icon->m_boundingBox.height, pictureBottom);
+
+    // The picture's bottom on the window's last row (399): shown whole.
+    city.m_pixelOffset.y += 399 - static_cast<int>(pictureBottom);
+    preview.Init(Renderer(), true);
+    icon = preview.FindCityIcon(&city);
+    ASSERT_NE(icon, nullptr);
+    Frame(preview, "regional_bottom_touching");
+
+    // Past it, though the texts alone would still fit: dropped.
+    city.m_pixelOffset.y += 1;
+    preview.Init(Renderer(), true);
+    EXPECT_EQ(preview.FindCityIcon(&city), nullptr);
+    const Shot frame = Frame(preview, "regional_bottom_beyond");
+    EXPECT_EQ(frame.Count(CityName, 0, 90, 640, 399), 0);
+}
+
 TEST_F(RegionalMapGL, PreviewShowsEverySampleAndMovesIconsForTheMapWindow)
 {
     CityRegional& home = Add("Des Moines", DesMoines, CityRegional::FlagObservations);
