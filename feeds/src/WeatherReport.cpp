@@ -5,6 +5,7 @@
 #include <istream>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <cereal/archives/portable_binary.hpp>
@@ -12,6 +13,7 @@
 #include "feeds/Auth.h"
 #include "feeds/Endpoints.h"
 #include "feeds/LocationCodes.h"
+#include "feeds/ReplyTexts.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 
@@ -209,11 +211,25 @@ void WeatherReport::ProcessDownload()
     m_lonLat = lonLat;
     m_state = state;
     m_zone = zone;
+    BoundTexts();
 
     LogLine("Report time: %s", DateTime(m_observedAt).ToString().c_str());
     LogLine("Expires at: %s", DateTime(m_expiresAt).ToString().c_str());
     downloadAt = Clock::now();
     m_badData = false;
+}
+
+void WeatherReport::BoundTexts()
+{
+    static const char* const where = "WeatherReport::ProcessDownload";
+    const std::pair<std::string*, const char*> fields[] = {
+        {&m_ldlConditions, "line conditions"},  {&m_conditions, "conditions"},
+        {&m_icon, "icon name"},                 {&m_tableConditions, "table conditions"},
+        {&m_pressure, "pressure"},              {&m_extraText1, "extra text 1"},
+        {&m_pressureTendency, "pressure trend"}, {&m_extraText2, "extra text 2"},
+    };
+    for (const auto& [text, field] : fields)
+        reply_texts::Bound(*text, where, field);
 }
 
 // ---------------------------------------------------------------------------

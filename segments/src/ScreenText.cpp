@@ -41,6 +41,19 @@ std::string FitToWidth(const Quorin::SpriteFont& font, const std::string& text, 
     return text.substr(0, fits);
 }
 
+std::string FitWordsToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width)
+{
+    std::string fitted = FitToWidth(font, text, spacing, width);
+    if (fitted.size() == text.size() || text[fitted.size()] == ' ')
+        return fitted;
+    const size_t space = fitted.find_last_of(' ');
+    if (space == std::string::npos)
+        return fitted;
+    fitted.resize(space);
+    TrimRight(fitted, " ");
+    return fitted;
+}
+
 void DrawScreenTexts(Segment& segment, Quorin::RenderManager& renderer, const std::vector<ScreenText>& table)
 {
     for (const ScreenText& item : table)

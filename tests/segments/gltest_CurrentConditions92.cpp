@@ -296,3 +296,39 @@ TEST_F(CurrentConditionsScreen, AConditionThatWrapsIsNotDrawnOverTheIcon)
             << c.condition;
     }
 }
+
+TEST_F(CurrentConditionsScreen, ServerTextsOfThousandsOfLettersKeepToTheirBoxes)
+{
+    Observe(m_config.m_ccPrimary);
+    WeatherReport& report = m_config.m_ccPrimary.m_report;
+    std::string words;
+    while (words.size() < 6000)
+        words += "Thunderstorms ";
+    report.m_conditions = words;
+    report.m_pressure = std::string(6000, '9');
+    report.m_pressureTendency = std::string(6000, 'R');
+    const size_t flushes = BatchFlushes();
+    CurrentConditions92 screen;
+    ASSERT_NO_THROW(screen.Init(Renderer(), false));
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "currentconditions_long_texts");
+    EXPECT_EQ(BatchFlushes(), flushes) << "every text cut to its box";
+    ExpectTableDrawn(frame, screen.m_table);
+
+    const ScreenText* value = nullptr;
+    const ScreenText* mark = nullptr;
+    for (const ScreenText& row : screen.m_table)
+    {
+        if (row.text.find('9') == 0)
+            value = &row;
+        if (!row.text.empty() && row.text[0] == static_cast<char>(196))
+            mark = &row;
+    }
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_LE(value->font->GetStringWidth(value->text, value->spacing), 100.0f);
+    EXPECT_LE(mark->position.x + mark->font->GetStringWidth(mark->text, mark->spacing), 584.0f);
+    // Nothing of the pressure line past the blue box's right edge.
+    EXPECT_EQ(frame.Count(DefaultTextColor, 589, 295, 640, 335), 0);
+    EXPECT_EQ(frame.Count(Segment::TitleColor, 589, 295, 640, 335), 0);
+}

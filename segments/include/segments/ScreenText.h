@@ -47,6 +47,9 @@ glm::vec2 TextOrigin(const ScreenText& item);
 // that letter spacing (possibly empty). Server texts are cut with it to what
 // their box on the screen can show; linear in the part that fits.
 std::string FitToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width);
+// FitToWidth that ends a cut text after its last whole word where it has one
+// (for titles: "For Wednesday", not "For Wednesday Ni").
+std::string FitWordsToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width);
 
 // Every row with a text and a font, in table order, into the shared text
 // texture (Segment::DrawText, plain shadow).
