@@ -171,6 +171,10 @@ void SpriteBatch::Draw(const glm::vec4& dest, const glm::vec4& uv, uint32_t text
             "SpriteBatch::Draw: Incorrect state, must be in Begin state to call Draw!Current state "
             "is " +
             StateNumber(m_state));
+    // 16-bit indices number at most this many glyphs: a full batch draws what
+    // it holds and goes on, so an overlong text costs a draw call, not the run.
+    if (m_glyphCount >= MaxGlyphsPerBatch)
+        Flush();
     if (m_glyphCount >= m_glyphStore.size())
         Resize(std::max<size_t>(2 * m_glyphCount, 1));
 
@@ -187,9 +191,6 @@ void SpriteBatch::Draw(const glm::vec4& dest, const glm::vec4& uv, uint32_t text
     glyph.bottomRight = Vertex{x + w, y, color, uv.x + uv.z, uv.y};
 
     ++m_glyphCount;
-    if (m_glyphCount > MaxGlyphsPerBatch)
-        throw QuorinException(
-            "SpriteBatch::Draw: Cannot exceed more than 16,382 glyphs in a single Sprite Batch!");
 }
 
 void SpriteBatch::End()
@@ -200,7 +201,11 @@ void SpriteBatch::End()
             "is " +
             StateNumber(m_state));
     m_state = SpriteBatchState::End;
+    SortAndUpload();
+}
 
+void SpriteBatch::SortAndUpload()
+{
     auto first = m_glyphOrder.begin();
     auto last = first + static_cast<std::ptrdiff_t>(m_glyphCount);
     switch (m_sortMode)
@@ -222,6 +227,14 @@ void SpriteBatch::End()
     m_batchCount = BuildRenderBatches(m_glyphOrder, m_glyphCount, m_vertexData, m_indexData, m_batches);
     if (m_glyphCount > 0)
         UploadBuffers();
+}
+
+void SpriteBatch::Flush()
+{
+    SortAndUpload();
+    DrawBatches();
+    ++m_flushCount;
+    m_glyphCount = 0;
 }
 
 void SpriteBatch::UploadBuffers()
@@ -259,6 +272,12 @@ void SpriteBatch::RenderBatches()
             "SpriteBatch::RenderBatches: Incorrect state, must be in End state to call "
             "RenderBatches! Current state is " +
             StateNumber(m_state));
+    DrawBatches();
+    m_state = SpriteBatchState::Done;
+}
+
+void SpriteBatch::DrawBatches()
+{
     if (m_vao != 0)
     {
         glBindVertexArray(m_vao);
@@ -280,7 +299,6 @@ void SpriteBatch::RenderBatches()
         glDisableVertexAttribArray(0);
         glBindVertexArray(0);
     }
-    m_state = SpriteBatchState::Done;
 }
 
 glm::vec4 SpriteBatch::GetDrawnBounds() const

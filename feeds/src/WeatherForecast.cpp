@@ -5,11 +5,13 @@
 #include <iostream>
 #include <istream>
 #include <stdexcept>
+#include <utility>
 
 #include <cereal/archives/portable_binary.hpp>
 
 #include "feeds/Auth.h"
 #include "feeds/Endpoints.h"
+#include "feeds/ReplyTexts.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 
@@ -43,6 +45,18 @@ void WeatherForecast::ForecastInfo::Print() const
               << "AbrevForecast: " << AbrevForecast << '\n'
               << "Day: " << Day << '\n'
               << "Early90sImage: " << Early90sImage << std::endl;
+}
+
+void WeatherForecast::ForecastInfo::BoundTexts()
+{
+    static const char* const where = "WeatherForecast::ProcessDownload";
+    const std::pair<std::string*, const char*> fields[] = {
+        {&High, "High"},   {&Low, "Low"}, {&Image, "Image"},
+        {&Forecast, "Forecast"}, {&AbrevForecast, "AbrevForecast"}, {&Day, "Day"},
+        {&Early90sImage, "Early90sImage"},
+    };
+    for (const auto& [text, field] : fields)
+        reply_texts::Bound(*text, where, field);
 }
 
 void WeatherForecast::PrintDays() const
@@ -181,6 +195,9 @@ void WeatherForecast::ProcessDownload()
         m_errorText = "bad forecastinfonode list from server";
         return;
     }
+
+    for (ForecastInfoNode& node : packet.Nodes)
+        node.Info.BoundTexts();
 
     if (m_extended)
     {

@@ -5,6 +5,7 @@
 #include <istream>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <cereal/archives/portable_binary.hpp>
@@ -12,6 +13,7 @@
 #include "feeds/Auth.h"
 #include "feeds/Endpoints.h"
 #include "feeds/LocationCodes.h"
+#include "feeds/ReplyTexts.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 
@@ -209,11 +211,25 @@ void WeatherReport::ProcessDownload()
     m_lonLat = lonLat;
     m_state = state;
     m_zone = zone;
+    BoundTexts();
 
     LogLine("Report time: %s", DateTime(m_observedAt).ToString().c_str());
     LogLine("Expires at: %s", DateTime(m_expiresAt).ToString().c_str());
     downloadAt = Clock::now();
     m_badData = false;
+}
+
+void WeatherReport::BoundTexts()
+{
+    static const char* const where = "WeatherReport::ProcessDownload";
+    const std::pair<std::string*, const char*> fields[] = {
+        {&m_ldlConditions, "line conditions"},  {&m_conditions, "conditions"},
+        {&m_icon, "icon name"},                 {&m_tableConditions, "table conditions"},
+        {&m_pressure, "pressure"},              {&m_extraText1, "extra text 1"},
+        {&m_pressureTendency, "pressure trend"}, {&m_extraText2, "extra text 2"},
+    };
+    for (const auto& [text, field] : fields)
+        reply_texts::Bound(*text, where, field);
 }
 
 // ---------------------------------------------------------------------------
@@ -350,7 +366,17 @@ std::string WeatherReport::GetVisibilityText(int32_t decimals) const
     {
         // A longer precision would only add digits that are cut off below.
         const int shown = decimals < 100 ? decimals : 100;
-        std::snprintf(printed, sizeof(printed), "%.*f", shown, m_visibility);
+        // Rounded at the shown decimal with halves away from zero, as every
+        // other value of the screens (printf alone gives 0.25 as "0.2").
+        double value = m_visibility;
+        if (shown <= 15 && std::isfinite(value))
+        {
+            const double scale = std::pow(10.0, shown);
+            const double scaled = value * scale;
+            if (std::fabs(scaled) < 1e15)
+                value = std::round(scaled) / scale;
+        }
+        std::snprintf(printed, sizeof(printed), "%.*f", shown, value);
         std::string text(printed);
         if (text.size() > 6)
             text.resize(6);

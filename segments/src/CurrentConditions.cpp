@@ -58,9 +58,11 @@ void GraphicalCurrentConditions::ChooseIcon()
     WeatherIconTable::value_type* entry = FindWeatherIcon(m_icons, name, LogName);
     if (entry == nullptr || !entry->second.TryLoad(LogName))
     {
+        // The report's texts still stand; only the picture is left out, as
+        // for a report that names no icon.
         m_iconFailed = true;
-        LogLine("%s::Init: the report's icon \"%s\" cannot be shown; showing \"%s\"", GetName().c_str(),
-                name.c_str(), NoReportText.c_str());
+        LogLine("%s::Init: the report's icon \"%s\" cannot be shown; showing the report without an icon",
+                GetName().c_str(), name.c_str());
         return;
     }
     m_iconName = entry->first;
@@ -68,7 +70,7 @@ void GraphicalCurrentConditions::ChooseIcon()
 
 bool GraphicalCurrentConditions::ShowsNoReport() const
 {
-    return !m_preview && (!m_hasData || m_iconFailed);
+    return !m_preview && !m_hasData;
 }
 
 void GraphicalCurrentConditions::Update(const double& dt)

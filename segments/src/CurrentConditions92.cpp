@@ -71,6 +71,10 @@ constexpr float CityNameSpacing = -0.952f;
 constexpr float TrendBaseX = 458.0f;
 constexpr float TrendGap = 4.0f;
 constexpr float SteadyTrendGap = 6.0f;
+// The pressure and its trend mark are server texts: the value keeps to this
+// room after its x 459, and the mark ends inside the blue box.
+constexpr float PressureRoom = 100.0f;
+constexpr float ValueColumnRight = 584.0f;
 
 struct IconRow
 {
@@ -149,6 +153,8 @@ void CurrentConditions92::SetLayout(Quorin::RenderManager& renderer)
         m_conditionLines = ConditionLines(*m_fonts[FontExtendedE], city->m_report.m_conditions,
                                           [city] { return city->IsDark(); });
 
+    m_values.pressureValue = FitToWidth(*m_fonts[FontA], m_values.pressureValue, PressureSpacing, PressureRoom);
+
     m_table.clear();
     for (size_t line = 0; line < m_conditionLines.size(); ++line)
         m_table.push_back({m_conditionLines[line],
@@ -161,8 +167,11 @@ void CurrentConditions92::SetLayout(Quorin::RenderManager& renderer)
     {
         ScreenText item{m_values.*row.text, row.position, m_fonts[row.font].get(), row.spacing, row.color, row.align};
         if (row.text == &CC::pressureTrend)
+        {
             item.position.x = TrendBaseX + m_fonts[FontA]->GetStringWidth(m_values.pressureValue, PressureSpacing) +
                               (m_values.pressureTrend == "S" ? SteadyTrendGap : TrendGap);
+            item.text = FitToWidth(*item.font, item.text, item.spacing, ValueColumnRight - item.position.x);
+        }
         m_table.push_back(item);
     }
 }

@@ -21,6 +21,9 @@ const std::string FallingMark(1, static_cast<char>(197));
 constexpr float ConditionBoxWidth = 243.0f;
 constexpr float ConditionBoxHeight = 400.0f;
 constexpr uint64_t ConditionLineHeight = 40;
+// The weather icon stands right under the first line (from y 161 down to the
+// wind line): a second line would be drawn over it.
+constexpr size_t ConditionLinesShown = 1;
 
 std::string Whole(int value)
 {
@@ -176,6 +179,8 @@ std::vector<std::string> ConditionLines(const Quorin::SpriteFont& font, const st
     Quorin::SpriteFont::Pages pages;
     font.WrapText(condition, glm::vec2(ConditionBoxWidth, ConditionBoxHeight), ConditionLineHeight, pages, 0.0f);
     std::vector<std::string> lines = pages.empty() ? std::vector<std::string>() : pages.front();
+    if (lines.size() > ConditionLinesShown)
+        lines.resize(ConditionLinesShown);
     for (std::string& line : lines)
         Trim(line, " \t");
     if (!lines.empty() && lines.front() == "Clear" && !isDark())

@@ -24,7 +24,9 @@ enum class Field
 };
 
 // One element of the box: its anchor relative to the box's top-left corner;
-// a field of several lines puts line k at anchor y + LineStep k.
+// a field of several lines puts line k at anchor y + LineStep k. A text of
+// the server's wider than its room (measured as the text is placed) is cut
+// to it; 0 is no limit.
 struct BoxItem
 {
     Field field;
@@ -34,20 +36,27 @@ struct BoxItem
     RGBAColor color;
     TextAlign align;
     bool needsDay;
+    float room;
 };
 
 constexpr float LineStep = 40.0f;
+// The low value ends at 69 and keeps 4 pixels of the box's left edge; the
+// high value ends at 144 and keeps 5 pixels right of the low value's end.
+constexpr float LowValueRoom = 65.0f;
+constexpr float HighValueRoom = 70.0f;
+// A condition line is centred on x 85 and keeps 5 pixels of either edge.
+constexpr float ConditionRoom = 160.0f;
 
 // The box, in drawing order; the labels stand in every box, the rest only
 // in a box with a day.
 constexpr BoxItem BoxItems[] = {
-    {Field::DayName, BoxFont::Text, {62.0f, 3.0f}, 0.0f, TitleColor, TextAlign::Left, true},
-    {Field::Condition, BoxFont::Text, {85.0f, 140.0f}, -0.238f, BodyColor, TextAlign::Centre, true},
-    {Field::HighValue, BoxFont::Value, {144.0f, 248.0f}, -0.45f, BodyColor, TextAlign::Right, true},
-    {Field::LowValue, BoxFont::Value, {69.0f, 248.0f}, -0.45f, BodyColor, TextAlign::Right, true},
-    {Field::IconError, BoxFont::Text, {85.0f, 75.0f}, -0.238f, BodyColor, TextAlign::Centre, true},
-    {Field::HighLabel, BoxFont::Text, {111.0f, 213.0f}, -2.618f, TitleColor, TextAlign::Left, false},
-    {Field::LowLabel, BoxFont::Text, {34.0f, 213.0f}, -2.618f, LowLabelColor, TextAlign::Left, false},
+    {Field::DayName, BoxFont::Text, {62.0f, 3.0f}, 0.0f, TitleColor, TextAlign::Left, true, 0.0f},
+    {Field::Condition, BoxFont::Text, {85.0f, 140.0f}, -0.238f, BodyColor, TextAlign::Centre, true, ConditionRoom},
+    {Field::HighValue, BoxFont::Value, {144.0f, 248.0f}, -0.45f, BodyColor, TextAlign::Right, true, HighValueRoom},
+    {Field::LowValue, BoxFont::Value, {69.0f, 248.0f}, -0.45f, BodyColor, TextAlign::Right, true, LowValueRoom},
+    {Field::IconError, BoxFont::Text, {85.0f, 75.0f}, -0.238f, BodyColor, TextAlign::Centre, true, 0.0f},
+    {Field::HighLabel, BoxFont::Text, {111.0f, 213.0f}, -2.618f, TitleColor, TextAlign::Left, false, 0.0f},
+    {Field::LowLabel, BoxFont::Text, {34.0f, 213.0f}, -2.618f, LowLabelColor, TextAlign::Left, false, 0.0f},
 };
 
 std::vector<std::string> TextsOf(Field field, const WeatherForecast::ForecastInfo* day, const std::string& iconError)
@@ -74,13 +83,18 @@ std::vector<std::string> TextsOf(Field field, const WeatherForecast::ForecastInf
 
 // Values are measured without their letter spacing, so that the digits keep
 // their right edge whatever the spacing does.
+float MeasuringSpacing(const BoxItem& item)
+{
+    return item.align == TextAlign::Right ? 0.0f : item.spacing;
+}
+
 glm::vec2 Origin(const BoxItem& item, const std::string& text, Quorin::SpriteFont& font, float y)
 {
     ScreenText measured;
     measured.text = text;
     measured.position = glm::vec2(item.anchor.x, y);
     measured.font = &font;
-    measured.spacing = item.align == TextAlign::Right ? 0.0f : item.spacing;
+    measured.spacing = MeasuringSpacing(item);
     measured.align = item.align;
     return TextOrigin(measured);
 }
@@ -153,8 +167,10 @@ std::vector<BoxText> LayOutBox(const WeatherForecast::ForecastInfo* day, const s
             continue;
         Quorin::SpriteFont& font = item.font == BoxFont::Value ? valueFont : textFont;
         float y = item.anchor.y;
-        for (const std::string& text : TextsOf(item.field, day, iconError))
+        for (std::string text : TextsOf(item.field, day, iconError))
         {
+            if (item.room > 0.0f)
+                text = FitToWidth(font, text, MeasuringSpacing(item), item.room);
             BoxText box;
             box.font = item.font;
             box.line.text = text;

@@ -13,6 +13,7 @@
 #include "locations/ConfigData.h"
 #include "segments/RegionalIconLayout.h"
 #include "segments/RegionalIconTable.h"
+#include "segments/ScreenText.h"
 
 namespace
 {
@@ -149,6 +150,10 @@ RegionalWeatherIcon* GraphicalRegionalSegment::PlaceIcon(Quorin::RenderManager& 
     icon.m_cityText = city.GetName();
     icon.m_temperatureText = choice.temperature;
     icon.Init(renderer);
+    // A forecast's High comes from the server as it wrote it: kept to the
+    // room left of the anchor, so that a long one cannot hide the city.
+    icon.m_temperatureText = FitToWidth(icon.m_temperatureFont, icon.m_temperatureText,
+                                        RegionalWeatherIcon::TemperatureMeasureSpacing, TemperatureRoom);
     icon.SetPosition(glm::vec2(GetIconPosition(city)));
 
     if (icon.IsInsideRect(GetScreenViewRect()))
@@ -176,8 +181,10 @@ void GraphicalRegionalSegment::InitForecasts(Quorin::RenderManager& renderer)
 {
     const regional_fill::ForecastPlan plan = regional_fill::PlanForecasts(
         Config->m_regionalCities, [this](const std::string& name) { return HasPrototype(name); });
+    // The period's name comes from the server: it ends before the clock.
     if (plan.title)
-        m_title[1] = *plan.title;
+        m_title[1] = m_titleFont[1] ? FitWordsToWidth(*m_titleFont[1], *plan.title, m_titleSpacing[1], ForecastTitleRoom)
+                                    : *plan.title;
     PlaceIcons(renderer, plan.cities, false);
 }
 

@@ -84,7 +84,7 @@ void GraphicalTCF::BuildRows(Quorin::RenderManager& renderer, bool preview)
     const std::vector<std::shared_ptr<CityWFD>>& cities = Config->m_travelCities;
     if (preview)
     {
-        m_title[1] = Title2Prefix + LocaleNow().GetWeekdayName();
+        SetDayTitle(LocaleNow().GetWeekdayName());
         const std::vector<WeatherForecast::ForecastInfo> samples = SamplePeriods();
         const size_t rows = std::min(samples.size(), cities.size());
         for (size_t i = 0; i < rows; ++i)
@@ -101,7 +101,7 @@ void GraphicalTCF::BuildRows(Quorin::RenderManager& renderer, bool preview)
     }
     const WeatherForecast& first = cities.front()->m_forecast;
     m_columnsSwapped = first.m_highFirst;
-    m_title[1] = Title2Prefix + first.m_days.front().Day;
+    SetDayTitle(first.m_days.front().Day);
     for (const std::shared_ptr<CityWFD>& city : cities)
         AddRow(renderer, city->GetName(), city->m_forecast.m_days.front());
 }
@@ -112,6 +112,7 @@ void GraphicalTCF::AddRow(Quorin::RenderManager& renderer, const std::string& na
     const size_t index = m_rows.size();
     auto row = std::make_shared<GraphicalTravelCity>();
     row->m_texts = RowTexts(name, period, m_columnsSwapped);
+    FitRowTexts(row->m_texts, m_rowFont);
     row->m_font = &m_rowFont;
     row->m_velocity = &m_currentVelocity;
     row->m_iconOffset = IconOffset;
@@ -131,6 +132,13 @@ void GraphicalTCF::AddRow(Quorin::RenderManager& renderer, const std::string& na
 
     m_rows.push_back(row);
     AddLayerAfter(&m_travelGradient, row.get(), "travel city " + name);
+}
+
+void GraphicalTCF::SetDayTitle(const std::string& day)
+{
+    m_title[1] = Title2Prefix + day;
+    if (m_titleFont[1])
+        m_title[1] = FitWordsToWidth(*m_titleFont[1], m_title[1], m_titleSpacing[1], Title2Room);
 }
 
 bool GraphicalTCF::ShowsLocalForecast() const

@@ -13,6 +13,9 @@ namespace
 constexpr RGBAColor DataColor = DefaultTextColor;
 constexpr glm::vec2 TitlePosition{157.0f, 37.0f};
 constexpr float TitleSpacing = -1.2263157f;
+// A row runs from x 70 to inside the blue box's right edge; its last column
+// (the wind) is cut there rather than drawn off the box.
+constexpr float RowRoom = 514.0f;
 
 } // namespace
 
@@ -49,7 +52,8 @@ void LatestObs92::Init(Quorin::RenderManager& renderer, bool preview)
     m_table.clear();
     m_table.push_back({LatestObsHeader(), HeaderPosition, &m_smallFont, DataTextSpacing, DataColor, TextAlign::Left});
     for (size_t row = 0; row < m_rows.size() && row < m_rowPositions.size(); ++row)
-        m_table.push_back({m_rows[row], m_rowPositions[row], &m_dataFont, DataTextSpacing, DataColor, TextAlign::Left});
+        m_table.push_back({FitToWidth(m_dataFont, m_rows[row], DataTextSpacing, RowRoom), m_rowPositions[row],
+                           &m_dataFont, DataTextSpacing, DataColor, TextAlign::Left});
 }
 
 void LatestObs92::RenderText(Quorin::RenderManager& renderer)

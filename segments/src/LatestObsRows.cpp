@@ -12,6 +12,7 @@ constexpr size_t CityColumn = 14;
 constexpr size_t TemperatureDigits = 3;
 constexpr size_t WeatherColumn = 10;
 constexpr size_t WindColumn = 4;
+constexpr size_t WindColumnMost = 5;
 
 std::string CityText(const CityASOS& city)
 {
@@ -56,15 +57,28 @@ std::string LatestObsRow(const CityASOS& city, bool preview)
     if (!report.HasBasicData())
         return row + "    No Report";
 
-    if (report.m_temperature > WeatherReport::MissingTemperature)
-        row += PadLeft(std::to_string(CelsiusToFahrenheit16(report.m_temperature)), TemperatureDigits, ' ') + " ";
+    // Each column holds its own text only, so that no text runs into the
+    // next column: a temperature beyond three characters (no real reading)
+    // is left out, and the server's weather text is cut to its column.
+    const std::string temperature =
+        report.m_temperature > WeatherReport::MissingTemperature
+            ? std::to_string(CelsiusToFahrenheit16(report.m_temperature))
+            : std::string();
+    if (temperature.size() <= TemperatureDigits)
+        row += PadLeft(temperature, TemperatureDigits, ' ') + " ";
     else
         row += std::string(TemperatureDigits + 1, ' ');
     if (!report.m_icon.empty())
-        row += PadRight(report.m_tableConditions, WeatherColumn, ' ');
+        row += PadRight(report.m_tableConditions.substr(0, WeatherColumn), WeatherColumn, ' ');
     else
         row += std::string(WeatherColumn, ' ');
+    // The widest real wind is an 8-point direction and three digits ("NE100");
+    // anything longer is no reading and would run off the box.
     if (report.m_windSpeed > WeatherReport::MissingWind)
-        row += LatestObsWind(report);
+    {
+        const std::string wind = LatestObsWind(report);
+        if (wind.size() <= WindColumnMost)
+            row += wind;
+    }
     return row;
 }

@@ -53,20 +53,31 @@ void LocalForecast::Init(Quorin::RenderManager& renderer, bool preview)
         return;
     }
 
+    // Server data must not end the broadcast: a product that lacks a later
+    // period shows the ones it has; one without a first period falls back to
+    // the form without a forecast.
     std::vector<std::string> periodTexts;
-    try
+    for (uint8_t period = 1; period <= PeriodsShown; ++period)
     {
-        for (uint8_t period = 1; period <= PeriodsShown; ++period)
+        try
+        {
             periodTexts.push_back(forecast.GetPeriod(period));
+        }
+        catch (const NWSForecastException& e)
+        {
+            LogLine("LocalForecast::Init: forecast period %u missing: %s", static_cast<unsigned>(period), e.what());
+            break;
+        }
     }
-    catch (const NWSForecastException& e)
+    if (periodTexts.empty())
     {
-        // Server data must not end the broadcast: the screen falls back to
-        // its form without a forecast.
-        LogLine("LocalForecast::Init: no usable forecast periods: %s", e.what());
+        LogLine("LocalForecast::Init: no usable forecast periods");
         m_noText = true;
         return;
     }
+    // The missing periods' pages still come: the earlier periods' lines
+    // run on into them.
+    periodTexts.resize(PeriodsShown);
     BuildPages(forecast.GetHeadlines(), periodTexts);
 }
 
@@ -78,7 +89,7 @@ void LocalForecast::BuildPages(const std::vector<std::string>& headlines,
         FormatParagraphs(headlines, pending, true);
     std::vector<Pages> periods;
     for (const std::string& text : periodTexts)
-        periods.push_back(WrapPeriod(text));
+        periods.push_back(text.empty() ? Pages() : WrapPeriod(text));
     m_pages = ComposePages(std::move(pending), periods);
 }
 

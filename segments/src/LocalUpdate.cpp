@@ -2,6 +2,7 @@
 #include "segments/LocalUpdate.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/DataManager.h"
 #include "foundation/Log.h"
@@ -96,8 +97,16 @@ void LocalUpdate::ReflowPages(Quorin::SpriteFont::Pages& pages, float boxHeight,
             page.pop_back();
         }
     }
-    if (!carry.empty())
-        pages.push_back(std::move(carry));
+    // What is left after the last page runs on in pages of the same size, so
+    // that no page ever holds more lines than the box (a nowcast with many
+    // headlines would otherwise draw far past the box).
+    const size_t perPage = std::max<size_t>(1, static_cast<size_t>(boxHeight / lineHeight));
+    for (size_t at = 0; at < carry.size(); at += perPage)
+    {
+        const auto first = carry.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto last = carry.begin() + static_cast<std::ptrdiff_t>(std::min(carry.size(), at + perPage));
+        pages.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
+    }
 }
 
 void LocalUpdate::RenderText(Quorin::RenderManager& renderer)

@@ -31,7 +31,7 @@ glm::ivec2 IconAnchor(const glm::vec2& mapLayerPosition, const glm::ivec2& cityM
 }
 
 IconTexts LayOutTexts(const glm::vec2& anchor, const glm::vec2& iconOffset, const glm::vec2& citySize,
-                      const glm::vec2& temperatureSize)
+                      const glm::vec2& temperatureSize, const glm::vec2& pictureSize)
 {
     const float halfWidth = std::trunc(citySize.x * 0.5f);
     const float halfHeight = std::trunc(citySize.y * 0.5f);
@@ -48,6 +48,20 @@ IconTexts LayOutTexts(const glm::vec2& anchor, const glm::vec2& iconOffset, cons
     box.width = std::max(anchor.x + iconOffset.x - box.x + AssumedIconWidth,
                          texts.cityPosition.x - box.x + citySize.x + CityTextRightMargin);
     box.height = texts.temperaturePosition.y - texts.cityPosition.y + temperatureSize.y;
+
+    // The picture itself may reach below the temperature or beyond the
+    // assumed width: the box covers it whole, so that a kept icon is never
+    // cut by the window's edge or drawn over the lower display line.
+    if (pictureSize.x > 0.0f && pictureSize.y > 0.0f)
+    {
+        const glm::vec2 picture = anchor + iconOffset;
+        const float right = std::max(box.x + box.width, picture.x + pictureSize.x);
+        const float bottom = std::max(box.y + box.height, picture.y + pictureSize.y);
+        box.x = std::min(box.x, picture.x);
+        box.y = std::min(box.y, picture.y);
+        box.width = right - box.x;
+        box.height = bottom - box.y;
+    }
     return texts;
 }
 

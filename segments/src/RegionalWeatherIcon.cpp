@@ -53,7 +53,7 @@ void RegionalWeatherIcon::SetPosition(const glm::vec2& position)
     m_cityTextSize = m_cityFont.MeasureString(m_cityText, CitySpacing);
     m_temperatureTextSize = m_temperatureFont.MeasureString(m_temperatureText, TemperatureMeasureSpacing);
     const regional_layout::IconTexts texts =
-        regional_layout::LayOutTexts(position, m_drawOffset, m_cityTextSize, m_temperatureTextSize);
+        regional_layout::LayOutTexts(position, m_drawOffset, m_cityTextSize, m_temperatureTextSize, GetSize());
     m_cityTextPosition = texts.cityPosition;
     m_temperatureTextPosition = texts.temperaturePosition;
     m_boundingBox = texts.box;

@@ -20,6 +20,40 @@ glm::vec2 TextOrigin(const ScreenText& item)
     return item.position;
 }
 
+std::string FitToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width)
+{
+    // The width of the first n characters is the pen before the last one
+    // plus that one without its trailing spacing; prefix widths only grow,
+    // so the scan stops at the first one that does not fit.
+    glm::vec2 pen(0.0f);
+    float carry = spacing;
+    size_t fits = 0;
+    for (size_t n = 1; n <= text.size(); ++n)
+    {
+        glm::vec2 probe = pen;
+        float probeCarry = carry;
+        font.PlaceGlyph(text[n - 1], probe, nullptr, probeCarry, spacing, true);
+        if (probe.x > width)
+            break;
+        fits = n;
+        font.PlaceGlyph(text[n - 1], pen, nullptr, carry, spacing, false);
+    }
+    return text.substr(0, fits);
+}
+
+std::string FitWordsToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width)
+{
+    std::string fitted = FitToWidth(font, text, spacing, width);
+    if (fitted.size() == text.size() || text[fitted.size()] == ' ')
+        return fitted;
+    const size_t space = fitted.find_last_of(' ');
+    if (space == std::string::npos)
+        return fitted;
+    fitted.resize(space);
+    TrimRight(fitted, " ");
+    return fitted;
+}
+
 void DrawScreenTexts(Segment& segment, Quorin::RenderManager& renderer, const std::vector<ScreenText>& table)
 {
     for (const ScreenText& item : table)

@@ -1,6 +1,8 @@
 // The travel cities forecast's tables, timeline and data checks.
 #include "segments/TravelCitiesLayout.h"
 
+#include <iterator>
+
 #include "locations/City.h"
 
 namespace TravelCitiesLayout
@@ -82,6 +84,17 @@ std::vector<ScreenText> RowTexts(const std::string& name, const WeatherForecast:
         {swapped ? period.High : period.Low, FirstTemperatureAnchor, nullptr, 0.0f, TextColor, TextAlign::Right},
         {swapped ? period.Low : period.High, SecondTemperatureAnchor, nullptr, 0.0f, TextColor, TextAlign::Right},
     };
+}
+
+void FitRowTexts(std::vector<ScreenText>& texts, Quorin::SpriteFont& font)
+{
+    const float rooms[] = {NameRoom, TemperatureRoom, TemperatureRoom};
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        texts[i].font = &font;
+        if (i < std::size(rooms))
+            texts[i].text = FitToWidth(font, texts[i].text, texts[i].spacing, rooms[i]);
+    }
 }
 
 ScrollStep StepAt(double after, double dt, bool placed)

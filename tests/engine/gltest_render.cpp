@@ -215,6 +215,28 @@ TEST_F(Render, BatchWithSeveralTextures)
     EXPECT_EQ(PicturePixel(*target, 4, 12), Clear);
 }
 
+TEST_F(Render, PassBeyondOneBatchDrawsEveryPart)
+{
+    // Three parts' worth of quads, the first red, then green, the last blue:
+    // all three show, in draw order, and the pass ends normally.
+    auto target = Target(64, 16);
+    Renderer().BeginFrameBuffer(Whole(*target), *target);
+    SpriteBatch& batch = m_window->Batch();
+    const size_t flushesBefore = batch.GetFlushCount();
+    batch.DrawRect(glm::vec4(0, 0, 8, 8), Red, 0.0f);
+    for (size_t k = 0; k < 2 * MaxGlyphsPerBatch; ++k)
+        batch.DrawRect(glm::vec4(20, 0, 8, 8), Green, 0.0f);
+    batch.DrawRect(glm::vec4(40, 0, 8, 8), Blue, 0.0f);
+    batch.DrawRect(glm::vec4(24, 0, 4, 8), Blue, 0.0f); // over the green, after it
+    Renderer().EndFrameBuffer();
+    EXPECT_EQ(batch.GetFlushCount() - flushesBefore, 2u);
+    EXPECT_EQ(batch.GetState(), SpriteBatchState::Done);
+    EXPECT_EQ(PicturePixel(*target, 4, 4), Red);
+    EXPECT_EQ(PicturePixel(*target, 22, 4), Green);
+    EXPECT_EQ(PicturePixel(*target, 26, 4), Blue);
+    EXPECT_EQ(PicturePixel(*target, 44, 4), Blue);
+}
+
 TEST_F(Render, TintMultipliesTheTexture)
 {
     auto grey = SolidTexture(4, 4, RGBAColor(200, 100, 50, 255));

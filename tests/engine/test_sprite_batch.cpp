@@ -240,14 +240,28 @@ TEST(SpriteBatchBuild, StorageDoublesKeepingEarlierGlyphs)
     EXPECT_EQ(batch.GetCapacity(), 2 * filled); // storage never shrinks
 }
 
-TEST(SpriteBatchBuild, GlyphLimitPerPass)
+TEST(SpriteBatchBuild, FullBatchDrawsWhatItHoldsAndGoesOn)
 {
+    // A text of a few thousand letters passes the 16-bit index limit; the
+    // batch draws the part it holds and keeps collecting.
     SpriteBatch batch;
     batch.Begin();
     for (size_t k = 0; k < MaxGlyphsPerBatch; ++k)
         DrawWith(batch, 1);
-    EXPECT_EQ(ThrownText([&] { DrawWith(batch, 1); }),
-              "SpriteBatch::Draw: Cannot exceed more than 16,382 glyphs in a single Sprite Batch!");
+    EXPECT_EQ(batch.GetFlushCount(), 0u);
+    batch.Draw(glm::vec4(5, 6, 8, 8), glm::vec4(0, 0, 1, 1), 2, White, 0.0f, 1.0f);
+    EXPECT_EQ(batch.GetFlushCount(), 1u);
+    EXPECT_EQ(batch.GetState(), SpriteBatchState::Begin);
+    ASSERT_EQ(batch.GetGlyphCount(), 1u);
+    EXPECT_EQ(batch.GetGlyph(0).texture, 2u);
+    EXPECT_FLOAT_EQ(batch.GetGlyph(0).bottomLeft.x, 5.0f);
+    for (size_t k = 1; k < 2 * MaxGlyphsPerBatch; ++k)
+        DrawWith(batch, 1);
+    EXPECT_EQ(batch.GetFlushCount(), 2u);
+    batch.End();
+    EXPECT_EQ(batch.GetGlyphCount(), MaxGlyphsPerBatch); // the third part, full again
+    batch.RenderBatches();
+    EXPECT_EQ(batch.GetState(), SpriteBatchState::Done);
 }
 
 TEST(SpriteBatchBuild, SortModesOrderGlyphsAndSurviveGrowth)

@@ -19,6 +19,7 @@
 #include "LoopbackEnvironment.h"
 #include "feeds/Auth.h"
 #include "feeds/WeatherForecast.h"
+#include "foundation/Log.h"
 
 using namespace std::chrono_literals;
 using testsupport::ByteWriter;
@@ -230,6 +231,36 @@ TEST_F(WeatherForecastTest, ExtendedForecastKeepsEveryPeriod)
 
     ASSERT_EQ(travel.m_days.size(), 1u);
     EXPECT_EQ(travel.m_batchIndex, 0u);
+}
+
+TEST_F(WeatherForecastTest, OverlongTextFieldsAreCutWhereTheReplyIsRead)
+{
+    ForecastPeriod period = Period(std::string(6000, 'D'), std::string(5500, '9'), Data().expiresAt);
+    period.low = std::string(300, '1');
+    period.forecast = std::string(128, 'F');
+    SetBody(testsupport::ForecastReply(false, false, {period}));
+    WeatherForecast home(&m_austin, true);
+    LogToMemory() = true;
+    LogClearMemory();
+    RunBatch({&home});
+    const std::vector<std::string> lines = LogMemoryLines();
+    LogToMemory() = false;
+
+    ASSERT_EQ(home.m_days.size(), 1u);
+    EXPECT_FALSE(home.IsBadData());
+    EXPECT_EQ(home.m_days[0].Day, std::string(128, 'D'));
+    EXPECT_EQ(home.m_days[0].High, std::string(128, '9'));
+    EXPECT_EQ(home.m_days[0].Low, std::string(128, '1'));
+    EXPECT_EQ(home.m_days[0].Forecast, std::string(128, 'F')); // at the limit: whole
+    EXPECT_EQ(home.m_days[0].Image, "PartlyCloudy1");
+    auto logged = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("WeatherForecast::ProcessDownload: Day of 6000 characters cut to 128"));
+    EXPECT_TRUE(logged("WeatherForecast::ProcessDownload: High of 5500 characters cut to 128"));
+    EXPECT_TRUE(logged("WeatherForecast::ProcessDownload: Low of 300 characters cut to 128"));
+    EXPECT_FALSE(logged("Forecast of"));
 }
 
 TEST_F(WeatherForecastTest, NodesMatchPositionsOrTheObjectFails)

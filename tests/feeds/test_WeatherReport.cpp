@@ -23,6 +23,7 @@
 #include "LoopbackEnvironment.h"
 #include "feeds/Auth.h"
 #include "feeds/WeatherReport.h"
+#include "foundation/Log.h"
 
 using namespace std::chrono_literals;
 using testsupport::ByteWriter;
@@ -216,6 +217,39 @@ TEST_F(WeatherReportTest, ThreeStationsShareOneSignedPost)
     ASSERT_EQ(Server().Requests().size(), 1u);
     EXPECT_EQ(Server().Requests()[0].body, "metarList=KJFK");
     EXPECT_FALSE(jfk.IsBadData());
+}
+
+TEST_F(WeatherReportTest, OverlongTextFieldsAreCutWhereTheReplyIsRead)
+{
+    {
+        std::lock_guard<std::mutex> lock(Data().mutex);
+        ReportRecord& report = Data().reports["KBOS"];
+        report.conditions = std::string(6000, 'T');
+        report.pressure = std::string(5000, '9');
+        report.tableConditions = std::string(129, 'S');
+        report.icon = std::string(128, 'I');
+    }
+    WeatherReport bos(&m_bos);
+    LogToMemory() = true;
+    LogClearMemory();
+    RunBatch({&bos});
+    const std::vector<std::string> lines = LogMemoryLines();
+    LogToMemory() = false;
+
+    EXPECT_FALSE(bos.IsBadData());
+    EXPECT_EQ(bos.m_conditions, std::string(128, 'T'));
+    EXPECT_EQ(bos.m_pressure, std::string(128, '9'));
+    EXPECT_EQ(bos.m_tableConditions, std::string(128, 'S'));
+    EXPECT_EQ(bos.m_icon, std::string(128, 'I')); // at the limit: kept whole
+    EXPECT_EQ(bos.m_ldlConditions, "Partly Cloudy");
+    auto logged = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("WeatherReport::ProcessDownload: conditions of 6000 characters cut to 128"));
+    EXPECT_TRUE(logged("WeatherReport::ProcessDownload: pressure of 5000 characters cut to 128"));
+    EXPECT_TRUE(logged("WeatherReport::ProcessDownload: table conditions of 129 characters cut to 128"));
+    EXPECT_FALSE(logged("icon name of"));
 }
 
 TEST_F(WeatherReportTest, BatchIndexesFollowTheRequestOrder)
@@ -582,6 +616,9 @@ TEST(WeatherReportValues, SpeedsVisibilityAndUsableData)
     const Visibility visibilities[] = {
         {10, 1, "10.0"}, {2.5, 0, "2"},   {2.5, -3, "2"},    {0.25, 2, "0.25"},   {1234.5678, 3, "1234.5"},
         {10, 1000, "10.000"}, {-1, 0, "-1"}, {7.99, 0, "7"}, {0.125, 1, "0.1"},
+        // Halves at the shown decimal go away from zero, not to even.
+        {0.25, 1, "0.3"}, {0.75, 1, "0.8"}, {0.35, 1, "0.4"}, {1.45, 1, "1.5"}, {0.125, 2, "0.13"},
+        {0.24, 1, "0.2"},
     };
     for (const Visibility& v : visibilities)
     {

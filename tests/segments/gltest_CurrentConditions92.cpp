@@ -1,6 +1,6 @@
 // The current-conditions screen under a real window: the preview, a report
-// from a fixture, the backup city, the "No Report Available" form (also for
-// an icon that the icon table lacks), the night picture and the trend mark,
+// from a fixture, the backup city, the "No Report Available" form, a report
+// whose icon the icon table lacks, the night picture and the trend mark,
 // each checked where the layout places it. Frames are written as
 // segments_currentconditions_*.png.
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST_F(CurrentConditionsScreen, WithoutAUsableReportOnlyNoReportAvailableShows)
     EXPECT_EQ(frame.Count(DefaultTextColor, 52, 230, 600, 395), 0);
 }
 
-TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsNoReportAndIsLogged)
+TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsTheReportWithoutIconAndIsLogged)
 {
     Observe(m_config.m_ccPrimary, "Hail");
     CurrentConditions92 screen;
@@ -181,10 +181,22 @@ TEST_F(CurrentConditionsScreen, AnIconTheTableLacksShowsNoReportAndIsLogged)
     for (const std::string& line : lines)
         logged = logged || line.find("CC: no weather icon named \"Hail\"") != std::string::npos;
     EXPECT_TRUE(logged);
-    EXPECT_TRUE(screen.ShowsNoReport());
+    EXPECT_FALSE(screen.ShowsNoReport());
+    EXPECT_TRUE(screen.m_iconName.empty());
+
+    // The same texts as the report with a known icon, drawn where they belong.
+    m_config.m_ccPrimary.m_report.m_icon = "Rain";
+    CurrentConditions92 known;
+    known.Init(Renderer(), false);
+    m_config.m_ccPrimary.m_report.m_icon = "Hail";
+    EXPECT_EQ(Texts(screen.m_table), Texts(known.m_table));
     const Shot frame = Frame(screen, "currentconditions_unknown_icon");
-    EXPECT_GT(frame.Count(DefaultTextColor, 176, 194, 470, 225), 200);
-    EXPECT_EQ(ValuePixels(frame) - frame.Count(DefaultTextColor, 330, 194, 470, 225), 0);
+    ExpectTableDrawn(frame, screen.m_table);
+    // No picture where the icons stand: only the condition's data-coloured
+    // text and the blue box there, no icon colours.
+    const Shot rain = ArchivePicture("CurrentConditionsIcons/Rain");
+    const auto [same, opaque] = Matching(frame, 139, 165, rain, 0, 0, rain.width / 7, rain.height);
+    EXPECT_LT(same, opaque / 4);
 }
 
 TEST_F(CurrentConditionsScreen, AtNightTheNightPictureAndClearStaysClear)
@@ -253,4 +265,70 @@ TEST_F(CurrentConditionsScreen, TheTrendMarkFollowsThePressure)
         EXPECT_GT(RowPixels(frame, *mark), 5) << c.trend;
         EXPECT_EQ(frame.Count(Segment::TitleColor, 440, 295, static_cast<int>(valueEnd), 330), 0) << c.trend;
     }
+}
+
+TEST_F(CurrentConditionsScreen, AConditionThatWrapsIsNotDrawnOverTheIcon)
+{
+    // Two conditions the sample server sends, each against the same report
+    // with a one-word condition: under the first line the frames agree.
+    struct Case
+    {
+        const char* icon;
+        const char* condition;
+        const char* shortCondition;
+    };
+    for (const Case& c : {Case{"Thunder", "Thunder in the Vicinity", "Thunder"},
+                          Case{"SleetIce", "Freezing Rain and Sleet", "Sleet"}})
+    {
+        Observe(m_config.m_ccPrimary, c.icon);
+        m_config.m_ccPrimary.m_report.m_conditions = c.condition;
+        CurrentConditions92 screen;
+        screen.Init(Renderer(), false);
+        EXPECT_EQ(screen.m_conditionLines.size(), 1u) << c.condition;
+        const Shot frame = Frame(screen, std::string("currentconditions_wrapped_") + c.icon);
+
+        m_config.m_ccPrimary.m_report.m_conditions = c.shortCondition;
+        CurrentConditions92 plain;
+        plain.Init(Renderer(), false);
+        const Shot expected = Frame(plain);
+        // From below the first line down to the wind line, left of the values.
+        EXPECT_EQ(frame.Count(DefaultTextColor, 52, 182, 330, 300), expected.Count(DefaultTextColor, 52, 182, 330, 300))
+            << c.condition;
+    }
+}
+
+TEST_F(CurrentConditionsScreen, ServerTextsOfThousandsOfLettersKeepToTheirBoxes)
+{
+    Observe(m_config.m_ccPrimary);
+    WeatherReport& report = m_config.m_ccPrimary.m_report;
+    std::string words;
+    while (words.size() < 6000)
+        words += "Thunderstorms ";
+    report.m_conditions = words;
+    report.m_pressure = std::string(6000, '9');
+    report.m_pressureTendency = std::string(6000, 'R');
+    const size_t flushes = BatchFlushes();
+    CurrentConditions92 screen;
+    ASSERT_NO_THROW(screen.Init(Renderer(), false));
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "currentconditions_long_texts");
+    EXPECT_EQ(BatchFlushes(), flushes) << "every text cut to its box";
+    ExpectTableDrawn(frame, screen.m_table);
+
+    const ScreenText* value = nullptr;
+    const ScreenText* mark = nullptr;
+    for (const ScreenText& row : screen.m_table)
+    {
+        if (row.text.find('9') == 0)
+            value = &row;
+        if (!row.text.empty() && row.text[0] == static_cast<char>(196))
+            mark = &row;
+    }
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_LE(value->font->GetStringWidth(value->text, value->spacing), 100.0f);
+    EXPECT_LE(mark->position.x + mark->font->GetStringWidth(mark->text, mark->spacing), 584.0f);
+    // Nothing of the pressure line past the blue box's right edge.
+    EXPECT_EQ(frame.Count(DefaultTextColor, 589, 295, 640, 335), 0);
+    EXPECT_EQ(frame.Count(Segment::TitleColor, 589, 295, 640, 335), 0);
 }

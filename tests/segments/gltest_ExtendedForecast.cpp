@@ -167,6 +167,44 @@ TEST_F(ExtendedForecastScreen, ForecastWithSubstituteAndUnknownIcons)
     EXPECT_EQ(LogCount("showing \"Snow\" instead"), 1);
 }
 
+TEST_F(ExtendedForecastScreen, ServerTextsOfThousandsOfLettersKeepToTheirBoxes)
+{
+    const std::string digits(6000, '8');
+    std::string words;
+    while (words.size() < 6000)
+        words += "Thunderstorms ";
+    Forecast().m_days = {
+        ForecastDay(std::string(6000, 'W'), "Rain", words, digits, digits),
+        ForecastDay("Friday", "Snow", std::string(6000, 'M'), "-10", digits),
+        ForecastDay("Saturday", "Cloudy", "Cloudy", digits, "30"),
+    };
+    const size_t flushes = BatchFlushes();
+    ExtendedForecast9209 screen;
+    ASSERT_NO_THROW(screen.Init(Renderer(), false));
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "ef_long_texts", 0.0);
+    EXPECT_EQ(BatchFlushes(), flushes) << "every text cut to its box";
+    // Each value cut to what its room shows: no more than four digits.
+    for (const auto& box : screen.m_boxes)
+        for (const BoxText& text : box->m_texts)
+            if (text.font == BoxFont::Value)
+            {
+                EXPECT_FALSE(text.line.text.empty());
+                EXPECT_LE(text.line.text.size(), 4u) << text.line.text;
+            }
+    for (size_t i = 0; i < DayCount; ++i)
+    {
+        const glm::ivec2 origin(BoxPosition(i));
+        // Values and condition lines stay inside their box: nothing of the
+        // body colour in the gaps left and right of it.
+        EXPECT_EQ(frame.Count(DefaultTextColor, origin.x - 24, origin.y + 130, origin.x + 1, origin.y + 300), 0) << i;
+        EXPECT_EQ(frame.Count(DefaultTextColor, origin.x + 170, origin.y + 130, origin.x + 193, origin.y + 300), 0)
+            << i;
+        // The low and the high value keep apart.
+        EXPECT_EQ(CountInBox(frame, i, DefaultTextColor, 70, 250, 74, 290), 0) << i;
+    }
+}
+
 TEST_F(ExtendedForecastScreen, BadOrShortForecastShowsTheUnavailableForm)
 {
     const struct

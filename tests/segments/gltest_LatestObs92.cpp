@@ -86,13 +86,46 @@ TEST_F(LatestObsScreen, RowsFromTheReportsAndNoReportForTheRest)
     const std::vector<std::string> expected = {
         "Des Moines     68 Cloudy    W  5",  "Ames           23 Lt Snow   NW12",
         "Mason City     -4 Fair      Calm",  "Waterloo      -40 Fair      SW15",
-        "Cedar Rapids   86 ThunderstormCalm", "Ottumwa        50           ",
+        "Cedar Rapids   86 ThunderstoCalm",  "Ottumwa        50           ",
         "Sioux City        No Report",
     };
     EXPECT_EQ(screen.m_rows, expected);
     Play(screen, 0.5);
     const Shot frame = Frame(screen, "latestobs_reports");
     ExpectRowsAtTheirPlaces(frame, screen);
+}
+
+TEST_F(LatestObsScreen, ColumnsKeepApartAndRowsKeepToTheBox)
+{
+    // The same wind after weather texts of 4, 10, 12 and 6000 letters, and
+    // a wild wind speed at the end of a row.
+    Observe(*m_config.m_obsCities[0], 20.0, "Fair", 0, 0);
+    Observe(*m_config.m_obsCities[1], 20.0, "FzRa/Sleet", 0, 0);
+    Observe(*m_config.m_obsCities[2], 20.0, "Thunderstorm", 0, 0);
+    Observe(*m_config.m_obsCities[3], 20.0, std::string(6000, 'W'), 0, 0);
+    Observe(*m_config.m_obsCities[4], 20.0, "Fair", 1e9, 90);
+    const size_t flushes = BatchFlushes();
+    LatestObs92 screen;
+    screen.Init(Renderer(), false);
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "latestobs_long_texts");
+    EXPECT_EQ(BatchFlushes(), flushes) << "every row cut to the box";
+    ExpectRowsAtTheirPlaces(frame, screen);
+
+    // "Calm" ends at the same x in the first four rows: the wind column
+    // stays where the header puts it.
+    auto rightEdge = [&](int k) {
+        for (int x = 639; x >= 300; --x)
+            if (frame.Count(DefaultTextColor, x, 108 + 40 * k, x + 1, 140 + 40 * k) > 0)
+                return x;
+        return -1;
+    };
+    const int calmRight = rightEdge(0);
+    EXPECT_GT(calmRight, 300);
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(rightEdge(k), calmRight) << k;
+    // No row leaves the blue box.
+    EXPECT_EQ(frame.Count(DefaultTextColor, 589, 95, 640, 395), 0);
 }
 
 TEST_F(LatestObsScreen, AsksForEveryObservationCityAndTheCurrentConditionsCities)

@@ -118,6 +118,40 @@ TEST_F(LocalForecastScreen, HeadlinesInStarsThenThreePeriods)
         EXPECT_EQ(LinePixels(second, i) > 0, i < static_cast<int>(screen.m_pages[1].size())) << i;
 }
 
+TEST_F(LocalForecastScreen, AForecastMissingLaterPeriodsShowsThePeriodsItHas)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> periods;
+        const char* log;
+        size_t pagesWithText;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"local_forecast_two_periods", {ThreePeriods[0], ThreePeriods[1]}, "forecast period 3 missing", 2,
+         "TONIGHT..."},
+        {"local_forecast_one_period", {ThreePeriods[1]}, "forecast period 2 missing", 1, "TUESDAY..."},
+    };
+    for (const Case& c : cases)
+    {
+        LogClearMemory();
+        ReadZoneForecast(m_config.m_home.m_zoneForecast, {}, c.periods);
+        LocalForecast screen;
+        screen.Init(Renderer(), false);
+        EXPECT_FALSE(screen.m_noText) << c.name;
+        EXPECT_TRUE(Logged(c.log)) << c.name;
+        EXPECT_DOUBLE_EQ(screen.m_totalDuration, 30.0) << "the full three pages";
+        ASSERT_EQ(screen.m_pages.size(), 3u) << c.name;
+        for (size_t p = 0; p < 3; ++p)
+            EXPECT_EQ(screen.m_pages[p].empty(), p >= c.pagesWithText) << c.name << " page " << p;
+        EXPECT_EQ(screen.m_pages[0].front().rfind(c.first, 0), 0u) << c.name;
+        const Shot frame = Frame(screen, c.name);
+        ExpectTitleArea(frame);
+        EXPECT_GT(LinePixels(frame, 0), 150) << c.name;
+    }
+}
+
 TEST_F(LocalForecastScreen, WithoutUsableForecastOnlyTheFrameShows)
 {
     struct Case
@@ -127,8 +161,6 @@ TEST_F(LocalForecastScreen, WithoutUsableForecastOnlyTheFrameShows)
         const char* log;
     };
     const Case cases[] = {
-        // Two periods only: period 3 is missing.
-        {"local_forecast_two_periods", {ThreePeriods[0], ThreePeriods[1]}, "LocalForecast::Init: no usable forecast"},
         // No period names a day: no period can be counted.
         {"local_forecast_no_day", {{"REST OF TODAY", "Cloudy."}, {"TONIGHT", "Clear."}},
          "LocalForecast::Init: no usable forecast"},

@@ -99,6 +99,31 @@ TEST_F(LocalUpdateScreen, ANowcastOfSixteenLinesPlaysThreePages)
     EXPECT_TRUE(screen.IsDone());
 }
 
+TEST_F(LocalUpdateScreen, ThreeHeadlinesAndALongTextStillGiveSevenLinesAPage)
+{
+    // Three two-line headlines, a blank line and 10 text lines: the lines
+    // that the last wrapped page leaves run on in pages of seven.
+    std::vector<std::string> headlines;
+    for (size_t h = 1; h <= 3; ++h)
+        headlines.push_back(LineWord(2 * h - 1, "H") + " " + LineWord(2 * h, "H"));
+    ReadNowcast(m_config.m_home.m_nowcast, headlines, Lines(10));
+    LocalUpdate screen;
+    screen.m_pageDurations = {4.0, 4.0, 4.0};
+    screen.Init(Renderer(), false);
+    ASSERT_EQ(screen.m_pageCount, 3u);
+    for (const auto& page : screen.m_pages)
+        EXPECT_LE(page.size(), 7u);
+    for (int page = 0; page < 3; ++page)
+    {
+        if (page > 0)
+            Play(screen, 4.1);
+        const Shot frame = Frame(screen, "local_update_long_page" + std::to_string(page + 1));
+        ExpectTitleArea(frame);
+        // Nothing below the seventh line, down to the lower display line.
+        EXPECT_EQ(frame.Count(DefaultTextColor, 52, FirstLineTop + 7 * LineHeight, BoxRight, 399), 0) << page;
+    }
+}
+
 TEST_F(LocalUpdateScreen, AHeadlineCentredAboveTheText)
 {
     ReadNowcast(m_config.m_home.m_nowcast, {"WIND ADVISORY UNTIL 6 PM"}, Lines(3));

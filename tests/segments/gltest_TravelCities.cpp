@@ -156,6 +156,50 @@ TEST_F(TravelCitiesScreen, SwappedColumnsShowTheHighFirst)
     EXPECT_GT(frame.Count(Segment::TitleColor, 520, 89, 570, 111), 20);
 }
 
+TEST_F(TravelCitiesScreen, ServerTextsOfThousandsOfLettersKeepToTheirPlaces)
+{
+    GiveForecasts(false);
+    WeatherForecast::ForecastInfo& first = m_config.m_travelCities[0]->m_forecast.m_days[0];
+    first.Day = std::string(6000, 'W');
+    first.High = std::string(6000, '8');
+    first.Low = std::string(6000, '1');
+    m_config.m_travelCities[1]->m_forecast.m_days[0].Low = std::string(6000, '4');
+    m_config.m_travelCities[2]->SetName(std::string(6000, 'M'));
+    const size_t flushes = BatchFlushes();
+    GraphicalTCF screen;
+    ASSERT_NO_THROW(screen.Init(Renderer(), false));
+    ASSERT_FALSE(screen.m_unavailable);
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "tcf_long_texts", 0.0);
+    EXPECT_EQ(BatchFlushes(), flushes) << "every text cut to its place";
+
+    // The title's day ends before the clock, after its last whole word: a
+    // day of one overlong word leaves "For".
+    EXPECT_EQ(screen.m_title[1], "For");
+    EXPECT_GT(frame.Count(Segment::TitleColor, 159, 53, 400, 85), 100);
+    EXPECT_EQ(frame.Count(Segment::TitleColor, 408, 53, 640, 85), 0);
+    // Each row text keeps to its room: the name before the icon, each
+    // temperature left of its anchor without reaching the other column.
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto& texts = screen.m_rows[i]->m_texts;
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_LE(TextOrigin(texts[0]).x + texts[0].font->GetStringWidth(texts[0].text, 0.0f), 262.0f) << i;
+        EXPECT_GE(TextOrigin(texts[1]).x, 418.0f - TemperatureRoom) << i;
+        EXPECT_GE(TextOrigin(texts[2]).x, 418.0f) << i;
+    }
+    EXPECT_FALSE(screen.m_rows[0]->m_texts[1].text.empty());
+    // The rows stand where they stood, their icons uncovered by text.
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_GT(RowText(frame, static_cast<int>(StartPosition(i).y)), 300) << i;
+
+    // A period's name too long for the line ends after its last whole word.
+    m_config.m_travelCities[0]->m_forecast.m_days[0].Day = "Wednesday Night";
+    GraphicalTCF longest;
+    longest.Init(Renderer(), false);
+    EXPECT_EQ(longest.m_title[1], "For Wednesday");
+}
+
 TEST_F(TravelCitiesScreen, UnavailableDataHandsOverToTheLocalForecast)
 {
     // The default locale's travel cities have no forecast yet.

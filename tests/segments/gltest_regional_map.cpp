@@ -284,6 +284,72 @@ TEST_F(RegionalMapGL, ForecastsShowTheFirstPeriodAndStaleOnesAsMissing)
     EXPECT_EQ(unavailable.Count(Temperature, 0, 90, 640, 399), 0);
 }
 
+TEST_F(RegionalMapGL, ServerTextsOfThousandsOfLettersKeepToTheirPlaces)
+{
+    GiveForecast(Add("Des Moines", DesMoines), std::string(6000, 'W'), "Rain", std::string(6000, '8'));
+    GiveForecast(Add("Cedar Rapids", CedarRapids), "Tonight", "Snow", "12");
+    const size_t flushes = BatchFlushes();
+    RegionalForecast92 screen;
+    ASSERT_NO_THROW(screen.Init(Renderer(), false));
+    Play(screen, 0.25);
+    const Shot frame = Frame(screen, "regional_forecast_long_texts");
+    EXPECT_EQ(BatchFlushes(), flushes) << "every text cut to its place";
+
+    // The period's name ends before the clock; "Cedar Rapids" comes last and
+    // gives the title, so give the long one the last word.
+    GiveForecast(*m_config.m_regionalCities[1], std::string(6000, 'W'), "Snow", "12");
+    RegionalForecast92 again;
+    again.Init(Renderer(), false);
+    const Shot titled = Frame(again, "regional_forecast_long_title");
+    EXPECT_EQ(again.m_title[1].rfind("WWW", 0), 0u);
+    EXPECT_GT(titled.Count(Segment::TitleColor, 167, 52, 400, 85), 100);
+    EXPECT_EQ(titled.Count(Segment::TitleColor, 408, 52, 640, 85), 0);
+    // The longest name of a period stays whole.
+    GiveForecast(*m_config.m_regionalCities[1], "Wednesday Night", "Snow", "12");
+    RegionalForecast92 longest;
+    longest.Init(Renderer(), false);
+    EXPECT_EQ(longest.m_title[1], "Wednesday Night");
+
+    // The long High is cut to its room, so the city keeps its icon on the map.
+    const RegionalWeatherIcon* home = IconOf(screen, "Des Moines");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->m_picture, "RegionalIcons/9209/Rain");
+    EXPECT_FALSE(home->m_temperatureText.empty());
+    EXPECT_LE(home->m_temperatureTextSize.x, RegionalForecast92::TemperatureRoom);
+    EXPECT_GT(TextPixels(frame, home->m_temperatureTextPosition, home->m_temperatureTextSize, Temperature), 10);
+}
+
+TEST_F(RegionalMapGL, AnIconIsCulledByItsWholePicture)
+{
+    // Moved down until the texts' box ends on the window's last row, the
+    // picture hangs below them: the icon must go, not be cut by the line.
+    CityRegional& city = Add("Omaha", Omaha);
+    RegionalPreview preview;
+    preview.Init(Renderer(), true);
+    RegionalWeatherIcon* icon = preview.FindCityIcon(&city);
+    ASSERT_NE(icon, nullptr);
+    const glm::vec2 picture = icon->GetSize();
+    ASSERT_GT(picture.y, 0.0f);
+    const float pictureBottom = icon->m_position.y + icon->m_drawOffset.y + picture.y;
+    const float textsBottom = icon->m_temperatureTextPosition.y + icon->m_temperatureTextSize.y;
+    ASSERT_GT(pictureBottom, textsBottom) << "the picture reaches below the texts";
+    EXPECT_FLOAT_EQ(icon->m_boundingBox.y + icon->m_boundingBox.height, pictureBottom);
+
+    // The picture's bottom on the window's last row (399): shown whole.
+    city.m_pixelOffset.y += 399 - static_cast<int>(pictureBottom);
+    preview.Init(Renderer(), true);
+    icon = preview.FindCityIcon(&city);
+    ASSERT_NE(icon, nullptr);
+    Frame(preview, "regional_bottom_touching");
+
+    // Past it, though the texts alone would still fit: dropped.
+    city.m_pixelOffset.y += 1;
+    preview.Init(Renderer(), true);
+    EXPECT_EQ(preview.FindCityIcon(&city), nullptr);
+    const Shot frame = Frame(preview, "regional_bottom_beyond");
+    EXPECT_EQ(frame.Count(CityName, 0, 90, 640, 399), 0);
+}
+
 TEST_F(RegionalMapGL, PreviewShowsEverySampleAndMovesIconsForTheMapWindow)
 {
     CityRegional& home = Add("Des Moines", DesMoines, CityRegional::FlagObservations);

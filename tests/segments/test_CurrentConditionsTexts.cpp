@@ -103,7 +103,7 @@ TEST(CurrentConditionsTexts, Visibility)
 {
     const std::pair<double, std::string> cases[] = {
         {1.0, " 1.0"}, {1.5, " 1.5"}, {2.0, "   2"}, {2.5, " 2.5"}, {10.0, "  10"},
-        {0.75, " 0.8"}, {0.0, " 0.0"}, {-1.0, ""}, {-5.0, ""}, {1e9, "32767"},
+        {0.75, " 0.8"}, {0.25, " 0.3"}, {1.25, " 1.3"}, {0.0, " 0.0"}, {-1.0, ""}, {-5.0, ""}, {1e9, "32767"},
     };
     for (const auto& [miles, value] : cases)
     {
@@ -264,13 +264,14 @@ TEST(CurrentConditionsTexts, ConditionLines)
     EXPECT_EQ(ConditionLines(font, "Mostly Cloudy", day), std::vector<std::string>{"Mostly Cloudy"});
     EXPECT_EQ(asked, 2);
 
+    // A condition that wraps shows its first line only: the icon stands
+    // where a second line would go.
     const std::vector<std::string> lines =
         ConditionLines(font, "Light Freezing Rain and Snow with Fog", night);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Light Freezing Rain and");
-    EXPECT_EQ(lines[1], "Snow with Fog");
-    for (const std::string& line : lines)
-        EXPECT_LE(font.GetStringWidth(line, 0.0f), 243.0f) << line;
+    EXPECT_LE(font.GetStringWidth(lines[0], 0.0f), 243.0f);
+    EXPECT_EQ(ConditionLines(font, std::string(6000, 'T'), night).size(), 1u);
     for (const std::string& line : ConditionLines(font, "", day))
         EXPECT_EQ(line, "");
 }

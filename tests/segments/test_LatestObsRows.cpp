@@ -44,6 +44,7 @@ TEST(LatestObsRows, Columns)
         Observed observed;
         std::string row; // after the 14 characters of "Ames"
     };
+    static const std::string longWeather(6000, 'T');
     const Case cases[] = {
         {{20.0, "Cloudy", "Cloudy", 5, 270}, " 68 Cloudy    W  5"},
         {{-5.0, "Snow", "Snow", 12, 315}, " 23 Snow      NW12"},
@@ -56,8 +57,18 @@ TEST(LatestObsRows, Columns)
         {{10.0, "", "Rain", 5, 180}, " 50           S  5"},                    // no icon: no weather word
         {{10.0, "Rain", "Rain", -1, 180}, " 50 Rain      "},                   // no wind speed: the row ends
         {{-100.0, "Rain", "Rain", 5, 180}, "    Rain      S  5"},              // no temperature
-        {{10.0, "TStorm", "Thunderstorm", 12, 90}, " 50 ThunderstormE 12"},    // 12 characters shown whole
-        {{1e6, "Rain", "Rain", 1e9, 90}, "32767 Rain      E32767"},            // wild values stay 16-bit
+        // The weather text keeps to its 10 characters, and the wind column
+        // stays where the header puts it.
+        {{10.0, "TStorm", "Thunderstorm", 12, 90}, " 50 ThunderstoE 12"},
+        {{10.0, "Mix", "FzRa/Sleet", 0, 0}, " 50 FzRa/SleetCalm"},
+        {{10.0, "TStorm", longWeather.c_str(), 12, 90}, " 50 TTTTTTTTTTE 12"},
+        // A temperature beyond its 3 characters, or a wind beyond 5, is no
+        // reading: left out.
+        {{1e6, "Rain", "Rain", 1e9, 90}, "    Rain      "},
+        {{10.0, "Rain", "Rain", 999, 45}, " 50 Rain      NE999"},
+        {{10.0, "Rain", "Rain", 1000, 45}, " 50 Rain      "},
+        {{-80.0, "Rain", "Rain", 5, 90}, "    Rain      E  5"}, // -112 F
+        {{-70.0, "Rain", "Rain", 5, 90}, "-94 Rain      E  5"},
     };
     for (const Case& c : cases)
     {

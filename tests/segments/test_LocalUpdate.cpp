@@ -82,6 +82,9 @@ TEST(LocalUpdateReflow, PagesKeepSevenLinesAndPassTheRestOn)
         {"16 lines", {8, 8}, {7, 7, 2}},
         {"30 lines", {8, 8, 8, 6}, {7, 7, 7, 7, 2}},
         {"carry fills a short page", {8, 3}, {7, 4}},
+        // What the last page leaves runs on seven lines a page too.
+        {"a long last page", {17}, {7, 7, 3}},
+        {"a long carry after the last page", {7, 7, 24}, {7, 7, 7, 7, 7, 3}},
     };
     for (const Case& c : cases)
     {
@@ -175,6 +178,21 @@ TEST_F(LocalUpdatePages, HeadlinesOpenTheFirstPageCentred)
     EXPECT_EQ(TrimmedLines(Page(first.begin() + 3, first.end())), LinesOf(1, 4));
     EXPECT_EQ(TrimmedLines(m_screen.m_pages[1]), LinesOf(5, 2));
     EXPECT_EQ(m_screen.m_pageCount, 2u);
+}
+
+TEST_F(LocalUpdatePages, ManyHeadlinesStillGiveSevenLinesAPage)
+{
+    std::vector<std::string> headlines;
+    for (size_t i = 1; i <= 60; ++i)
+        headlines.push_back(LineWord(i, "H"));
+    m_screen.BuildPages(Lines(3), headlines);
+    ASSERT_GT(m_screen.m_pages.size(), 3u);
+    for (const Page& page : m_screen.m_pages)
+        EXPECT_LE(page.size(), 7u);
+    EXPECT_EQ(m_screen.m_pageCount, 3u);
+    // Headlines, the blank line and the text, in order.
+    const Page all = AllLines(m_screen.m_pages);
+    EXPECT_EQ(TrimmedLines(Page(all.end() - 3, all.end())), LinesOf(1, 3));
 }
 
 TEST_F(LocalUpdatePages, ThePreviewFitsOnePage)

@@ -31,3 +31,40 @@ TEST(ScreenText, RowsBeginByTheirAlignment)
     for (const Case& c : cases)
         EXPECT_EQ(TextOrigin(c.row), c.origin) << c.row.text << " " << static_cast<int>(c.row.align);
 }
+
+TEST(ScreenText, TextsAreCutToTheirRoom)
+{
+    // Glyphs 10 px wide, blanks 5.
+    Quorin::SpriteFont font;
+    PresentationTest::LoadMetricsFont(font);
+    struct Case
+    {
+        std::string text;
+        float spacing;
+        float width;
+        std::string fitted;
+        std::string words;
+    };
+    const std::string huge(6000, 'W');
+    const Case cases[] = {
+        {"Tonight", 0.0f, 1000.0f, "Tonight", "Tonight"},
+        {"", 0.0f, 50.0f, "", ""},
+        {"ABCDEF", 0.0f, 0.0f, "", ""},
+        {huge, 0.0f, 100.0f, std::string(10, 'W'), std::string(10, 'W')},
+        {"For Wednesday Night", 0.0f, 100.0f, "For Wednes", "For"},
+        {"For Wednesday Night", 0.0f, 150.0f, "For Wednesday Ni", "For Wednesday"},
+        {"For Wednesday Night", 0.0f, 135.0f, "For Wednesday ", "For Wednesday"},
+        // The letter spacing is measured as drawn: 2 px more per letter.
+        {"ABCDEF", 2.0f, 40.0f, "ABC", "ABC"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 20) + " " + std::to_string(c.width));
+        const std::string fitted = FitToWidth(font, c.text, c.spacing, c.width);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_LE(font.GetStringWidth(fitted, c.spacing), c.width);
+        EXPECT_GT(font.GetStringWidth(c.text.substr(0, fitted.size() + 1), c.spacing),
+                  fitted.size() < c.text.size() ? c.width : -1.0f);
+        EXPECT_EQ(FitWordsToWidth(font, c.text, c.spacing, c.width), c.words);
+    }
+}

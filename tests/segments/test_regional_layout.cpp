@@ -68,6 +68,34 @@ TEST(RegionalIconLayout, TextsCentreTheNameAndHangTheTemperatureBelowLeft)
     }
 }
 
+TEST(RegionalIconLayout, TheBoxCoversTheWholePicture)
+{
+    struct Case
+    {
+        glm::vec2 pictureSize;
+        Box box;
+    };
+    const glm::vec2 anchor(100.0f, 100.0f);
+    const Case cases[] = {
+        // No picture (a city without data): the texts' box.
+        {{0, 0}, {62, 92, 108, 40}},
+        // A picture at (95,106) reaching below the temperature and past the
+        // assumed width.
+        {{80, 60}, {62, 92, 113, 74}},
+        // A small picture inside the texts' box changes nothing.
+        {{20, 20}, {62, 92, 108, 40}},
+    };
+    for (const Case& c : cases)
+    {
+        const IconTexts texts =
+            LayOutTexts(anchor, glm::vec2(-5.0f, 6.0f), glm::vec2(40, 16), glm::vec2(30, 20), c.pictureSize);
+        EXPECT_FLOAT_EQ(texts.box.x, c.box.x) << c.pictureSize.x;
+        EXPECT_FLOAT_EQ(texts.box.y, c.box.y) << c.pictureSize.x;
+        EXPECT_FLOAT_EQ(texts.box.width, c.box.width) << c.pictureSize.x;
+        EXPECT_FLOAT_EQ(texts.box.height, c.box.height) << c.pictureSize.x;
+    }
+}
+
 TEST(RegionalIconLayout, OnlyABoxWhollyInsideTheMapWindowIsShown)
 {
     struct Case

@@ -64,7 +64,8 @@ enum class SpriteBatchState : int
     End = 2,
 };
 
-// Most glyphs of one pass (4 vertices each, numbered by 16-bit indices).
+// Most glyphs of one upload (4 vertices each, numbered by 16-bit indices); a
+// pass that draws more is drawn in parts of this size.
 constexpr size_t MaxGlyphsPerBatch = 16382;
 
 // Pure part of SpriteBatch::End: writes the vertices and indices of the
@@ -123,6 +124,8 @@ public:
     size_t GetGlyphCount() const { return m_glyphCount; }
     size_t GetCapacity() const { return m_glyphStore.size(); }
     size_t GetBatchCount() const { return m_batchCount; }
+    // Parts drawn early because the batch was full, since construction.
+    size_t GetFlushCount() const { return m_flushCount; }
     const std::vector<RenderBatch>& GetBatches() const { return m_batches; }
     const std::vector<Vertex>& GetVertexData() const { return m_vertexData; }
     const std::vector<uint16_t>& GetIndexData() const { return m_indexData; }
@@ -138,6 +141,10 @@ private:
     void Resize(size_t capacity);
     void CreateVertexArray();
     void UploadBuffers();
+    void SortAndUpload();
+    void DrawBatches();
+    // Draws the glyphs held so far and empties the batch; the pass goes on.
+    void Flush();
 
     uint32_t m_vertexBuffer = 0;
     uint32_t m_vao = 0;
@@ -154,6 +161,7 @@ private:
     size_t m_glyphCount = 0;
     size_t m_batchCount = 0;
     int m_indicesPerGlyph = 6;
+    size_t m_flushCount = 0;
     SpriteBatchState m_state = SpriteBatchState::Done;
 };
 

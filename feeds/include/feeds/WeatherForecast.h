@@ -43,6 +43,9 @@ public:
 
         // Seven labelled lines on standard output.
         void Print() const;
+        // Cuts every text to the sane length of a reply's field (logged):
+        // the screens lay these texts out.
+        void BoundTexts();
 
         template <class Archive>
         void save(Archive& archive, const std::uint32_t /*version*/) const

@@ -132,6 +132,10 @@ public:
     // (FlagNoData in a metrics reply): the report is unusable.
     uint8_t m_noData = 0;
 
+    // Cuts every text field to the sane length of a reply's field (logged):
+    // the screens lay these texts out.
+    void BoundTexts();
+
 private:
     static constexpr std::chrono::seconds UpdateInterval{600};
     void InitialValues();

@@ -9,8 +9,8 @@
 // The report is read once, in Init; what the screen shows is that snapshot.
 //
 // The report comes from the data server: an icon name that the icon table or
-// the archive lacks shows "No Report Available" and is logged, instead of
-// ending the program.
+// the archive lacks is logged and the report shown without an icon (as one
+// that names none), instead of ending the program.
 #pragma once
 
 #include <string>
@@ -60,8 +60,8 @@ public:
     // Fills m_icons.
     virtual void BuildIconTable() = 0;
 
-    // True when the screen shows the unavailable form: no usable report, or
-    // an icon that cannot be shown, and not a preview.
+    // True when the screen shows the unavailable form: no usable report and
+    // not a preview.
     bool ShowsNoReport() const;
 
     WeatherIconTable m_icons;
@@ -72,7 +72,7 @@ public:
     // The key into m_icons of the icon shown; empty when none is.
     std::string m_iconName;
     bool m_preview = false;
-    // The report's icon could not be found or loaded: the report is not shown.
+    // The report's icon could not be found or loaded: it is shown without.
     bool m_iconFailed = false;
 
 private:

@@ -56,8 +56,9 @@ CurrentConditionsTexts CurrentConditionsFromReport(const WeatherReport& report);
 // The fixed sample texts of the preview.
 CurrentConditionsTexts CurrentConditionsPreview();
 
-// The condition text wrapped into the 243 px wide box of the screen (40 px a
-// line, first page only), each line trimmed; a first line of exactly "Clear"
-// reads "Sunny" while the city is not dark (asked only then: the test logs).
+// The condition text wrapped into the 243 px wide box of the screen, of
+// which the first line is shown (the icon stands below it), trimmed; a first
+// line of exactly "Clear" reads "Sunny" while the city is not dark (asked
+// only then: the test logs).
 std::vector<std::string> ConditionLines(const Quorin::SpriteFont& font, const std::string& condition,
                                         const std::function<bool()>& isDark);

@@ -51,6 +51,11 @@ public:
     static constexpr const char* TilePrefix = "Regional/map";
     static constexpr const char* MapLayerName = "regional map";
     static constexpr const char* IconLayerPrefix = "regional weather icon ";
+    // Room of a city's temperature text left of its anchor, and of the
+    // forecast screen's second title line (at x 167), which ends before the
+    // clock (at x 410).
+    static constexpr float TemperatureRoom = 90.0f;
+    static constexpr float ForecastTitleRoom = 239.0f;
 
     // iconSet: the folder of the icon pictures under "RegionalIcons/".
     GraphicalRegionalSegment(const std::string& iconSet, uint16_t viewHeight, const std::string& title1,

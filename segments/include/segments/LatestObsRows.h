@@ -1,6 +1,8 @@
 // The rows of the latest-observations screen, built without any drawing:
 // one text per observation city in fixed character columns (city 14,
-// temperature 4, weather at least 10, wind usually 4), under one header.
+// temperature 4, weather 10, wind usually 4, at most 5), under one header. A
+// text never runs into the next column: the city and the weather are cut to
+// theirs, and a temperature or wind too long for its column is left out.
 #pragma once
 
 #include <string>

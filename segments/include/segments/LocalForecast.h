@@ -4,10 +4,10 @@
 // seven lines, the zone's headlines first, framed by stars.
 //
 // A period's text runs on into the next page when it does not fit, behind a
-// blank line; what is left after the third page is not shown. Without a
-// usable zone forecast (bad data, or a product that lacks one of the three
-// periods) the screen shows its titles, the blue box and the NOAA logo with
-// no page text for its full time.
+// blank line; what is left after the third page is not shown. A product that
+// lacks period 2 or 3 shows the periods it has. Without a usable zone
+// forecast (bad data, or no first period) the screen shows its titles, the
+// blue box and the NOAA logo with no page text for its full time.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +51,8 @@ public:
     static Pages ComposePages(Page pending, const std::vector<Pages>& periods);
 
     // The pages of the periods' texts, the headlines framed by stars before
-    // them (ComposePages). Needs the data font's glyphs only.
+    // them (ComposePages); an empty text is a missing period, which gives no
+    // lines. Needs the data font's glyphs only.
     void BuildPages(const std::vector<std::string>& headlines, const std::vector<std::string>& periodTexts);
     // The text wrapped into the NWS text box in the data font.
     Pages WrapPeriod(const std::string& text) const;

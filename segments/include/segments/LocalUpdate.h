@@ -51,7 +51,8 @@ public:
 
     // Lets the pages run on: a page keeps the lines that fit boxHeight at
     // lineHeight pixels each, and passes the rest to the top of the next
-    // page; what is left after the last page becomes one more page.
+    // page; what is left after the last page becomes further pages of as
+    // many lines.
     static void ReflowPages(Quorin::SpriteFont::Pages& pages, float boxHeight, float lineHeight);
 
     // "tarnixsmalla" after Init: the header's font.

@@ -5,7 +5,8 @@
 // An icon is placed by its anchor, a screen pixel derived from the city's map
 // pixel: the city name is centred on the anchor, the temperature ends 8
 // pixels left of it and begins 12 pixels below it, and the picture sits at
-// the anchor plus the icon's offset. The box around all of it decides
+// the anchor plus the icon's offset. The box around all of it (texts and the
+// whole picture) decides
 // culling: an icon is shown only when the whole box lies inside the map
 // window, so no icon is ever cut off at the window's edge.
 #pragma once
@@ -49,9 +50,11 @@ glm::ivec2 IconAnchor(const glm::vec2& mapLayerPosition, const glm::ivec2& cityM
                       const glm::ivec2& viewOrigin, const glm::ivec2& cityOffset);
 
 // Text places and box of an icon at the anchor, from the measured sizes
-// (width, height) of the city name and of the temperature.
+// (width, height) of the city name and of the temperature; the box also
+// covers the picture (one frame of pictureSize at anchor + iconOffset) when
+// there is one.
 IconTexts LayOutTexts(const glm::vec2& anchor, const glm::vec2& iconOffset, const glm::vec2& citySize,
-                      const glm::vec2& temperatureSize);
+                      const glm::vec2& temperatureSize, const glm::vec2& pictureSize = glm::vec2(0.0f));
 
 // True when all four corners of the box, truncated to whole pixels, lie in
 // the rectangle, both edges included.

@@ -43,6 +43,14 @@ struct ScreenText
 // measured width, a centred one at its centre minus half its width.
 glm::vec2 TextOrigin(const ScreenText& item);
 
+// The longest beginning of text that measures at most width in the font with
+// that letter spacing (possibly empty). Server texts are cut with it to what
+// their box on the screen can show; linear in the part that fits.
+std::string FitToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width);
+// FitToWidth that ends a cut text after its last whole word where it has one
+// (for titles: "For Wednesday", not "For Wednesday Ni").
+std::string FitWordsToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width);
+
 // Every row with a text and a font, in table order, into the shared text
 // texture (Segment::DrawText, plain shadow).
 void DrawScreenTexts(Segment& segment, Quorin::RenderManager& renderer, const std::vector<ScreenText>& table);

@@ -139,6 +139,8 @@ private:
     void AddRow(Quorin::RenderManager& renderer, const std::string& name,
                 const WeatherForecast::ForecastInfo& period);
     void MoveRows(const glm::vec2& movement);
+    // The second title line: "For " and the day, cut before the clock.
+    void SetDayTitle(const std::string& day);
     // Past the notice, the local forecast plays in this screen's place.
     bool ShowsLocalForecast() const;
     // The scroll runs at this moment (not held, not before or after it).

@@ -81,6 +81,9 @@ constexpr const char* Title2Prefix = "For ";
 constexpr glm::vec2 Title1Position{158.0f, 25.0f};
 constexpr glm::vec2 Title2Position{159.0f, 53.0f};
 constexpr float TitleSpacing = 1.21f;
+// The second title line, whose day comes from the server, ends before the
+// clock (at x 410).
+constexpr float Title2Room = 247.0f;
 
 // The title box grows over the column headers; the line's top divider
 // moves down by one pixel.
@@ -127,6 +130,12 @@ std::vector<ScreenText> ScreenTextsFor(bool swapped, bool unavailable, Quorin::S
 // left at (0, 0), then the first and the second temperature (the low first
 // unless swapped) right-aligned at (418, -1) and (481, -1).
 std::vector<ScreenText> RowTexts(const std::string& name, const WeatherForecast::ForecastInfo& period, bool swapped);
+// Room of the row's texts, in RowTexts' order: the name ends before the icon
+// (at 262), each temperature keeps to the 60 pixels left of its anchor.
+constexpr float NameRoom = 256.0f;
+constexpr float TemperatureRoom = 60.0f;
+// Gives the row's texts the font and cuts each to its room.
+void FitRowTexts(std::vector<ScreenText>& texts, Quorin::SpriteFont& font);
 
 // ---- the timeline ----
 

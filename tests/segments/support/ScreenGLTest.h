@@ -94,6 +94,10 @@ protected:
         return shot;
     }
 
+    // Parts the sprite batch has drawn early because it was full: a screen
+    // that cuts its texts to their boxes never fills it.
+    size_t BatchFlushes() { return Renderer().m_currentBatch->GetFlushCount(); }
+
     static void Write(const Shot& shot, const std::string& name)
     {
         const std::string file = "segments_" + name + ".png";
