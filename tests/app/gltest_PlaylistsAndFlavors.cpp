@@ -4,6 +4,7 @@
 // and deleted, segments added from the catalogue with their preview, layouts,
 // durations and on/off time lists.
 #include <cmath>
+#include <cstdio>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <imgui_internal.h>
 #include <sndfile.h>
 
+#include "app/ProfileFile.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
 #include "presentation/SegmentFactory.h"
@@ -347,6 +349,61 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
     ASSERT_TRUE(gui->Click("Confirm Delete Flavor", {"Yes"}));
     ASSERT_EQ(profile.m_flavors.size(), 1u);
     EXPECT_STREQ(profile.m_flavors[0]->m_name, "Zed");
+}
+
+// The play button of a segment's narration plays it from the archive. A
+// narration the archive does not hold (a profile written elsewhere) cannot
+// end the program: the error is told, the window goes on, and the edits
+// made before it are saved when the program closes.
+TEST_F(ProfileEditorTest, NarrationPlayButtonAndAnErrorThatDoesNotEndTheProgram)
+{
+    SeedCompleteLocale();
+    ProfileData& profile = simulator->m_profile;
+    auto flavor = std::make_shared<Flavor>();
+    std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", "Narrated");
+    flavor->m_layouts[0].push_back(SegmentPrototypes().at(segment_key::CurrentConditions)->CreateNewDerived());
+    Segment& segment = *flavor->m_layouts[0][0];
+    ASSERT_GE(segment.m_narrationChoices.size(), 2u);
+    profile.m_flavors = {flavor};
+    OnlyProfileSection("Flavors");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
+    const char* narrationName = nullptr;
+    NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
+    ASSERT_TRUE(gui->ChooseCombo("SegEditContainer", "Narration", 1, narrationName));
+    ASSERT_EQ(segment.m_narration, segment.m_narrationChoices[1]);
+    ASSERT_FALSE(segment.m_narration.empty());
+
+    const ImTextureID play = reinterpret_cast<ImTextureID>(simulator->m_textures.controlPlay->GetHandle());
+    const ImGuiID playButton = gui->PictureButtonId("SegEditContainer", "playnarration", play);
+    ASSERT_TRUE(gui->ClickId(playButton));
+    ASSERT_NE(simulator->m_narrationPreview, nullptr);
+    EXPECT_TRUE(simulator->m_narrationPreview->IsPlaying());
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
+
+    // An edit, then a narration that the archive lacks.
+    ASSERT_TRUE(gui->Type("SegEditContainer", {"Duration (sec)##flavor"}, "42"));
+    simulator->m_narrationPreview.reset();
+    segment.m_narration = "_99_NOT_IN_ARCHIVE";
+    ASSERT_TRUE(gui->ClickId(playButton));
+    gui->Frame();
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
+    EXPECT_TRUE(gui->PopupOpen("Something went wrong"));
+    EXPECT_EQ(apptest::CountLogLines("Error in the configuration window"), 1u);
+    Screenshot("editing_error");
+    ASSERT_TRUE(gui->Click("Something went wrong", {"OK##editingerror"}));
+    EXPECT_FALSE(gui->PopupOpen("Something went wrong"));
+    // The window works on.
+    ASSERT_TRUE(gui->Type("SegEditContainer", {"Duration (sec)##flavor"}, "43"));
+    EXPECT_DOUBLE_EQ(segment.m_duration, 43.0);
+
+    simulator->m_profile.m_defaultLocalePath = directory.File("narrated.zqx");
+    EXPECT_FALSE(simulator->CloseSequence());
+    ProfileData saved;
+    ASSERT_TRUE(ReadProfileFile(directory.File("profile.dat"), saved).success);
+    ASSERT_EQ(saved.m_flavors.size(), 1u);
+    EXPECT_STREQ(saved.m_flavors[0]->m_name, "Narrated");
+    EXPECT_DOUBLE_EQ(saved.m_flavors[0]->m_layouts[0][0]->m_duration, 43.0);
 }
 
 } // namespace

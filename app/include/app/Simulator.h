@@ -257,6 +257,14 @@ public:
     int AdvanceTime();
     // One fixed tick of dt = 1/32 s.
     void Update(double dt);
+    // The GUI work of the states in which the user edits the locale and the
+    // profile (the configuration window and the two map windows). An
+    // exception from one of their widgets does not end the program: the
+    // frame's windows are closed, the error is shown over them and every
+    // edit stays in memory, to be saved by the close sequence as usual.
+    void EditingWindows();
+    // The notice of such an error, while it is not dismissed.
+    void EditingErrorNotice();
     // Rethrows a worker thread's failure on the main thread.
     void CheckThreadException();
     // Called on a failing worker thread with the thread's name.
@@ -711,6 +719,7 @@ public:
     TimerReader m_timerReader;
     uint64_t m_timerFrequency = 0;
     std::string m_saveErrorText;            // shown by the save-failure dialogs
+    std::string m_editingError;             // the last error of an editing window, until dismissed
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
     SettingsBackup m_settingsBackup;        // settings files that did not load
     Quorin::Audio::OutputMode m_soundOutput;
