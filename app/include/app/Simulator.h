@@ -565,6 +565,14 @@ public:
     // The finder's search around the position: candidates, distances, and a
     // capability download for every station without a fresh report.
     void SearchNearbyStations(StationSearch& search, const glm::vec2& position);
+    // Whether the search kept for that reference position was made at
+    // another place than where the position is now: the callers that share
+    // it (the two observation-city sub-sections share the home's) search
+    // again before they show it.
+    bool StationSearchStale(const glm::vec2* longLat) const;
+    // Opens "Nearby observing stations" beside the item just drawn (the
+    // button that asks for it).
+    void OpenStationFinder();
     // "Redownload": every cached report again, in metrics mode.
     void RedownloadStationReports(StationSearch& search);
     // Forgets the cached previews of a segment kind (the Flavors section
@@ -699,6 +707,10 @@ public:
     std::map<const glm::vec2*, std::unique_ptr<StationSearch>> m_stationSearches;
     std::map<std::string, std::unique_ptr<StationReport>> m_stationReports;
     bool m_outdatedNoticeShown = false;
+    // The button that opened the finder (its corners), which the finder
+    // stands beside.
+    glm::vec2 m_stationFinderButtonMin{0.0f, 0.0f};
+    glm::vec2 m_stationFinderButtonMax{0.0f, 0.0f};
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
     std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
