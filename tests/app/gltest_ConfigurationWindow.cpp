@@ -157,6 +157,46 @@ TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
     EXPECT_EQ(gui->FindWindow("regcities"), nullptr);
 }
 
+// With "Manual Edit" on, a home moved out of coverage and back is no dead
+// end: the coverage follows the position, typed codes or not, also after the
+// locale was read again while the home was out.
+TEST_F(ConfigurationWindowTest, ManualEditHomeMovedOutOfCoverageAndBack)
+{
+    SeedCompleteLocale();
+    CityHome& home = simulator->m_config.m_home;
+    const std::string state = home.m_state;
+    OnlySection("Local");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("hcinfo", {"Manual Edit"}));
+    ASSERT_EQ(home.m_manualEdit, 1);
+
+    ASSERT_TRUE(gui->Type("hclonglat", {"Longitude"}, "-70"));
+    ASSERT_TRUE(gui->Type("hclonglat", {"Latitude"}, "30"));
+    gui->Frame();
+    ASSERT_EQ(simulator->FindZone(home.m_longLat), nullptr);
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    // As after the next read of the locale.
+    simulator->m_localeChanged = true;
+    gui->Frames(2);
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    Screenshot("manual_edit_out_of_coverage");
+
+    ASSERT_TRUE(gui->Type("hclonglat", {"Longitude"}, "-93.6091"));
+    ASSERT_TRUE(gui->Type("hclonglat", {"Latitude"}, "41.6005"));
+    gui->Frame();
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+    EXPECT_EQ(home.m_manualEdit, 1);
+    EXPECT_EQ(home.m_state, state);
+    ASSERT_NE(gui->FindWindow("hcinfo"), nullptr);
+    ASSERT_TRUE(gui->Click("hcinfo", {"Manual Edit"}));
+    EXPECT_EQ(home.m_manualEdit, 0);
+    Screenshot("manual_edit_back_in_coverage");
+    OnlySection("");
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    EXPECT_EQ(simulator->m_state, AppState::LoadingSimulation);
+}
+
 TEST_F(ConfigurationWindowTest, FindCityByZipSetsTheHomeCityAndItsCodes)
 {
     simulator->m_config.m_regionalMapOffset = glm::ivec2(5, 6);

@@ -527,6 +527,17 @@ public:
     //      MapOptionsWindow.cpp, TravelCitiesConfig.cpp, LocalRadarConfig.cpp,
     //      RadarMapCenterWindow.cpp, SegmentPreviews.cpp) ----
     void HomeCityConfig();
+    // What follows every move of the home city, wherever it was moved (the
+    // Local section, the map options window): the radar tiles and the
+    // previews of the old place are dropped, the bulletin presentations
+    // ended, the coverage flag recomputed for the new position and, unless
+    // the codes are typed by hand, the codes derived from the shapes.
+    void HomePositionChanged();
+    // Whether the home city's codes differ from those last seen (the digest
+    // in the home city, which then takes the present codes).
+    bool HomeCodesChanged();
+    // Drops what was downloaded or presented for the home city's old codes.
+    void InvalidateHomeData();
     void CCCitiesConfig();
     void LOCitiesConfig();
     void RegionalCitiesConfig();
