@@ -207,6 +207,60 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
 }
 
+// A file that is no sound: "Cannot read audio file", 400 pixels wide with a
+// red title and "OK##songerror", as high as that error's text and the room
+// for its title and button. An entry without a song has no tooltip.
+TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    std::ofstream(music / "noise.ogg") << "not a song at all";
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    const std::shared_ptr<Season> spring = profile.m_seasons[1];
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_EQ(spring->m_playlist.size(), 1u);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "<Untitled>")));
+
+    // The pointer on the entry: no tooltip.
+    const ImGuiWindow* list = gui->FindWindow("songlist");
+    ASSERT_NE(list, nullptr);
+    const ImVec2 onRow(list->DC.CursorStartPos.x + 4.0f,
+                       list->DC.CursorStartPos.y + ImGui::GetTextLineHeightWithSpacing() * 0.5f);
+    for (int i = 0; i < 3; ++i)
+        gui->Frame([&](ImGuiIO& io) { io.MousePos = onRow; });
+    ASSERT_EQ(ImGui::GetCurrentContext()->HoveredWindow, list);
+    const ImGuiWindow* tooltip = gui->FindWindow("##Tooltip_00");
+    EXPECT_TRUE(tooltip == nullptr || !tooltip->Active);
+
+    for (const fs::path& file : {music / "noise.ogg", music / "missing.ogg"})
+    {
+        SCOPED_TRACE(file.string());
+        Song probe(file.string());
+        probe.Load();
+        ASSERT_TRUE(probe.HasError());
+        ASSERT_TRUE(gui->Click("songcontrols", {"Assign Song..."}));
+        ASSERT_TRUE(gui->PopupOpen("Choose audio file"));
+        ASSERT_TRUE(gui->Type("Choose audio file", {"Path"}, file.string()));
+        ASSERT_TRUE(gui->Click("Choose audio file", {"OK##loadfile"}));
+        gui->Frames(2);
+        ASSERT_TRUE(gui->PopupOpen("Cannot read audio file"));
+        const ImGuiWindow* modal = gui->FindWindow("Cannot read audio file");
+        ASSERT_NE(modal, nullptr);
+        const float wrap = 400.0f - 2.0f * ImGui::GetStyle().WindowPadding.x;
+        EXPECT_FLOAT_EQ(modal->Size.x, 400.0f);
+        EXPECT_FLOAT_EQ(modal->Size.y, ImGui::CalcTextSize(probe.m_errorText.c_str(), nullptr, false, wrap).y + 75.0f);
+        const apptest::Frame frame = Screenshot(file.stem().string() == "noise" ? "audio_error" : "audio_missing");
+        EXPECT_GT(frame.CountColor(RGBAColor{204, 0, 0, 255}), 1000u);
+        ASSERT_TRUE(gui->Click("Cannot read audio file", {"OK##songerror"}));
+        EXPECT_FALSE(gui->PopupOpen("Cannot read audio file"));
+        EXPECT_EQ(spring->m_playlist[0].song, nullptr);
+    }
+}
+
 TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
 {
     ProfileData& profile = simulator->m_profile;
