@@ -3,6 +3,7 @@
 #include "app/Simulator.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include <imgui.h>
@@ -21,6 +22,9 @@ const ImVec4 CreditHighlight{1.0f, 0.8f, 0.2f, 1.0f};
 const ImVec4 CreditDim{0.7f, 0.7f, 0.7f, 1.0f};
 const ImVec4 WordmarkCard{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float WordmarkCardRounding = 4.0f;
+// Made for the full intro screen; a little smaller here, where they are
+// credits among the text.
+constexpr float WordmarkScale = 0.75f;
 
 struct LibraryLicence
 {
@@ -72,10 +76,12 @@ void Wordmark(const std::shared_ptr<Quorin::GLTexture>& picture)
     if (picture == nullptr)
         return;
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 size(static_cast<float>(picture->m_width), static_cast<float>(picture->m_height));
+    const ImVec2 size(static_cast<float>(picture->m_width) * WordmarkScale,
+                      static_cast<float>(picture->m_height) * WordmarkScale);
     ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y),
                                               ImGui::GetColorU32(WordmarkCard), WordmarkCardRounding);
-    GuiPicture(picture);
+    ImGui::Image(reinterpret_cast<ImTextureID>(picture->GetHandle()), size, ImVec2(0.0f, 1.0f),
+                 ImVec2(1.0f, 0.0f));
 }
 
 } // namespace

@@ -344,8 +344,8 @@ TEST_F(ProfileSectionsTest, AboutShowsVersionSupportersAndLicences)
     gui->Frame();
     const apptest::Frame about = Screenshot("about");
     // The library wordmarks (dark text made for the intro's white) stand on
-    // white cards: 144,000 pixels for the four, less their text.
-    EXPECT_GT(about.CountColor(RGBAColor{255, 255, 255, 255}), 90000u);
+    // white cards: 81,000 pixels for the four at 3/4 size, less their text.
+    EXPECT_GT(about.CountColor(RGBAColor{255, 255, 255, 255}), 50000u);
     ASSERT_TRUE(gui->Click("Configuration", {"Past supporters..."}));
     EXPECT_TRUE(gui->PopupOpen("Past supporters"));
     gui->Frame();
