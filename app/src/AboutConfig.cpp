@@ -3,11 +3,14 @@
 #include "app/Simulator.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
 
 #include <imgui.h>
 
 #include "app/GuiWidgets.h"
 #include "app/ProgramVersion.h"
+#include "engine/GLTexture.h"
 
 namespace
 {
@@ -17,6 +20,11 @@ constexpr const char* SupportersTitle = "Past supporters";
 constexpr const char* LicencesTitle = "Licenses";
 const ImVec4 CreditHighlight{1.0f, 0.8f, 0.2f, 1.0f};
 const ImVec4 CreditDim{0.7f, 0.7f, 0.7f, 1.0f};
+const ImVec4 WordmarkCard{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float WordmarkCardRounding = 4.0f;
+// Made for the full intro screen; a little smaller here, where they are
+// credits among the text.
+constexpr float WordmarkScale = 0.75f;
 
 struct LibraryLicence
 {
@@ -60,6 +68,22 @@ constexpr std::array<const char*, 4> Supporters{{
     "Every viewer who wrote in about a city that was missing.",
 }};
 
+// The library wordmarks are made for the intro, which shows them on white:
+// dark text on a clear background, next to invisible on this window's dark
+// grey. Here each stands on a white card of its own size, as in the intro.
+void Wordmark(const std::shared_ptr<Quorin::GLTexture>& picture)
+{
+    if (picture == nullptr)
+        return;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size(static_cast<float>(picture->m_width) * WordmarkScale,
+                      static_cast<float>(picture->m_height) * WordmarkScale);
+    ImGui::GetWindowDrawList()->AddRectFilled(at, ImVec2(at.x + size.x, at.y + size.y),
+                                              ImGui::GetColorU32(WordmarkCard), WordmarkCardRounding);
+    ImGui::Image(reinterpret_cast<ImTextureID>(picture->GetHandle()), size, ImVec2(0.0f, 1.0f),
+                 ImVec2(1.0f, 0.0f));
+}
+
 } // namespace
 
 void Simulator::AboutConfig()
@@ -82,12 +106,12 @@ void Simulator::AboutConfig()
     ImGui::Text("the National Weather Service and its forecast offices");
     ImGui::TextColored(CreditDim, "Sound, pictures and windows through the libraries listed under Licenses.");
     // Two wordmarks a line: four side by side pass the narrowest window.
-    GuiPicture(m_textures.logoFmod);
+    Wordmark(m_textures.logoFmod);
     ImGui::SameLine();
-    GuiPicture(m_textures.logoOpenGL);
-    GuiPicture(m_textures.logoCurl);
+    Wordmark(m_textures.logoOpenGL);
+    Wordmark(m_textures.logoCurl);
     ImGui::SameLine();
-    GuiPicture(m_textures.logoCpp);
+    Wordmark(m_textures.logoCpp);
 
     if (ImGui::Button("Past supporters..."))
         ImGui::OpenPopup(SupportersTitle);

@@ -38,7 +38,6 @@ const ASOSInfo* FindStationById(const std::vector<const ASOSInfo*>& byId, const 
 void Simulator::CCCitiesConfig()
 {
     static int choice = 0;
-    static glm::vec2 lastSearchPosition{0.0f, 0.0f};
     static char stationIds[2][StationIdSize] = {};
     static const CapabilityColumns columns =
         CapabilityColumnsOf({WeatherReport::FlagDewpoint, WeatherReport::FlagTemperature,
@@ -74,9 +73,11 @@ void Simulator::CCCitiesConfig()
         ImGui::SameLine();
         if (ImGui::Button("...##cccitypick"))
         {
-            recalculate = home != lastSearchPosition;
-            lastSearchPosition = home;
-            ImGui::OpenPopup("Nearby observing stations");
+            // The search is shared with the latest-observations cities:
+            // its place, not this sub-section's last press, tells whether
+            // it still lists the stations near the home.
+            recalculate = StationSearchStale(&home);
+            OpenStationFinder();
         }
         if (city.m_station.m_id.size() == 4)
         {

@@ -465,8 +465,9 @@ void Simulator::FlavorsConfig()
             !selectedSegment->m_narration.empty() &&
             (m_narrationPreview == nullptr || !m_narrationPreview->IsPlaying()))
         {
-            m_narrationPreview = m_sound.CreateSoundFromMemory(DataManager::GetAudio("Audio/" +
-                                                                                     selectedSegment->m_narration));
+            // The archive lookup puts the "Audio/" folder before the id itself.
+            m_narrationPreview =
+                m_sound.CreateSoundFromMemory(DataManager::GetAudio(selectedSegment->m_narration));
             m_narrationPreview->Play();
         }
         const auto at = std::find(current.begin(), current.end(), selectedSegment);

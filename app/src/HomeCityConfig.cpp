@@ -79,10 +79,7 @@ void Simulator::HomeCityConfig()
 
     bool positionChanged = home.m_longLat != previousPosition;
     previousPosition = home.m_longLat;
-    uint8_t codes[32];
-    home.HashLocationCodes(codes);
-    bool codesChanged = !ConstantTimeCompare(codes, home.m_codesDigest);
-    std::memcpy(home.m_codesDigest, codes, sizeof codes);
+    bool codesChanged = HomeCodesChanged();
 
     const bool positionSet = home.m_longLat != glm::vec2(0.0f, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, AreaRounding);
@@ -182,62 +179,12 @@ void Simulator::HomeCityConfig()
     }
 
     if (codesChanged)
-    {
-        // Bulletins, forecasts and outlooks of the old codes are no longer
-        // the home city's.
-        EndBulletinScroll();
-        LogLine("Home city data invalidated, clearing bulletin data");
-        {
-            // The bulletin poll and the scroll hand-over read and replace
-            // them under this lock.
-            std::lock_guard<std::mutex> lock(m_storeMutex);
-            m_config.m_lastScrollBulletin.reset();
-            m_config.m_lastCrawlBulletin.reset();
-        }
-        DestroyBulletinPresentations(false);
-        NWSBulletinData::ClearAll();
-        home.Expire();
-    }
-
+        InvalidateHomeData();
     if (positionChanged)
     {
-        for (const std::shared_ptr<RadarData>& radar : {m_config.m_currentRadar, m_config.m_localRadar})
-        {
-            if (radar != nullptr)
-                radar->ResetMapTiles();
-        }
-        // The screens that show the home city's place.
-        for (const int32_t kind : {segment_key::RegionalForecast, segment_key::RegionalObservations,
-                                   segment_key::CurrentRadar, segment_key::LocalRadar})
-            DropSegmentPreviews(kind);
+        HomePositionChanged();
         previewRefreshPending = true;
         lastPositionChange = TimerSeconds();
-        DestroyBulletinPresentations(false);
-        NWSBulletinData::ClearAll();
-
-        if (home.m_manualEdit == 0)
-        {
-            // The codes changed here are noticed by the digest on the next
-            // frame, which then drops the old place's data.
-            const NWSZone* zone = FindZone(home.m_longLat);
-            const NWSZone* county = FindCounty(home.m_longLat);
-            if (zone != nullptr)
-            {
-                ResetTextBuffer(home.m_zone, zone->number);
-                ResetTextBuffer(home.m_state, zone->state);
-                ResetTextBuffer(home.m_cwa, zone->forecastOffice);
-            }
-            else
-            {
-                LogLine("could not find zone");
-            }
-            if (county != nullptr)
-                ResetTextBuffer(home.m_fips, county->number);
-            else
-                LogLine("could not find fips");
-            m_config.CollectIncomplete(m_incomplete);
-            home.m_outsideCoverage = (zone == nullptr || county == nullptr) ? 1 : 0;
-        }
     }
 
     if (previewRefreshPending && TimerSeconds() - lastPositionChange > PreviewRefreshDelay)
@@ -261,4 +208,76 @@ void Simulator::HomeCityConfig()
     CCCitiesConfig();
     LOCitiesConfig();
     ImGui::Unindent(SectionIndent);
+}
+
+bool Simulator::HomeCodesChanged()
+{
+    CityHome& home = m_config.m_home;
+    uint8_t codes[32];
+    home.HashLocationCodes(codes);
+    const bool changed = !ConstantTimeCompare(codes, home.m_codesDigest);
+    std::memcpy(home.m_codesDigest, codes, sizeof codes);
+    return changed;
+}
+
+void Simulator::InvalidateHomeData()
+{
+    // Bulletins, forecasts and outlooks of the old codes are no longer the
+    // home city's.
+    EndBulletinScroll();
+    LogLine("Home city data invalidated, clearing bulletin data");
+    {
+        // The bulletin poll and the scroll hand-over read and replace them
+        // under this lock.
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        m_config.m_lastScrollBulletin.reset();
+        m_config.m_lastCrawlBulletin.reset();
+    }
+    DestroyBulletinPresentations(false);
+    NWSBulletinData::ClearAll();
+    m_config.m_home.Expire();
+}
+
+void Simulator::HomePositionChanged()
+{
+    CityHome& home = m_config.m_home;
+    for (const std::shared_ptr<RadarData>& radar : {m_config.m_currentRadar, m_config.m_localRadar})
+    {
+        if (radar != nullptr)
+            radar->ResetMapTiles();
+    }
+    // The screens that show the home city's place.
+    for (const int32_t kind : {segment_key::RegionalForecast, segment_key::RegionalObservations,
+                               segment_key::CurrentRadar, segment_key::LocalRadar})
+        DropSegmentPreviews(kind);
+    DestroyBulletinPresentations(false);
+    NWSBulletinData::ClearAll();
+
+    const NWSZone* zone = FindZone(home.m_longLat);
+    const NWSZone* county = FindCounty(home.m_longLat);
+    // Coverage belongs to the position, typed codes or not: were it left
+    // alone with Manual Edit on, a home moved out of coverage and back would
+    // stay marked outside, with the sections that need it disabled and the
+    // "Manual Edit" box hidden behind the notice.
+    home.m_outsideCoverage = (zone == nullptr || county == nullptr) ? 1 : 0;
+    if (home.m_manualEdit == 0)
+    {
+        // Codes changed here are noticed by their digest (on the Local
+        // section's next frame), which then drops the old place's data.
+        if (zone != nullptr)
+        {
+            ResetTextBuffer(home.m_zone, zone->number);
+            ResetTextBuffer(home.m_state, zone->state);
+            ResetTextBuffer(home.m_cwa, zone->forecastOffice);
+        }
+        else
+        {
+            LogLine("could not find zone");
+        }
+        if (county != nullptr)
+            ResetTextBuffer(home.m_fips, county->number);
+        else
+            LogLine("could not find fips");
+    }
+    m_config.CollectIncomplete(m_incomplete);
 }

@@ -35,7 +35,6 @@ void Simulator::LOCitiesConfig()
     static bool selected[ObservationCityCount] = {};
     static int selectedCount = 0;
     static int lastClicked = -1;
-    static glm::vec2 lastSearchPosition{0.0f, 0.0f};
     static char stationIds[ObservationCityCount][StationIdSize] = {};
     static const CapabilityColumns columns =
         CapabilityColumnsOf({WeatherReport::FlagTemperature, WeatherReport::FlagHighResTemperature,
@@ -110,11 +109,12 @@ void Simulator::LOCitiesConfig()
             city.SetName(station.m_name.substr(0, ObservationNameLength));
     };
     const auto searchPressed = [&](const char* logText) {
-        const bool recalculate = home != lastSearchPosition;
-        lastSearchPosition = home;
+        // Shared with the current-conditions cities: the search's own place
+        // tells whether it still lists the stations near the home.
+        const bool recalculate = StationSearchStale(&home);
         if (recalculate)
             LogLine("%s", logText);
-        ImGui::OpenPopup("Nearby observing stations");
+        OpenStationFinder();
         return recalculate;
     };
 

@@ -7,6 +7,7 @@
 
 #include "app/FileDialog.h"
 #include "app/Paths.h"
+#include "foundation/Text.h"
 #include "presentation/SegmentFactory.h"
 
 namespace
@@ -69,11 +70,18 @@ void Simulator::LocalRadarConfig()
     ImGui::SameLine();
     if (ImGui::Button("...##radar"))
         OpenFileDialog(LogoDialogTitle, pathPair, &dialogOpen);
+    const bool dialogWasOpen = dialogOpen;
     if (FileDialog(LogoDialogTitle, &FileKinds::Png, pathPair, pictureExtensions, &dialogOpen, &browserOpen, false))
     {
         ResetTextBuffer(m_profile.m_radarLogoPath, PathField(pathPair));
         DropSegmentPreviews(segment_key::CurrentRadar);
         DropSegmentPreviews(segment_key::LocalRadar);
+    }
+    else if (dialogWasOpen && !dialogOpen)
+    {
+        // Closed without a choice: the field shows the profile's path again
+        // (the dialog types into the field's own buffer).
+        CopyStringToBuffer(m_profile.m_radarLogoPath, PathField(pathPair), PathBufferSize);
     }
 
     if (ImGui::Button("Adjust map offset..."))

@@ -86,11 +86,16 @@ OpResult Simulator::WriteLocale(const std::string& path)
 
 void Simulator::ReadLocale(const std::string& path)
 {
-    const OpResult read = LoadHMACArchive<ConfigData>(path, m_config, FileKinds::Locale);
+    // Read beside the live locale: a file whose digest is right but whose
+    // content is damaged fails half-way, and must leave neither a mix of two
+    // locales nor a mix that the exit would write over the current file.
+    ConfigData loaded;
+    const OpResult read = LoadHMACArchive<ConfigData>(path, loaded, FileKinds::Locale);
     m_settingsBackup.NoteLoad(path, read.success);
     m_localeChanged = true;
     if (read.success)
     {
+        m_config.TakeRead(loaded);
         m_profile.m_defaultLocalePath = path;
         m_config.Hash(m_savedLocaleHash.data());
     }

@@ -10,8 +10,19 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "foundation/Log.h"
+
+namespace
+{
+
+constexpr const char* EditingErrorTitle = "Something went wrong";
+constexpr float EditingErrorWidth = 400.0f;
+// The red title bar of the program's error windows.
+const ImVec4 ErrorTitleColor{0.8f, 0.0f, 0.0f, 1.0f};
+
+} // namespace
 
 void Simulator::MainLoop()
 {
@@ -70,18 +81,14 @@ bool Simulator::RunPass()
     switch (m_state)
     {
     case AppState::Configuration:
-        ConfigurationWindow();
+    case AppState::MapOptions:
+    case AppState::RadarMapCenter:
+        EditingWindows();
         break;
     case AppState::LoadingSimulation:
         LoadSimulationStep();
         // The time the step took is not simulated.
         m_clock.Rebase(ReadTimer());
-        break;
-    case AppState::MapOptions:
-        MapOptionsWindow();
-        break;
-    case AppState::RadarMapCenter:
-        RadarMapCenterWindow();
         break;
     case AppState::LocaleSaveFailed:
         LocaleSaveFailedDialog();
@@ -106,6 +113,66 @@ bool Simulator::RunPass()
     Render(m_clock.RemainderSeconds());
     glfwPollEvents();
     return true;
+}
+
+void Simulator::EditingWindows()
+{
+    try
+    {
+        switch (m_state)
+        {
+        case AppState::Configuration:
+            ConfigurationWindow();
+            break;
+        case AppState::MapOptions:
+            MapOptionsWindow();
+            break;
+        case AppState::RadarMapCenter:
+            RadarMapCenterWindow();
+            break;
+        default:
+            break;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        // Ending the program here would lose every unsaved edit of the
+        // locale and the profile. The windows, children, popups and pushed
+        // styles left open by the unwinding are closed, so that the frame
+        // ends in order, and the user is told.
+        LogLine("Error in the configuration window: %s", error.what());
+        ImGuiContext& context = *ImGui::GetCurrentContext();
+        while (context.DisabledStackSize > 0)
+            ImGui::EndDisabled();
+        ImGui::ErrorCheckEndFrameRecover(nullptr);
+        m_editingError = error.what();
+        ImGui::OpenPopup(EditingErrorTitle);
+    }
+    EditingErrorNotice();
+}
+
+void Simulator::EditingErrorNotice()
+{
+    ImGui::PushStyleColor(ImGuiCol_TitleBg, ErrorTitleColor);
+    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, ErrorTitleColor);
+    ImGui::SetNextWindowSize(ImVec2(EditingErrorWidth, 0.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(ImVec2(static_cast<float>(m_renderWidth) / 2.0f, static_cast<float>(m_renderHeight) / 3.0f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    if (ImGui::BeginPopupModal(EditingErrorTitle, nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize))
+    {
+        ImGui::TextWrapped("The last action could not be completed:");
+        ImGui::TextWrapped("%s", m_editingError.c_str());
+        ImGui::NewLine();
+        ImGui::TextWrapped("Your changes are kept and will be saved when the program closes.");
+        ImGui::NewLine();
+        if (ImGui::Button("OK##editingerror"))
+        {
+            m_editingError.clear();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleColor(2);
 }
 
 uint64_t Simulator::ReadTimer() const

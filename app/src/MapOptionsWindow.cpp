@@ -65,7 +65,10 @@ void Simulator::MapOptionsWindow()
     ImGui::PushStyleColor(ImGuiCol_WindowBg, controlBackground);
     ImGui::Begin("Map Options", nullptr, FixedFlags | ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::PushItemWidth(90.0f);
-    mapMoved |= InputLongLat(m_config.m_home.m_longLat);
+    // The map centre is the home city: its codes and coverage follow it here
+    // as in the Local section, so that no simulation runs on the old codes.
+    const bool homeMoved = InputLongLat(m_config.m_home.m_longLat);
+    mapMoved |= homeMoved;
     glm::ivec2& offset = m_config.m_regionalMapOffset;
     if (ImGui::DragInt2("px offset##map", &offset.x, OffsetDragSpeed, -MapOffsetLimit, MapOffsetLimit, "%.0f"))
     {
@@ -77,6 +80,13 @@ void Simulator::MapOptionsWindow()
     ImGui::PopItemWidth();
     ImGui::End();
     ImGui::PopStyleColor();
+
+    if (homeMoved)
+    {
+        HomePositionChanged();
+        if (HomeCodesChanged())
+            InvalidateHomeData();
+    }
 
     MapOptionsCityWindows(transparentControls);
 

@@ -165,7 +165,7 @@ void Simulator::RegionalCitiesConfig()
             ImGui::SameLine();
             const bool search = ImGui::SmallButton("...##regasospick");
             if (search)
-                ImGui::OpenPopup("Nearby observing stations");
+                OpenStationFinder();
             const std::vector<const ASOSInfo*> picked =
                 FindASOSModal(search, 1, columns, AnyOfCapabilities, RequiredCapabilities, &city.m_longLat);
             if (!picked.empty())

@@ -44,6 +44,9 @@ const ImVec4 SongErrorColor{0.75f, 0.0f, 0.0f, 1.0f};
 constexpr const char* DropModalTitle = "Add multiple media files";
 constexpr const char* AudioDialogTitle = "Choose audio file";
 constexpr const char* AudioReadFailedTitle = "Cannot read audio file";
+constexpr float AudioErrorWidth = 400.0f;
+constexpr float AudioErrorExtraHeight = 75.0f;
+const ImVec4 AudioErrorTitleColor{0.8f, 0.0f, 0.0f, 1.0f};
 constexpr const char* VScrollDialogTitle = "Choose audio file##vscroll";
 constexpr float VScrollPathHeight = 15.0f;
 constexpr float VScrollTooltipWidth = 300.0f;
@@ -55,6 +58,29 @@ constexpr uint32_t CutPreviewLength = 9000;
 constexpr uint32_t CutPreviewLeg = 3000;
 constexpr uint32_t CutPreviewLegEnd = 2999;
 constexpr uint32_t CutPreviewBacklash = 100;
+
+// "Cannot read audio file": 400 pixels wide and as high as this error's text
+// plus room for the title and the button. The text is measured every time,
+// since each failure has its own text (in the same string), and at the width
+// at which the window wraps it, so that the button always fits.
+void AudioReadFailedModal(const std::string& error)
+{
+    const float wrapWidth = AudioErrorWidth - 2.0f * ImGui::GetStyle().WindowPadding.x;
+    const ImVec2 textSize = ImGui::CalcTextSize(error.c_str(), nullptr, false, wrapWidth);
+    ImGui::SetNextWindowSize(ImVec2(AudioErrorWidth, textSize.y + AudioErrorExtraHeight), ImGuiCond_Always);
+    ImGui::PushStyleColor(ImGuiCol_TitleBg, AudioErrorTitleColor);
+    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, AudioErrorTitleColor);
+    if (ImGui::BeginPopupModal(AudioReadFailedTitle, nullptr, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize))
+    {
+        if (ImGui::IsWindowAppearing())
+            LogLine("textSize = %f, %f", textSize.x, textSize.y);
+        ImGui::TextWrapped("%s", error.c_str());
+        if (ImGui::Button("OK##songerror"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleColor(2);
+}
 
 // A message modal of this section with its one closing button.
 void SectionMessage(const char* title, const char* message, const char* button)
@@ -237,12 +263,7 @@ void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shar
             ImGui::OpenPopup(AudioReadFailedTitle);
         }
     }
-    if (BeginMessageModal(AudioReadFailedTitle, error.c_str(), MessageWidth))
-    {
-        if (ImGui::Button("OK##vscrollreadfailed"))
-            ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
-    }
+    AudioReadFailedModal(error);
 }
 
 } // namespace
@@ -511,8 +532,10 @@ void Simulator::SeasonalPlaylistsConfig()
             if (entry->song != nullptr)
                 entry->song->Load();
         }
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", playlist[i].song != nullptr ? playlist[i].song->m_path : "");
+        // An entry without a song has no path to tell: no tooltip rather
+        // than an empty box.
+        if (ImGui::IsItemHovered() && playlist[i].song != nullptr)
+            ImGui::SetTooltip("%s", playlist[i].song->m_path);
         ImGui::PopID();
     }
     ImGui::EndChild();
@@ -621,12 +644,7 @@ void Simulator::SeasonalPlaylistsConfig()
             else
                 ImGui::OpenPopup(AudioReadFailedTitle);
         }
-        if (BeginMessageModal(AudioReadFailedTitle, audioError.c_str(), MessageWidth))
-        {
-            if (ImGui::Button("OK##audioreadfailed"))
-                ImGui::CloseCurrentPopup();
-            ImGui::EndPopup();
-        }
+        AudioReadFailedModal(audioError);
 
         std::vector<std::shared_ptr<Flavor>>& flavors = m_profile.m_flavors;
         int flavorIndex = -1;

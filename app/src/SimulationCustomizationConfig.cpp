@@ -10,6 +10,7 @@
 
 #include "app/FileDialog.h"
 #include "app/Paths.h"
+#include "foundation/Text.h"
 
 namespace
 {
@@ -42,10 +43,18 @@ void Simulator::SimulationCustomizationConfig()
     ImGui::SameLine();
     if (ImGui::Button("...##mainlogo"))
         OpenFileDialog(LogoDialogTitle, pathPair, &dialogOpen);
+    const bool dialogWasOpen = dialogOpen;
     if (FileDialog(LogoDialogTitle, &FileKinds::Png, pathPair, pictureExtensions, &dialogOpen, &browserOpen, false))
     {
         ResetTextBuffer(m_profile.m_logoPath, PathField(pathPair));
         DropAllSegmentPreviews();
+    }
+    else if (dialogWasOpen && !dialogOpen)
+    {
+        // The dialog types into the field's own buffer: closed without a
+        // choice, the field shows the profile's path again, so that a later
+        // edit of the field cannot commit the cancelled text.
+        CopyStringToBuffer(m_profile.m_logoPath, PathField(pathPair), PathBufferSize);
     }
     ImGui::Unindent(SectionIndent);
 }

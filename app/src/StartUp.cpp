@@ -117,10 +117,14 @@ void Simulator::Init()
     else
     {
         LogLine("read locale...");
+        // A locale that fails half-way leaves the defaults, not a part of it.
+        ConfigData loaded;
         const OpResult localeRead =
-            LoadHMACArchive<ConfigData>(m_profile.m_defaultLocalePath, m_config, BuildSettings::SeedLocaleFile);
+            LoadHMACArchive<ConfigData>(m_profile.m_defaultLocalePath, loaded, BuildSettings::SeedLocaleFile);
         m_settingsBackup.NoteLoad(m_profile.m_defaultLocalePath, localeRead.success);
-        if (!localeRead.success)
+        if (localeRead.success)
+            m_config.TakeRead(loaded);
+        else
             m_config.m_loadError = localeRead.errorText;
     }
 

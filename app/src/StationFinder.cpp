@@ -7,6 +7,7 @@
 // to be shown white.
 #include "app/Simulator.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <set>
 #include <stdexcept>
@@ -42,7 +43,32 @@ void OutdatedNotice(uint32_t serverVersion)
     ImGui::EndPopup();
 }
 
+// Puts the current popup to the right of the button, top edges level; where
+// it would leave the window there, to the button's left; always inside the
+// window as far as its size allows.
+void PlaceBesideButton(const glm::vec2& buttonMin, const glm::vec2& buttonMax)
+{
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const ImVec2 size = ImGui::GetWindowSize();
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    float x = buttonMax.x + gap;
+    if (x + size.x > display.x)
+        x = buttonMin.x - gap - size.x;
+    x = std::max(0.0f, std::min(x, display.x - size.x));
+    const float y = std::max(0.0f, std::min(buttonMin.y, display.y - size.y));
+    ImGui::SetWindowPos(ImVec2(x, y));
+}
+
 } // namespace
+
+void Simulator::OpenStationFinder()
+{
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    m_stationFinderButtonMin = glm::vec2(min.x, min.y);
+    m_stationFinderButtonMax = glm::vec2(max.x, max.y);
+    ImGui::OpenPopup(FinderTitle);
+}
 
 void Simulator::SearchNearbyStations(StationSearch& search, const glm::vec2& position)
 {
@@ -80,6 +106,14 @@ void Simulator::SearchNearbyStations(StationSearch& search, const glm::vec2& pos
     SortByDistance(search.results);
 }
 
+bool Simulator::StationSearchStale(const glm::vec2* longLat) const
+{
+    const auto found = m_stationSearches.find(longLat);
+    // A search not made yet counts as made at (0, 0), the unset position.
+    const glm::vec2 searched = found == m_stationSearches.end() ? glm::vec2(0.0f, 0.0f) : found->second->position;
+    return searched != *longLat;
+}
+
 void Simulator::RedownloadStationReports(StationSearch& search)
 {
     search.ready.store(false);
@@ -113,6 +147,8 @@ std::vector<const ASOSInfo*> Simulator::FindASOSModal(bool recalculate, int maxS
                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
         return chosen;
 
+    PlaceBesideButton(m_stationFinderButtonMin, m_stationFinderButtonMax);
+
     if (!search.ready.load())
     {
         ImGui::Text("%u results found, downloading reports...", static_cast<unsigned>(search.results.size()));
@@ -133,7 +169,6 @@ std::vector<const ASOSInfo*> Simulator::FindASOSModal(bool recalculate, int maxS
         ImGui::OpenPopup(OutdatedTitle);
     }
     OutdatedNotice(m_auth.m_dataVersion);
-    ImGui::SetWindowPos(ImVec2(0.0f, 0.0f));
 
     ImGui::TextColored(UnusableColor, "Red: Unable to download report");
     ImGui::TextColored(MissingDataColor, "Yellow: Missing data in report");

@@ -305,6 +305,16 @@ ConfigData& ConfigData::operator=(const ConfigData& other)
     return *this;
 }
 
+void ConfigData::TakeRead(ConfigData& read)
+{
+    *this = read;
+    m_currentRadar = read.m_currentRadar;
+    m_localRadar = read.m_localRadar;
+    WireRadar();
+    m_lastScrollBulletin = read.m_lastScrollBulletin;
+    m_lastCrawlBulletin = read.m_lastCrawlBulletin;
+}
+
 // ---------------------------------------------------------------------------
 // Time zone
 

@@ -3,6 +3,7 @@
 // seeded locale (frame_config_*.png test artefacts), edits that change the
 // locale and its fingerprint, the incomplete marks and the question before
 // running, the city finder, and the locale file workflow of the File menu.
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -154,6 +155,46 @@ TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
     gui->SetSectionOpen("Regional", true);
     ASSERT_TRUE(gui->Click("Configuration", {"Regional"}));
     EXPECT_EQ(gui->FindWindow("regcities"), nullptr);
+}
+
+// With "Manual Edit" on, a home moved out of coverage and back is no dead
+// end: the coverage follows the position, typed codes or not, also after the
+// locale was read again while the home was out.
+TEST_F(ConfigurationWindowTest, ManualEditHomeMovedOutOfCoverageAndBack)
+{
+    SeedCompleteLocale();
+    CityHome& home = simulator->m_config.m_home;
+    const std::string state = home.m_state;
+    OnlySection("Local");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("hcinfo", {"Manual Edit"}));
+    ASSERT_EQ(home.m_manualEdit, 1);
+
+    ASSERT_TRUE(gui->Type("hclonglat", {"Longitude"}, "-70"));
+    ASSERT_TRUE(gui->Type("hclonglat", {"Latitude"}, "30"));
+    gui->Frame();
+    ASSERT_EQ(simulator->FindZone(home.m_longLat), nullptr);
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    // As after the next read of the locale.
+    simulator->m_localeChanged = true;
+    gui->Frames(2);
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    Screenshot("manual_edit_out_of_coverage");
+
+    ASSERT_TRUE(gui->Type("hclonglat", {"Longitude"}, "-93.6091"));
+    ASSERT_TRUE(gui->Type("hclonglat", {"Latitude"}, "41.6005"));
+    gui->Frame();
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+    EXPECT_EQ(home.m_manualEdit, 1);
+    EXPECT_EQ(home.m_state, state);
+    ASSERT_NE(gui->FindWindow("hcinfo"), nullptr);
+    ASSERT_TRUE(gui->Click("hcinfo", {"Manual Edit"}));
+    EXPECT_EQ(home.m_manualEdit, 0);
+    Screenshot("manual_edit_back_in_coverage");
+    OnlySection("");
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    EXPECT_EQ(simulator->m_state, AppState::LoadingSimulation);
 }
 
 TEST_F(ConfigurationWindowTest, FindCityByZipSetsTheHomeCityAndItsCodes)
@@ -348,6 +389,58 @@ TEST_F(ConfigurationWindowTest, LocaleThatFailedToLoadOffersAnother)
     EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, good);
     EXPECT_TRUE(simulator->m_config.IsComplete());
     EXPECT_FALSE(simulator->LocaleChanged());
+}
+
+// A locale file whose digest is right but whose content is damaged (another
+// locale cut short after its first cities, signed again) is refused as a
+// whole: the locale in use and its file stay as they were, and the exit
+// writes that locale, not a mix of the two, to its own file.
+TEST_F(ConfigurationWindowTest, SignedButDamagedLocaleLeavesTheLocaleInUse)
+{
+    const std::string current = directory.File("current.zqx");
+    const std::string damaged = directory.File("damaged.zqx");
+    SeedCompleteLocale();
+    simulator->m_profile.m_defaultLocalePath = current;
+    ASSERT_TRUE(SaveHMACArchive<ConfigData>(current, simulator->m_config, BuildSettings::SeedLocaleFile).success);
+    gui->Frames(2);
+    std::array<uint8_t, 32> before{};
+    simulator->m_config.Hash(before.data());
+
+    ConfigData other;
+    other.m_home.m_longLat = glm::vec2(-87.6298f, 41.8781f);
+    other.m_timeZone = "Chicago";
+    const std::string whole = directory.File("whole.zqx");
+    ASSERT_TRUE(SaveHMACArchive<ConfigData>(whole, other, BuildSettings::SeedLocaleFile).success);
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(ReadFile(whole, file).success);
+    const std::vector<uint8_t> cut(file.begin() + 32, file.begin() + 32 + (file.size() - 32) * 6 / 10);
+    ASSERT_TRUE(WriteGuardedFile(damaged, cut, BuildSettings::SeedLocaleFile, nullptr).success);
+    {
+        // The cut lies after the home city: a read stops half-way.
+        ConfigData probe;
+        ASSERT_FALSE(LoadHMACArchive<ConfigData>(damaged, probe, BuildSettings::SeedLocaleFile).success);
+        ASSERT_EQ(probe.m_home.m_longLat, other.m_home.m_longLat);
+    }
+
+    simulator->ReadLocale(damaged);
+    gui->Frame();
+    EXPECT_TRUE(gui->PopupOpen("Failure reading Locale file"));
+    gui->Frame();
+    Screenshot("load_damaged");
+    std::array<uint8_t, 32> after{};
+    simulator->m_config.Hash(after.data());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(simulator->m_config.m_home.m_longLat, DesMoines);
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, current);
+    EXPECT_FALSE(simulator->LocaleChanged());
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+
+    EXPECT_FALSE(simulator->CloseSequence());
+    ConfigData written;
+    ASSERT_TRUE(LoadHMACArchive<ConfigData>(current, written, BuildSettings::SeedLocaleFile).success);
+    std::array<uint8_t, 32> saved{};
+    written.Hash(saved.data());
+    EXPECT_EQ(saved, before);
 }
 
 // The gate: a shape database that did not load replaces the window's body by

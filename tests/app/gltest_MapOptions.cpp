@@ -13,7 +13,9 @@
 
 #include "app/MapPreviews.h"
 #include "segments/RegionalPreview.h"
+#include "foundation/Log.h"
 #include "support/ConfigurationFixture.h"
+#include "support/MemoryLog.h"
 
 using apptest::ConfigurationWindowTest;
 
@@ -182,6 +184,52 @@ TEST_F(ConfigurationWindowTest, MapOptionsMovesTheMapAndKeepsCitiesOnIt)
 // The city windows sit 40 pixels left of and 45 above the icon's anchor on a
 // 640 x 480 window; on other windows the anchor scales with the window and
 // the shift by three quarters of that scale.
+// The map centre is the home city: moving it in "Map Options" recomputes the
+// home's coverage and codes at once, with the Local section closed, so that
+// no simulation runs with the old place's codes.
+TEST_F(ConfigurationWindowTest, MapOptionsMovingTheHomeRecomputesItsCodesAndCoverage)
+{
+    SeedCompleteLocale();
+    CityHome& home = simulator->m_config.m_home;
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+    ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+    gui->Frames(2);
+
+    ASSERT_TRUE(gui->Type("Map Options", {"Longitude"}, "-70"));
+    ASSERT_TRUE(gui->Type("Map Options", {"Latitude"}, "30"));
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+
+    LogClearMemory();
+    ASSERT_TRUE(gui->Type("Map Options", {"Longitude"}, "-87.6298"));
+    ASSERT_TRUE(gui->Type("Map Options", {"Latitude"}, "41.8781"));
+    EXPECT_FALSE(simulator->HomeOutOfCoverage());
+    const NWSZone* zone = simulator->FindZone(home.m_longLat);
+    const NWSZone* county = simulator->FindCounty(home.m_longLat);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(county, nullptr);
+    EXPECT_EQ(home.m_state, "IL");
+    EXPECT_EQ(home.m_zone, zone->number);
+    EXPECT_EQ(home.m_cwa, zone->forecastOffice);
+    EXPECT_EQ(home.m_fips, county->number);
+    EXPECT_GE(apptest::CountLogLines("Home city data invalidated"), 1u);
+    EXPECT_TRUE(home.m_zoneForecast.IsExpired());
+    gui->Frames(30);
+    Screenshot("map_options_chicago");
+
+    // Out of coverage again, then back to the window: nothing runs.
+    ASSERT_TRUE(gui->Type("Map Options", {"Longitude"}, "-70"));
+    ASSERT_TRUE(gui->Type("Map Options", {"Latitude"}, "30"));
+    EXPECT_TRUE(simulator->HomeOutOfCoverage());
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    ASSERT_EQ(simulator->m_state, AppState::Configuration);
+    OnlySection("");
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
+}
+
 TEST_F(ConfigurationWindowTest, CityWindowPositionsScaleWithTheWindow)
 {
     struct Case

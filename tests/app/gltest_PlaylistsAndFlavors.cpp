@@ -4,6 +4,7 @@
 // and deleted, segments added from the catalogue with their preview, layouts,
 // durations and on/off time lists.
 #include <cmath>
+#include <cstdio>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <imgui_internal.h>
 #include <sndfile.h>
 
+#include "app/ProfileFile.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
 #include "presentation/SegmentFactory.h"
@@ -205,6 +207,60 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
 }
 
+// A file that is no sound: "Cannot read audio file", 400 pixels wide with a
+// red title and "OK##songerror", as high as that error's text and the room
+// for its title and button. An entry without a song has no tooltip.
+TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    std::ofstream(music / "noise.ogg") << "not a song at all";
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    const std::shared_ptr<Season> spring = profile.m_seasons[1];
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_EQ(spring->m_playlist.size(), 1u);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "<Untitled>")));
+
+    // The pointer on the entry: no tooltip.
+    const ImGuiWindow* list = gui->FindWindow("songlist");
+    ASSERT_NE(list, nullptr);
+    const ImVec2 onRow(list->DC.CursorStartPos.x + 4.0f,
+                       list->DC.CursorStartPos.y + ImGui::GetTextLineHeightWithSpacing() * 0.5f);
+    for (int i = 0; i < 3; ++i)
+        gui->Frame([&](ImGuiIO& io) { io.MousePos = onRow; });
+    ASSERT_EQ(ImGui::GetCurrentContext()->HoveredWindow, list);
+    const ImGuiWindow* tooltip = gui->FindWindow("##Tooltip_00");
+    EXPECT_TRUE(tooltip == nullptr || !tooltip->Active);
+
+    for (const fs::path& file : {music / "noise.ogg", music / "missing.ogg"})
+    {
+        SCOPED_TRACE(file.string());
+        Song probe(file.string());
+        probe.Load();
+        ASSERT_TRUE(probe.HasError());
+        ASSERT_TRUE(gui->Click("songcontrols", {"Assign Song..."}));
+        ASSERT_TRUE(gui->PopupOpen("Choose audio file"));
+        ASSERT_TRUE(gui->Type("Choose audio file", {"Path"}, file.string()));
+        ASSERT_TRUE(gui->Click("Choose audio file", {"OK##loadfile"}));
+        gui->Frames(2);
+        ASSERT_TRUE(gui->PopupOpen("Cannot read audio file"));
+        const ImGuiWindow* modal = gui->FindWindow("Cannot read audio file");
+        ASSERT_NE(modal, nullptr);
+        const float wrap = 400.0f - 2.0f * ImGui::GetStyle().WindowPadding.x;
+        EXPECT_FLOAT_EQ(modal->Size.x, 400.0f);
+        EXPECT_FLOAT_EQ(modal->Size.y, ImGui::CalcTextSize(probe.m_errorText.c_str(), nullptr, false, wrap).y + 75.0f);
+        const apptest::Frame frame = Screenshot(file.stem().string() == "noise" ? "audio_error" : "audio_missing");
+        EXPECT_GT(frame.CountColor(RGBAColor{204, 0, 0, 255}), 1000u);
+        ASSERT_TRUE(gui->Click("Cannot read audio file", {"OK##songerror"}));
+        EXPECT_FALSE(gui->PopupOpen("Cannot read audio file"));
+        EXPECT_EQ(spring->m_playlist[0].song, nullptr);
+    }
+}
+
 TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
 {
     ProfileData& profile = simulator->m_profile;
@@ -347,6 +403,61 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
     ASSERT_TRUE(gui->Click("Confirm Delete Flavor", {"Yes"}));
     ASSERT_EQ(profile.m_flavors.size(), 1u);
     EXPECT_STREQ(profile.m_flavors[0]->m_name, "Zed");
+}
+
+// The play button of a segment's narration plays it from the archive. A
+// narration the archive does not hold (a profile written elsewhere) cannot
+// end the program: the error is told, the window goes on, and the edits
+// made before it are saved when the program closes.
+TEST_F(ProfileEditorTest, NarrationPlayButtonAndAnErrorThatDoesNotEndTheProgram)
+{
+    SeedCompleteLocale();
+    ProfileData& profile = simulator->m_profile;
+    auto flavor = std::make_shared<Flavor>();
+    std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", "Narrated");
+    flavor->m_layouts[0].push_back(SegmentPrototypes().at(segment_key::CurrentConditions)->CreateNewDerived());
+    Segment& segment = *flavor->m_layouts[0][0];
+    ASSERT_GE(segment.m_narrationChoices.size(), 2u);
+    profile.m_flavors = {flavor};
+    OnlyProfileSection("Flavors");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
+    const char* narrationName = nullptr;
+    NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
+    ASSERT_TRUE(gui->ChooseCombo("SegEditContainer", "Narration", 1, narrationName));
+    ASSERT_EQ(segment.m_narration, segment.m_narrationChoices[1]);
+    ASSERT_FALSE(segment.m_narration.empty());
+
+    const ImTextureID play = reinterpret_cast<ImTextureID>(simulator->m_textures.controlPlay->GetHandle());
+    const ImGuiID playButton = gui->PictureButtonId("SegEditContainer", "playnarration", play);
+    ASSERT_TRUE(gui->ClickId(playButton));
+    ASSERT_NE(simulator->m_narrationPreview, nullptr);
+    EXPECT_TRUE(simulator->m_narrationPreview->IsPlaying());
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
+
+    // An edit, then a narration that the archive lacks.
+    ASSERT_TRUE(gui->Type("SegEditContainer", {"Duration (sec)##flavor"}, "42"));
+    simulator->m_narrationPreview.reset();
+    segment.m_narration = "_99_NOT_IN_ARCHIVE";
+    ASSERT_TRUE(gui->ClickId(playButton));
+    gui->Frame();
+    EXPECT_EQ(simulator->m_state, AppState::Configuration);
+    EXPECT_TRUE(gui->PopupOpen("Something went wrong"));
+    EXPECT_EQ(apptest::CountLogLines("Error in the configuration window"), 1u);
+    Screenshot("editing_error");
+    ASSERT_TRUE(gui->Click("Something went wrong", {"OK##editingerror"}));
+    EXPECT_FALSE(gui->PopupOpen("Something went wrong"));
+    // The window works on.
+    ASSERT_TRUE(gui->Type("SegEditContainer", {"Duration (sec)##flavor"}, "43"));
+    EXPECT_DOUBLE_EQ(segment.m_duration, 43.0);
+
+    simulator->m_profile.m_defaultLocalePath = directory.File("narrated.zqx");
+    EXPECT_FALSE(simulator->CloseSequence());
+    ProfileData saved;
+    ASSERT_TRUE(ReadProfileFile(directory.File("profile.dat"), saved).success);
+    ASSERT_EQ(saved.m_flavors.size(), 1u);
+    EXPECT_STREQ(saved.m_flavors[0]->m_name, "Narrated");
+    EXPECT_DOUBLE_EQ(saved.m_flavors[0]->m_layouts[0][0]->m_duration, 43.0);
 }
 
 } // namespace

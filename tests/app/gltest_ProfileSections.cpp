@@ -220,6 +220,50 @@ TEST_F(ProfileSectionsTest, SimulationCustomizationLoopAndLogoThroughTheBrowser)
     EXPECT_FALSE(gui->PopupOpen(dialog));
 }
 
+// A logo's path dialog closed with its close box leaves the logo field as it
+// was: the path typed in the dialog neither stays in the field nor reaches
+// the profile through the field's next edit.
+TEST_F(ProfileSectionsTest, ClosedLogoDialogLeavesTheLogoField)
+{
+    struct LogoField
+    {
+        const char* section;
+        const char* window;
+        const char* field;
+        const char* button;
+        const char* dialog;
+        std::string ProfileData::*path;
+    };
+    const LogoField fields[] = {
+        {"Simulation Customization", "Configuration", "Logo image path", "...##mainlogo", "Load PNG file##mainlogo",
+         &ProfileData::m_logoPath},
+        {"Radar", "radar", "Radar logo image path", "...##radar", "Load PNG file", &ProfileData::m_radarLogoPath},
+    };
+    SeedCompleteLocale();
+    ProfileData& profile = simulator->m_profile;
+    for (const LogoField& logo : fields)
+    {
+        SCOPED_TRACE(logo.section);
+        OnlyProfileSection(logo.section);
+        OnlySection(std::string(logo.section) == "Radar" ? "Radar" : "");
+        gui->Frames(2);
+        ASSERT_TRUE(gui->Type(logo.window, {logo.field}, "/kept/logo.png"));
+        ASSERT_EQ(profile.*logo.path, "/kept/logo.png");
+
+        ASSERT_TRUE(gui->Click(logo.window, {logo.button}));
+        ASSERT_TRUE(gui->PopupOpen(logo.dialog));
+        ASSERT_TRUE(gui->Type(logo.dialog, {"Path"}, "/cancelled/logo.png"));
+        ASSERT_TRUE(gui->ClickId(gui->ItemId(logo.dialog, {"#CLOSE"})));
+        gui->Frame();
+        EXPECT_FALSE(gui->PopupOpen(logo.dialog));
+        EXPECT_EQ(profile.*logo.path, "/kept/logo.png");
+        const auto bound = simulator->m_stringToBuffer.find(&(profile.*logo.path));
+        ASSERT_NE(bound, simulator->m_stringToBuffer.end());
+        EXPECT_STREQ(bound->second.first, "/kept/logo.png");
+        Screenshot(std::string("logo_dialog_closed_") + (logo.path == &ProfileData::m_logoPath ? "main" : "radar"));
+    }
+}
+
 TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
 {
     const fs::path folder = fs::path(directory.Path()) / "locales";
@@ -298,7 +342,10 @@ TEST_F(ProfileSectionsTest, AboutShowsVersionSupportersAndLicences)
 {
     OnlyProfileSection("");
     gui->Frame();
-    Screenshot("about");
+    const apptest::Frame about = Screenshot("about");
+    // The library wordmarks (dark text made for the intro's white) stand on
+    // white cards: 81,000 pixels for the four at 3/4 size, less their text.
+    EXPECT_GT(about.CountColor(RGBAColor{255, 255, 255, 255}), 50000u);
     ASSERT_TRUE(gui->Click("Configuration", {"Past supporters..."}));
     EXPECT_TRUE(gui->PopupOpen("Past supporters"));
     gui->Frame();

@@ -188,7 +188,9 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
     // No locale was read (the profile names none): the window asks for one
     // over its dimmed grey background.
     EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
-    const RGBAColor corner = configuration.At(320, 470);
+    // Left of the About section's wordmarks, whose white cards reach the
+    // bottom of a 640 x 480 window.
+    const RGBAColor corner = configuration.At(10, 470);
     EXPECT_TRUE(corner.r == corner.g && corner.g == corner.b && corner.r > 20 && corner.r < 120);
 }
 

@@ -4,6 +4,8 @@
 // keeps the capability letters after a simulation start left metrics mode,
 // and the latest-observations rows are selected, searched for together and
 // moved.
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -11,11 +13,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "app/GuiWidgets.h"
 #include "feeds/LoopbackEnvironment.h"
 #include "FeedReplies.h"
 #include "support/ConfigurationFixture.h"
+#include "support/MemoryLog.h"
 
 using namespace std::chrono_literals;
 
@@ -181,4 +185,58 @@ TEST_F(StationFinderTest, LatestObservationRowsAreSelectedSearchedAndMoved)
     EXPECT_EQ(first->m_station.m_id, "KOTM");
     EXPECT_NE(second->m_station.m_id, "KOTM");
     Screenshot("latest_observations");
+}
+
+// The two observation-city sub-sections share the home's search. After the
+// home moves and one of them searches there, the other searches again when
+// the home comes back: a finder always lists the stations near the home as
+// it is now. The finder stands beside the button that opened it.
+TEST_F(StationFinderTest, SharedSearchFollowsTheHomeAndStandsBesideItsButton)
+{
+    const glm::vec2 chicago{-87.6298f, 41.8781f};
+    SeedCompleteLocale();
+    glm::vec2& home = simulator->m_config.m_home.m_longLat;
+    const std::array<CityASOS*, ObservationCityCount>& cities = simulator->m_config.m_obsCities;
+    OnlySection("Local");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("locitieslb", 0, cities[0]->m_name)));
+
+    const auto search = [&](const std::string& window, const std::string& button) {
+        ASSERT_TRUE(gui->Click(window, {button}));
+        ASSERT_TRUE(gui->PopupOpen(FinderTitle));
+        WaitForReports();
+    };
+    const auto nearest = [&] { return HomeSearch().results.front().first->m_id; };
+
+    search("locityedit", "...##locitypick");
+    EXPECT_EQ(nearest(), "KDSM");
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+
+    home = chicago;
+    gui->Frames(2);
+    search("cccities", "...##cccitypick");
+    EXPECT_EQ(HomeSearch().position, chicago);
+    const std::string chicagoNearest = nearest();
+    EXPECT_NE(chicagoNearest, "KDSM");
+
+    // Beside its button, not at the window's corner.
+    const ImGuiWindow* popup = gui->FindWindow(FinderTitle);
+    ASSERT_NE(popup, nullptr);
+    const glm::vec2 buttonMin = simulator->m_stationFinderButtonMin;
+    const glm::vec2 buttonMax = simulator->m_stationFinderButtonMax;
+    EXPECT_GT(buttonMin.y, 0.0f);
+    EXPECT_TRUE(popup->Pos.x >= buttonMax.x || popup->Pos.x + popup->Size.x <= buttonMin.x)
+        << popup->Pos.x << " " << buttonMin.x << "-" << buttonMax.x;
+    EXPECT_FLOAT_EQ(popup->Pos.y, std::min(buttonMin.y, static_cast<float>(simulator->m_renderHeight) - popup->Size.y));
+    Screenshot("stations_beside_button");
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+
+    home = apptest::DesMoines;
+    gui->Frames(2);
+    LogClearMemory();
+    search("locityedit", "...##locitypick");
+    EXPECT_EQ(HomeSearch().position, apptest::DesMoines);
+    EXPECT_EQ(nearest(), "KDSM");
+    EXPECT_EQ(apptest::CountLogLines("LOCitiesConfig1: reCalc has been forced"), 1u);
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
 }

@@ -260,6 +260,14 @@ public:
     int AdvanceTime();
     // One fixed tick of dt = 1/32 s.
     void Update(double dt);
+    // The GUI work of the states in which the user edits the locale and the
+    // profile (the configuration window and the two map windows). An
+    // exception from one of their widgets does not end the program: the
+    // frame's windows are closed, the error is shown over them and every
+    // edit stays in memory, to be saved by the close sequence as usual.
+    void EditingWindows();
+    // The notice of such an error, while it is not dismissed.
+    void EditingErrorNotice();
     // Rethrows a worker thread's failure on the main thread.
     void CheckThreadException();
     // Called on a failing worker thread with the thread's name.
@@ -541,6 +549,17 @@ public:
     //      MapOptionsWindow.cpp, TravelCitiesConfig.cpp, LocalRadarConfig.cpp,
     //      RadarMapCenterWindow.cpp, SegmentPreviews.cpp) ----
     void HomeCityConfig();
+    // What follows every move of the home city, wherever it was moved (the
+    // Local section, the map options window): the radar tiles and the
+    // previews of the old place are dropped, the bulletin presentations
+    // ended, the coverage flag recomputed for the new position and, unless
+    // the codes are typed by hand, the codes derived from the shapes.
+    void HomePositionChanged();
+    // Whether the home city's codes differ from those last seen (the digest
+    // in the home city, which then takes the present codes).
+    bool HomeCodesChanged();
+    // Drops what was downloaded or presented for the home city's old codes.
+    void InvalidateHomeData();
     void CCCitiesConfig();
     void LOCitiesConfig();
     void RegionalCitiesConfig();
@@ -579,6 +598,14 @@ public:
     // The finder's search around the position: candidates, distances, and a
     // capability download for every station without a fresh report.
     void SearchNearbyStations(StationSearch& search, const glm::vec2& position);
+    // Whether the search kept for that reference position was made at
+    // another place than where the position is now: the callers that share
+    // it (the two observation-city sub-sections share the home's) search
+    // again before they show it.
+    bool StationSearchStale(const glm::vec2* longLat) const;
+    // Opens "Nearby observing stations" beside the item just drawn (the
+    // button that asks for it).
+    void OpenStationFinder();
     // "Redownload": every cached report again, in metrics mode.
     void RedownloadStationReports(StationSearch& search);
     // Forgets the cached previews of a segment kind (the Flavors section
@@ -713,6 +740,10 @@ public:
     std::map<const glm::vec2*, std::unique_ptr<StationSearch>> m_stationSearches;
     std::map<std::string, std::unique_ptr<StationReport>> m_stationReports;
     bool m_outdatedNoticeShown = false;
+    // The button that opened the finder (its corners), which the finder
+    // stands beside.
+    glm::vec2 m_stationFinderButtonMin{0.0f, 0.0f};
+    glm::vec2 m_stationFinderButtonMax{0.0f, 0.0f};
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
     std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
@@ -746,6 +777,7 @@ public:
     uint64_t m_rateReadAt = 0;              // timer reading of the last refresh-rate query
     bool m_rateRead = false;
     std::string m_saveErrorText;            // shown by the save-failure dialogs
+    std::string m_editingError;             // the last error of an editing window, until dismissed
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
     bool m_introClick = false;              // a click in the intro that no tick has taken yet
     SettingsBackup m_settingsBackup;        // settings files that did not load

@@ -55,6 +55,12 @@ public:
     // radar data sets (with their frames) and its two remembered bulletins.
     ConfigData& operator=(const ConfigData& other);
     ~ConfigData() = default;
+    // Replaces this locale by one read from a file into a separate object,
+    // so that a read that fails half-way never reaches this locale: what
+    // operator= copies, and also the read locale's radar data sets (pointed
+    // at this locale's home position and radar map offset) and remembered
+    // bulletins, as a read straight into this locale would have left them.
+    void TakeRead(ConfigData& read);
 
     // "America/" + m_timeZone, or the empty text when no zone is set.
     std::string GetTimeZoneName() const;

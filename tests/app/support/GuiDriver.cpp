@@ -33,20 +33,7 @@ void GuiDriver::Frame(const std::function<void(ImGuiIO&)>& input)
     if (input)
         input(io);
     ImGui::NewFrame();
-    switch (m_simulator.m_state)
-    {
-    case AppState::Configuration:
-        m_simulator.ConfigurationWindow();
-        break;
-    case AppState::MapOptions:
-        m_simulator.MapOptionsWindow();
-        break;
-    case AppState::RadarMapCenter:
-        m_simulator.RadarMapCenterWindow();
-        break;
-    default:
-        break;
-    }
+    m_simulator.EditingWindows();
     m_simulator.Render(0.0);
 }
 
