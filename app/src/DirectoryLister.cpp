@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -185,6 +186,12 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
                         entry.error = "Could not read directory" + SystemErrorSuffix();
                     DirectoryReader::Close(&sub);
                 }
+                else if (!file.is_reg)
+                {
+                    // Only a regular file is opened: a pipe's open waits
+                    // for a writer that may never come.
+                    entry.bad = true;
+                }
                 else if (checkDigest)
                 {
                     entry.bad = !VerifyHMAC(entry.fullPath, kind);
@@ -196,4 +203,126 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
     }
     DirectoryReader::Close(&reader);
     task.done = true;
+}
+
+DirectoryListings::DirectoryListings(Body body) : m_body(body)
+{
+}
+
+DirectoryListings::~DirectoryListings()
+{
+    Shutdown(std::chrono::seconds(2));
+}
+
+void DirectoryListings::Start(const char* directory, FileKind kind, const std::set<std::string>& extensions,
+                              bool saveMode)
+{
+    Reap();
+    if (m_current)
+    {
+        if (m_current->task.done)
+        {
+            if (m_current->task.thread.joinable())
+                m_current->task.thread.join();
+        }
+        else
+        {
+            m_current->task.cancel = true;
+            m_givenUp.push_back(std::move(m_current));
+        }
+    }
+    auto listing = std::make_shared<Listing>();
+    std::strncpy(listing->directory, directory, DirectoryPathMax - 1);
+    // The thread holds its own share: a listing given up at the program's
+    // end may outlive this object.
+    listing->task.thread = std::thread([listing, body = m_body, kind, extensions, saveMode] {
+        body(listing->info, listing->directory, kind, listing->task, extensions, saveMode);
+    });
+    m_current = std::move(listing);
+}
+
+bool DirectoryListings::Started() const
+{
+    return m_current != nullptr;
+}
+
+bool DirectoryListings::Done()
+{
+    if (!m_current || !m_current->task.done)
+        return false;
+    if (m_current->task.thread.joinable())
+        m_current->task.thread.join();
+    return true;
+}
+
+void DirectoryListings::Cancel()
+{
+    if (m_current)
+        m_current->task.cancel = true;
+}
+
+bool DirectoryListings::Cancelled() const
+{
+    return m_current && m_current->task.cancel;
+}
+
+int DirectoryListings::Progress() const
+{
+    return m_current ? m_current->task.progress.load() : 0;
+}
+
+const DirInfo& DirectoryListings::Info() const
+{
+    static const DirInfo none;
+    return m_current ? m_current->info : none;
+}
+
+const char* DirectoryListings::Directory() const
+{
+    return m_current ? m_current->directory : "";
+}
+
+void DirectoryListings::Reap()
+{
+    for (auto it = m_givenUp.begin(); it != m_givenUp.end();)
+    {
+        if ((*it)->task.done)
+        {
+            if ((*it)->task.thread.joinable())
+                (*it)->task.thread.join();
+            it = m_givenUp.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+size_t DirectoryListings::GivenUp() const
+{
+    return m_givenUp.size();
+}
+
+void DirectoryListings::Shutdown(std::chrono::milliseconds limit)
+{
+    if (m_current)
+    {
+        m_current->task.cancel = true;
+        m_givenUp.push_back(std::move(m_current));
+    }
+    for (const auto& listing : m_givenUp)
+        listing->task.cancel = true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Reap();
+    while (!m_givenUp.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Reap();
+    }
+    // Stuck past the limit (a folder on a server that no longer answers):
+    // the program ends without it rather than hang at its exit.
+    for (const auto& listing : m_givenUp)
+        listing->task.thread.detach();
+    m_givenUp.clear();
 }

@@ -31,17 +31,18 @@ constexpr float ListRounding = 3.0f;
 const ImVec4 DirectoryPathColor{0.6f, 0.6f, 0.0f, 1.0f};
 const ImVec4 BadFileColor{1.0f, 0.0f, 0.0f, 1.0f};
 const ImVec4 UnreadableDirectoryColor{1.0f, 0.4f, 0.0f, 1.0f};
+// How long the program's end waits for a listing to notice its cancel.
+constexpr std::chrono::milliseconds ListingShutdownLimit{2000};
 
-// Shared by every path dialog: one listing at a time. The task is the last
-// member so that it is destroyed first, joining a listing that still writes
-// into the others.
+// Shared by every path dialog: one listing shown at a time. The browse
+// folder is this frame's; the listing resolves its own copy, taken back
+// here once it is done.
 struct BrowserState
 {
-    DirInfo listing;
     char directory[PathBufferSize] = {};
     char saveName[PathBufferSize] = {};
     std::string errorText;
-    ThreadTask task;
+    DirectoryListings listings;
 };
 
 BrowserState& Browser()
@@ -50,14 +51,12 @@ BrowserState& Browser()
     return state;
 }
 
-// A listing still running (its browser closed by the close box) is
-// cancelled and joined first: a running thread is never replaced.
+// A listing still running (its browser closed by the close box) is given
+// up, not waited for: its thread ends on its own.
 void StartListing(FileKind kind, const std::set<std::string>& extensions, bool saveMode)
 {
     BrowserState& browser = Browser();
-    browser.task.Stop();
-    browser.task.thread = std::thread(ListDirectory, std::ref(browser.listing), browser.directory, kind,
-                                      std::ref(browser.task), extensions, saveMode);
+    browser.listings.Start(browser.directory, kind, extensions, saveMode);
 }
 
 // The save-mode name field's length: the folder, a separator, the name, the
@@ -90,9 +89,10 @@ bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& 
 {
     BrowserState& browser = Browser();
     const std::string kindName = FileKindName(kind);
-    for (size_t i = 0; i < browser.listing.entries.size(); ++i)
+    const DirInfo& listing = browser.listings.Info();
+    for (size_t i = 0; i < listing.entries.size(); ++i)
     {
-        const DirEntryInfo& entry = browser.listing.entries[i];
+        const DirEntryInfo& entry = listing.entries[i];
         ImGui::PushID(static_cast<int>(i));
         if (entry.bad)
         {
@@ -137,41 +137,41 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
                       bool saveMode, bool* failed)
 {
     BrowserState& browser = Browser();
-    ThreadTask& task = browser.task;
+    DirectoryListings& listings = browser.listings;
     ImGui::SetNextWindowSize(BrowserSize, ImGuiCond_Always);
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
     if (!ImGui::BeginPopupModal(BrowserTitle, browserOpen, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize))
         return false;
 
     bool closed = false;
-    if (!task.done)
+    if (!listings.Done())
     {
-        ImGui::Text("%s %d%s", "Populating directory list...", task.progress.load(), "%");
-        if (!task.cancel)
+        ImGui::Text("%s %d%s", "Populating directory list...", listings.Progress(), "%");
+        if (!listings.Cancelled())
         {
             ImGui::SameLine();
             if (ImGui::Button("Cancel##dirpopulate"))
-                task.cancel = true;
+                listings.Cancel();
         }
     }
     else
     {
-        if (task.thread.joinable())
-            task.thread.join();
-        if (task.cancel)
+        CopyStringToBuffer(listings.Directory(), browser.directory, PathBufferSize);
+        const DirInfo& listing = listings.Info();
+        if (listings.Cancelled())
         {
             closed = true;
         }
-        else if (!browser.listing.error.empty())
+        else if (!listing.error.empty())
         {
-            browser.errorText = browser.listing.error;
+            browser.errorText = listing.error;
             *failed = true;
             closed = true;
         }
         else
         {
             ImGui::Separator();
-            ImGui::TextColored(DirectoryPathColor, "%s", browser.listing.path.c_str());
+            ImGui::TextColored(DirectoryPathColor, "%s", listing.path.c_str());
             ImGui::Separator();
             ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ListRounding);
             ImGui::BeginChild("dirlist", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - BrowserListMargin), true,
@@ -180,7 +180,7 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
             ImGui::EndChild();
             ImGui::PopStyleVar();
             // A chosen file closes the browser; a chosen folder lists anew.
-            closed = chosen && task.done;
+            closed = chosen && listings.Done();
             if (saveMode && !closed)
             {
                 const size_t capacity = SaveNameCapacity(extensions);
@@ -210,7 +210,7 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
 
 void StopDirectoryListing()
 {
-    Browser().task.Stop();
+    Browser().listings.Shutdown(ListingShutdownLimit);
 }
 
 void OpenFileDialog(const char* title, char* pathPair, bool* dialogOpen)
@@ -242,8 +242,6 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     if (ImGui::Button("..."))
     {
         BrowserState& browser = Browser();
-        // The previous listing's thread ends before its buffer is written.
-        browser.task.Stop();
         CopyStringToBuffer(field, browser.directory, PathBufferSize);
         TrimToDirectory(browser.directory);
         if (browser.directory[0] == '\0')

@@ -2,11 +2,13 @@
 // a sorted listing of its subfolders and of the files with an accepted
 // extension, settings files checked against their keyed digest so that the
 // dialog can mark damaged ones before the user picks one. Pure logic over the
-// file system; the dialog (FileDialog.cpp) starts the thread and shows the
-// result. One listing runs at a time.
+// file system; the dialog (FileDialog.cpp) starts listings through
+// DirectoryListings and shows the result. One listing is shown at a time.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -23,7 +25,9 @@ struct DirEntryInfo
 {
     DirectoryEntry file{};
     std::string fullPath;
-    bool bad = false;        // a settings file whose digest does not verify
+    // A settings file whose digest does not verify, or an entry that is
+    // neither a folder nor a regular file (a pipe, a socket, a device).
+    bool bad = false;
     std::string error;       // a folder that cannot be read: why
 };
 
@@ -71,7 +75,58 @@ bool RealPath(const char* path, char* resolved);
 
 // The lister thread's body: resolves the browse folder (written back into it
 // under the task's mutex), lists it into info, publishes progress per entry,
-// stops early on cancel, and sets done at the end. Digests are checked for
-// settings kinds outside save mode.
+// stops early on cancel, and sets done at the end. Digests are checked for settings kinds outside
+// save mode, and only in regular files: opening a pipe would wait for a
+// writer.
 void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTask& task,
                    std::set<std::string> extensions, bool saveMode);
+
+// The listings of the path dialogs, the latest one shown. Each listing runs
+// on its own thread with its own result, so that the main thread never waits
+// for one still at work: starting another cancels the running one and leaves
+// it to end on its own; its thread is joined once it has set done.
+class DirectoryListings
+{
+public:
+    using Body = void (*)(DirInfo&, char*, FileKind, ThreadTask&, std::set<std::string>, bool);
+
+    // body is the lister (tests give one they can hold up).
+    explicit DirectoryListings(Body body = &ListDirectory);
+    DirectoryListings(const DirectoryListings&) = delete;
+    DirectoryListings& operator=(const DirectoryListings&) = delete;
+    ~DirectoryListings();
+
+    // Starts listing the folder; a listing still running is given up.
+    void Start(const char* directory, FileKind kind, const std::set<std::string>& extensions, bool saveMode);
+    bool Started() const;
+    // The latest listing has ended; its thread is then joined (it has
+    // nothing left to do but return).
+    bool Done();
+    void Cancel();
+    bool Cancelled() const;
+    int Progress() const;
+    // The latest listing's result and resolved folder: read them only once
+    // Done() is true.
+    const DirInfo& Info() const;
+    const char* Directory() const;
+
+    // Joins every given-up listing that has ended; never waits for one.
+    void Reap();
+    size_t GivenUp() const;
+    // The program's end: cancels every listing and waits for each at most
+    // the limit in all; one still at work after that is left to end on its
+    // own thread, which keeps its share of the listing alive.
+    void Shutdown(std::chrono::milliseconds limit);
+
+private:
+    struct Listing
+    {
+        DirInfo info;
+        char directory[DirectoryPathMax] = {};
+        ThreadTask task;
+    };
+
+    Body m_body;
+    std::shared_ptr<Listing> m_current;
+    std::vector<std::shared_ptr<Listing>> m_givenUp;
+};
