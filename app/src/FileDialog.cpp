@@ -82,7 +82,8 @@ void SaveNamedFile(char* pathPair, const std::set<std::string>& extensions)
     std::memset(browser.saveName, 0, sizeof browser.saveName);
 }
 
-// The finished listing, one line per entry. True when an entry closed the
+// The finished listing, one line per entry; only the rows in view are drawn
+// (a folder can hold tens of thousands). True when an entry closed the
 // browser or started another listing (the listing is then not read again
 // in this frame).
 bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool saveMode)
@@ -90,45 +91,51 @@ bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& 
     BrowserState& browser = Browser();
     const std::string kindName = FileKindName(kind);
     const DirInfo& listing = browser.listings.Info();
-    for (size_t i = 0; i < listing.entries.size(); ++i)
+    int chosen = -1;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(listing.entries.size()));
+    while (clipper.Step())
     {
-        const DirEntryInfo& entry = listing.entries[i];
-        ImGui::PushID(static_cast<int>(i));
-        if (entry.bad)
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
         {
-            ImGui::TextColored(BadFileColor, "%s", entry.file.name);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("This is either corrupt or not a %s file", kindName.c_str());
-        }
-        else if (entry.file.is_dir && !entry.error.empty())
-        {
-            ImGui::TextColored(UnreadableDirectoryColor, "%s", entry.file.name);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", entry.error.c_str());
-        }
-        else if (entry.file.is_dir)
-        {
-            if (ImGui::Selectable(entry.file.name, false, ImGuiSelectableFlags_DontClosePopups))
+            const DirEntryInfo& entry = listing.entries[static_cast<size_t>(i)];
+            ImGui::PushID(i);
+            if (entry.bad)
             {
-                CopyStringToBuffer(entry.fullPath, browser.directory, PathBufferSize);
-                StartListing(kind, extensions, saveMode);
-                ImGui::PopID();
-                return true;
+                ImGui::TextColored(BadFileColor, "%s", entry.name.c_str());
+                if (ImGui::IsItemHovered())
+                    ImGui::SetTooltip("This is either corrupt or not a %s file", kindName.c_str());
             }
-        }
-        else if (ImGui::Selectable(entry.file.name, false, ImGuiSelectableFlags_DontClosePopups))
-        {
-            char* field = PathField(pathPair);
-            CopyStringToBuffer(entry.fullPath, field, PathBufferSize);
-            CopyStringToBuffer(field, pathPair, PathBufferSize);
-            TrimToDirectory(pathPair);
-            LogLine("Setting fp.filePath = %s", field);
+            else if (entry.isDirectory && !entry.error.empty())
+            {
+                ImGui::TextColored(UnreadableDirectoryColor, "%s", entry.name.c_str());
+                if (ImGui::IsItemHovered())
+                    ImGui::SetTooltip("%s", entry.error.c_str());
+            }
+            else if (ImGui::Selectable(entry.name.c_str(), false, ImGuiSelectableFlags_DontClosePopups))
+            {
+                chosen = i;
+            }
             ImGui::PopID();
-            return true;
         }
-        ImGui::PopID();
     }
-    return false;
+    if (chosen < 0)
+        return false;
+
+    // Acted on after the rows: a new listing replaces the one read above.
+    const DirEntryInfo& entry = listing.entries[static_cast<size_t>(chosen)];
+    if (entry.isDirectory)
+    {
+        CopyStringToBuffer(entry.fullPath, browser.directory, PathBufferSize);
+        StartListing(kind, extensions, saveMode);
+        return true;
+    }
+    char* field = PathField(pathPair);
+    CopyStringToBuffer(entry.fullPath, field, PathBufferSize);
+    CopyStringToBuffer(field, pathPair, PathBufferSize);
+    TrimToDirectory(pathPair);
+    LogLine("Setting fp.filePath = %s", field);
+    return true;
 }
 
 // The "Directory browser" popup for one frame. True when it closed; an error
@@ -146,7 +153,11 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
     bool closed = false;
     if (!listings.Done())
     {
-        ImGui::Text("%s %d%s", "Populating directory list...", listings.Progress(), "%");
+        // Reading the folder's entries comes first and can take as long as
+        // the checks on a large folder: each phase shows its own progress.
+        const char* step = listings.Phase() == ListingPhase::Reading ? "Reading directory..."
+                                                                      : "Populating directory list...";
+        ImGui::Text("%s %d%s", step, listings.Progress(), "%");
         if (!listings.Cancelled())
         {
             ImGui::SameLine();

@@ -77,7 +77,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const DirEntryInfo& entry : info.entries)
-            names.push_back(entry.file.name);
+            names.push_back(entry.name);
         return names;
     }
 
@@ -101,9 +101,9 @@ TEST_F(DirectoryListerTest, ListsFoldersFirstThenAcceptedFilesByLowerCaseExtensi
     EXPECT_EQ(Names(info), (std::vector<std::string>{".", "..", "sub", "Picture.PNG", "alpha.png"}));
     for (const DirEntryInfo& entry : info.entries)
     {
-        EXPECT_EQ(entry.fullPath, info.path + "/" + entry.file.name);
+        EXPECT_EQ(entry.fullPath, info.path + "/" + entry.name);
         EXPECT_FALSE(entry.bad) << "pictures carry no digest";
-        EXPECT_TRUE(entry.error.empty()) << entry.file.name << ": " << entry.error;
+        EXPECT_TRUE(entry.error.empty()) << entry.name << ": " << entry.error;
     }
     EXPECT_TRUE(task.done);
     EXPECT_EQ(task.progress, 100);
@@ -125,7 +125,7 @@ TEST_F(DirectoryListerTest, MarksSettingsFilesWhoseDigestFailsExceptInSaveMode)
         const DirInfo info = List(FileKinds::Locale, {"zqx"}, c.saveMode);
         ASSERT_EQ(Names(info), (std::vector<std::string>{".", "..", "good.zqx", "profile.zqx", "short.zqx"}));
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(info.entries[2 + i].bad, c.bad[i]) << info.entries[2 + i].file.name << " save " << c.saveMode;
+            EXPECT_EQ(info.entries[2 + i].bad, c.bad[i]) << info.entries[2 + i].name << " save " << c.saveMode;
     }
 }
 
@@ -214,13 +214,62 @@ TEST_F(DirectoryListerTest, NamedPipeIsMarkedWithoutBeingOpened)
         const std::string pipeName = "pipe." + c.extension;
         for (const DirEntryInfo& entry : info.entries)
         {
-            if (std::string(entry.file.name) == pipeName)
+            if (std::string(entry.name) == pipeName)
                 EXPECT_TRUE(entry.bad) << "not a file to choose, kind " << c.extension << " save " << c.saveMode;
             else
-                EXPECT_FALSE(entry.bad) << entry.file.name;
+                EXPECT_FALSE(entry.bad) << entry.name;
         }
         EXPECT_EQ(info.entries.size(), c.extension == "zqx" ? 4u : 3u);
     }
+}
+
+TEST_F(DirectoryListerTest, HugeFolderListsWholeAndCancelsInItsFirstPhase)
+{
+    constexpr int Pictures = 20000;
+    for (int i = 0; i < Pictures; ++i)
+        WriteFile("IMG_" + std::to_string(100000 + i) + ".png", {});
+    WriteFile("notes.txt", {});
+
+    const DirInfo info = List(FileKinds::Png, {"png"}, false);
+    ASSERT_EQ(info.entries.size(), Pictures + 2u);
+    EXPECT_EQ(info.entries[2].name, "IMG_100000.png");
+    EXPECT_EQ(info.entries.back().name, "IMG_119999.png");
+    EXPECT_EQ(info.entries.back().fullPath, info.path + "/IMG_119999.png");
+    EXPECT_FALSE(info.entries.back().isDirectory);
+    EXPECT_EQ(task.phase, ListingPhase::Checking);
+    EXPECT_EQ(task.progress, 100);
+    // An entry is a name, a path and flags, not the reader's 4.5 KB record.
+    EXPECT_LT(sizeof(DirEntryInfo), 160u);
+
+    // A cancel while the folder is still read: the listing ends in its
+    // first phase, its progress seen moving, and nothing is kept.
+    std::memset(browse, 0, sizeof browse);
+    std::strncpy(browse, root.c_str(), sizeof browse - 1);
+    DirInfo cancelled;
+    task.Stop();
+    std::thread lister(ListDirectory, std::ref(cancelled), browse, FileKinds::Png, std::ref(task),
+                       std::set<std::string>{"png"}, false);
+    int seen = 0;
+    for (int i = 0; i < 100000 && !task.done && seen == 0; ++i)
+    {
+        if (task.phase == ListingPhase::Reading)
+            seen = task.progress;
+        std::this_thread::yield();
+    }
+    task.cancel = true;
+    // Read after the cancel: still short of the last name, the lister
+    // checks the cancel again before it can leave the first phase.
+    const bool stillReading = task.phase == ListingPhase::Reading && task.progress < 100;
+    lister.join();
+    EXPECT_TRUE(task.done);
+    EXPECT_GT(seen, 0) << "no progress shown while the folder was read";
+    if (stillReading)
+    {
+        EXPECT_EQ(task.phase, ListingPhase::Reading);
+        EXPECT_LT(task.progress, 100);
+    }
+    EXPECT_TRUE(cancelled.entries.empty());
+    EXPECT_TRUE(cancelled.error.empty());
 }
 
 TEST_F(DirectoryListerTest, NamesTooLongToJoinAreLeftOut)

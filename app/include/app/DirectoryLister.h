@@ -18,13 +18,13 @@
 #include "app/ProgramTables.h"
 #include "foundation/System.h"
 
-// One listed entry: the directory reader's record, its full path, and what
-// the lister found wrong with it. The record's extension pointer is null here
-// (the entries move with their vector).
+// One listed entry: its name, its full path, and what the lister found wrong
+// with it. Kept small: a folder can hold tens of thousands of entries.
 struct DirEntryInfo
 {
-    DirectoryEntry file{};
+    std::string name;
     std::string fullPath;
+    bool isDirectory = false;
     // A settings file whose digest does not verify, or an entry that is
     // neither a folder nor a regular file (a pipe, a socket, a device).
     bool bad = false;
@@ -40,6 +40,13 @@ struct DirInfo
     std::string error;
 };
 
+// The phases of a listing, each with its own progress from 0 to 100.
+enum class ListingPhase : int
+{
+    Reading = 1,  // the folder's names and the status of each
+    Checking = 2, // subfolders opened, settings files checked
+};
+
 // The lister thread and the flags it shares with the main thread.
 struct ThreadTask
 {
@@ -47,6 +54,7 @@ struct ThreadTask
     std::atomic<bool> done{false};
     std::atomic<bool> cancel{false};
     std::atomic<int> progress{0};
+    std::atomic<ListingPhase> phase{ListingPhase::Reading};
     // Guards the browse folder while the lister writes the resolved path.
     std::mutex mutex;
 
@@ -74,8 +82,9 @@ int OpenDirSorted(DirectoryReader* reader, const char* path);
 bool RealPath(const char* path, char* resolved);
 
 // The lister thread's body: resolves the browse folder (written back into it
-// under the task's mutex), lists it into info, publishes progress per entry,
-// stops early on cancel, and sets done at the end. Digests are checked for settings kinds outside
+// under the task's mutex), lists it into info, publishes the phase and its
+// progress per entry, stops early on cancel (the partial listing is dropped),
+// and sets done at the end. Digests are checked for settings kinds outside
 // save mode, and only in regular files: opening a pipe would wait for a
 // writer.
 void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTask& task,
@@ -104,6 +113,7 @@ public:
     bool Done();
     void Cancel();
     bool Cancelled() const;
+    ListingPhase Phase() const;
     int Progress() const;
     // The latest listing's result and resolved folder: read them only once
     // Done() is true.
