@@ -83,10 +83,15 @@ void SaveNamedFile(char* pathPair, const std::set<std::string>& extensions)
 }
 
 // The finished listing, one line per entry; only the rows in view are drawn
-// (a folder can hold tens of thousands). True when an entry closed the
-// browser or started another listing (the listing is then not read again
-// in this frame).
-bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool saveMode)
+// (a folder can hold tens of thousands).
+enum class EntryChoice
+{
+    None,
+    Folder, // another listing started: the browser stays open
+    File,   // the path field holds the file: the browser closes
+};
+
+EntryChoice BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool saveMode)
 {
     BrowserState& browser = Browser();
     const std::string kindName = FileKindName(kind);
@@ -120,7 +125,7 @@ bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& 
         }
     }
     if (chosen < 0)
-        return false;
+        return EntryChoice::None;
 
     // Acted on after the rows: a new listing replaces the one read above.
     const DirEntryInfo& entry = listing.entries[static_cast<size_t>(chosen)];
@@ -128,14 +133,14 @@ bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& 
     {
         CopyStringToBuffer(entry.fullPath, browser.directory, PathBufferSize);
         StartListing(kind, extensions, saveMode);
-        return true;
+        return EntryChoice::Folder;
     }
     char* field = PathField(pathPair);
     CopyStringToBuffer(entry.fullPath, field, PathBufferSize);
     CopyStringToBuffer(field, pathPair, PathBufferSize);
     TrimToDirectory(pathPair);
     LogLine("Setting fp.filePath = %s", field);
-    return true;
+    return EntryChoice::File;
 }
 
 // The "Directory browser" popup for one frame. True when it closed; an error
@@ -187,12 +192,14 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
             ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ListRounding);
             ImGui::BeginChild("dirlist", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - BrowserListMargin), true,
                               ImGuiWindowFlags_HorizontalScrollbar);
-            const bool chosen = BrowserEntries(kind, pathPair, extensions, saveMode);
+            const EntryChoice chosen = BrowserEntries(kind, pathPair, extensions, saveMode);
             ImGui::EndChild();
             ImGui::PopStyleVar();
-            // A chosen file closes the browser; a chosen folder lists anew.
-            closed = chosen && listings.Done();
-            if (saveMode && !closed)
+            // A chosen file closes the browser; a chosen folder lists anew
+            // (told apart by the choice, not by the new listing's state: a
+            // small folder can be listed before this line).
+            closed = chosen == EntryChoice::File;
+            if (saveMode && chosen == EntryChoice::None)
             {
                 const size_t capacity = SaveNameCapacity(extensions);
                 browser.saveName[capacity - 1] = '\0';
