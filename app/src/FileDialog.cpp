@@ -31,6 +31,8 @@ constexpr float ListRounding = 3.0f;
 const ImVec4 DirectoryPathColor{0.6f, 0.6f, 0.0f, 1.0f};
 const ImVec4 BadFileColor{1.0f, 0.0f, 0.0f, 1.0f};
 const ImVec4 UnreadableDirectoryColor{1.0f, 0.4f, 0.0f, 1.0f};
+// The id of a selectable row of the browser, inside the row's index.
+constexpr const char* EntryRowId = "##entry";
 // How long the program's end waits for a listing to notice its cancel.
 constexpr std::chrono::milliseconds ListingShutdownLimit{2000};
 
@@ -117,9 +119,15 @@ EntryChoice BrowserEntries(FileKind kind, char* pathPair, const std::set<std::st
                 if (ImGui::IsItemHovered())
                     ImGui::SetTooltip("%s", entry.error.c_str());
             }
-            else if (ImGui::Selectable(entry.name.c_str(), false, ImGuiSelectableFlags_DontClosePopups))
+            else
             {
-                chosen = i;
+                // A file name is text, never a label: "##" in it would hide
+                // the rest. The row's id is its index; the name is drawn
+                // over the row as it is.
+                if (ImGui::Selectable(EntryRowId, false, ImGuiSelectableFlags_DontClosePopups))
+                    chosen = i;
+                ImGui::SameLine(0.0f, 0.0f);
+                ImGui::TextUnformatted(entry.name.c_str());
             }
             ImGui::PopID();
         }
