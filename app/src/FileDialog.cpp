@@ -2,11 +2,13 @@
 // system in the "Directory browser" (listed by the directory lister on its
 // own thread, settings files checked before they can be picked) and "OK". A
 // path is typed in (only the characters of file paths are taken); an empty
-// one is refused with "Bad file name"; in save mode the first accepted
+// one is refused with "Bad file name"; in save mode a path in a folder that
+// does not exist is refused with "Folder not found", and the first accepted
 // extension is added when the name lacks it.
 #include "app/Simulator.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include <imgui.h>
 
@@ -23,6 +25,7 @@ namespace
 constexpr float PathFieldWidth = 500.0f;
 constexpr const char* PathCharacters = "^[0-9a-zA-Z- .\\\\:/,_]+$";
 constexpr const char* BadNameTitle = "Bad file name";
+constexpr const char* MissingFolderTitle = "Folder not found";
 constexpr const char* BrowserTitle = "Directory browser";
 constexpr const char* DirectoryErrorTitle = "Failure opening directory";
 const ImVec2 BrowserSize{630.0f, 380.0f};
@@ -44,6 +47,7 @@ struct BrowserState
     char directory[PathBufferSize] = {};
     char saveName[PathBufferSize] = {};
     std::string errorText;
+    std::string missingFolder; // of a save path refused
     DirectoryListings listings;
 };
 
@@ -232,6 +236,19 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
     return closed;
 }
 
+// The folder a path to be written names, when it is not an existing folder
+// (the write at the program's end would fail there); empty otherwise. A
+// bare name is written in the working folder.
+std::string MissingFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr)
+        return {};
+    const std::string folder = slash == path ? std::string("/") : std::string(path, slash);
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? std::string() : folder;
+}
+
 } // namespace
 
 void StopDirectoryListing()
@@ -295,9 +312,16 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     bool confirmed = false;
     if (ImGui::Button("OK##loadfile"))
     {
+        std::string& missingFolder = Browser().missingFolder;
+        missingFolder = saveMode ? MissingFolderOf(field) : std::string();
         if (field[0] == '\0')
         {
             ImGui::OpenPopup(BadNameTitle);
+        }
+        else if (!missingFolder.empty())
+        {
+            // Refused now rather than when the file is written at exit.
+            ImGui::OpenPopup(MissingFolderTitle);
         }
         else
         {
@@ -314,6 +338,16 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     {
         ImGui::Text("File name cannot be empty");
         if (ImGui::Button("OK##filename_err"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopupModal(MissingFolderTitle, nullptr,
+                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::TextUnformatted("This folder does not exist:");
+        ImGui::TextUnformatted(Browser().missingFolder.c_str());
+        ImGui::TextUnformatted("Choose a folder that exists, or create it first.");
+        if (ImGui::Button("OK##folder_err"))
             ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }

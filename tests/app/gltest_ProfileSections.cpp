@@ -338,6 +338,46 @@ TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
     EXPECT_FALSE(gui->PopupOpen("Failure opening directory"));
 }
 
+// A new locale's path in a folder that does not exist is refused when it is
+// chosen, not when the locale is written at the program's end.
+TEST_F(ProfileSectionsTest, SavePathInAMissingFolderIsRefusedWhenChosen)
+{
+    const std::string title = "Specify save path for new locale file";
+    const std::string before = simulator->m_profile.m_defaultLocalePath;
+    OnlyProfileSection("");
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"New Locale"}));
+    if (gui->PopupOpen("Save changes?"))
+    {
+        ASSERT_TRUE(gui->Click("Save changes?", {"No"}));
+    }
+    ASSERT_TRUE(gui->PopupOpen(title));
+
+    const std::string missing = directory.Path() + "/nowhere/deeper";
+    ASSERT_TRUE(gui->Type(title, {"Path"}, missing + "/mine.zqx"));
+    ASSERT_TRUE(gui->Click(title, {"OK##loadfile"}));
+    EXPECT_TRUE(gui->PopupOpen("Folder not found"));
+    EXPECT_TRUE(gui->PopupOpen(title));
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, before);
+    gui->Frame();
+    Screenshot("save_path_missing_folder");
+    ASSERT_TRUE(gui->Click("Folder not found", {"OK##folder_err"}));
+    EXPECT_FALSE(gui->PopupOpen("Folder not found"));
+
+    // A file where a folder should be is refused too; an existing folder is
+    // taken.
+    std::ofstream(directory.Path() + "/plain") << "x";
+    ASSERT_TRUE(gui->Type(title, {"Path"}, directory.Path() + "/plain/mine.zqx"));
+    ASSERT_TRUE(gui->Click(title, {"OK##loadfile"}));
+    EXPECT_TRUE(gui->PopupOpen("Folder not found"));
+    ASSERT_TRUE(gui->Click("Folder not found", {"OK##folder_err"}));
+    ASSERT_TRUE(gui->Type(title, {"Path"}, directory.Path() + "/mine"));
+    ASSERT_TRUE(gui->Click(title, {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_FALSE(gui->PopupOpen(title));
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, directory.Path() + "/mine.zqx");
+}
+
 TEST_F(ProfileSectionsTest, AboutShowsVersionSupportersAndLicences)
 {
     OnlyProfileSection("");
