@@ -2,9 +2,9 @@
 // system in the "Directory browser" (listed by the directory lister on its
 // own thread, settings files checked before they can be picked) and "OK". A
 // path is typed in (only the characters of file paths are taken); an empty
-// one is refused with "Bad file name"; in save mode a path in a folder that
-// does not exist is refused with "Folder not found", and the first accepted
-// extension is added when the name lacks it.
+// one is refused with "Bad file name"; a new locale's path in a folder that
+// does not exist is refused with "Folder not found"; in save mode the first
+// accepted extension is added when the name lacks it.
 #include "app/Simulator.h"
 
 #include <cstring>
@@ -265,7 +265,8 @@ void OpenFileDialog(const char* title, char* pathPair, bool* dialogOpen)
 }
 
 bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPair,
-                           const std::set<std::string>& extensions, bool* dialogOpen, bool* browserOpen, bool saveMode)
+                           const std::set<std::string>& extensions, bool* dialogOpen, bool* browserOpen, bool saveMode,
+                           bool folderMustExist)
 {
     if (!ImGui::BeginPopupModal(title, dialogOpen,
                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
@@ -313,7 +314,7 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     if (ImGui::Button("OK##loadfile"))
     {
         std::string& missingFolder = Browser().missingFolder;
-        missingFolder = saveMode ? MissingFolderOf(field) : std::string();
+        missingFolder = saveMode && folderMustExist ? MissingFolderOf(field) : std::string();
         if (field[0] == '\0')
         {
             ImGui::OpenPopup(BadNameTitle);
@@ -368,7 +369,7 @@ std::string Simulator::LocaleSavePathDialog(bool open)
         CopyStringToBuffer(m_profile.m_defaultLocalePath, PathField(pathPair), PathBufferSize);
         OpenFileDialog(Title, pathPair, &dialogOpen);
     }
-    if (FileDialog(Title, &FileKinds::Locale, pathPair, extensions, &dialogOpen, &browserOpen, true))
+    if (FileDialog(Title, &FileKinds::Locale, pathPair, extensions, &dialogOpen, &browserOpen, true, true))
         return PathField(pathPair);
     return {};
 }
