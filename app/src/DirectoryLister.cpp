@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -55,6 +56,113 @@ bool ChecksDigest(FileKind kind, bool saveMode)
     return !saveMode && kind != FileKinds::Png && kind != FileKinds::Audio;
 }
 
+// The lower-case text after the last "." of a name, empty without a dot.
+std::string LowerExtension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    ToLower(extension);
+    return extension;
+}
+
+// One entry of a folder as read: a few dozen bytes, where the reader's
+// record takes 4.5 KB.
+struct FolderEntry
+{
+    std::string name;
+    bool isDirectory = false;
+    bool isRegular = false;
+};
+
+// Which entries a folder read keeps, and what it reports while it reads.
+struct FolderReadOptions
+{
+    // Null: every entry is kept; otherwise an entry that is not a folder
+    // is kept only with one of these extensions (in lower case).
+    const std::set<std::string>* extensions = nullptr;
+    ThreadTask* task = nullptr; // progress and cancel, when given
+};
+
+bool Cancelled(const FolderReadOptions& options)
+{
+    return options.task != nullptr && options.task->cancel;
+}
+
+// Reads the folder's names, then the status of each name kept, and sorts
+// them (folders first, then names in byte order over at most 256 bytes).
+// 0, or -1 with errno set when the folder cannot be opened. totalRead counts
+// every name the folder gave, kept or not. Entries that cannot be listed are
+// left out: one whose status cannot be read (a link to nothing) and one whose
+// full path would not fit DirectoryPathMax. The folder is read once, so one
+// that grows while it is read stays a finite list.
+int ReadFolderSorted(const char* path, const FolderReadOptions& options, std::vector<FolderEntry>& entries,
+                     size_t& totalRead)
+{
+    entries.clear();
+    totalRead = 0;
+    // The reader's checks and its trimmed path (for the length of full paths).
+    DirectoryReader reader{};
+    if (DirectoryReader::Open(&reader, path) == -1)
+        return -1;
+
+    // Names first: reading them is quick; the status of each is what takes
+    // the time and is counted as progress.
+    struct Named
+    {
+        std::string name;
+        unsigned char type;
+    };
+    std::vector<Named> names;
+    char fullPath[DirectoryPathMax];
+    for (dirent* e = reader.has_next ? reader._e : nullptr; e != nullptr && !Cancelled(options);
+         e = ::readdir(reader._d))
+    {
+        ++totalRead;
+        const size_t nameLength = std::strlen(e->d_name);
+        if (nameLength >= DirectoryNameMax || !ComposePath(reader.path, e->d_name, fullPath))
+            continue;
+        // A name that is neither a folder nor something that may name one
+        // (a link, a kind the file system does not tell) needs an accepted
+        // extension, and is dropped here without a status read.
+        const bool mayBeFolder = e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+        if (options.extensions != nullptr && !mayBeFolder &&
+            options.extensions->count(LowerExtension(e->d_name)) == 0)
+            continue;
+        names.push_back({std::string(e->d_name, nameLength), e->d_type});
+        errno = 0;
+    }
+
+    const int folder = ::dirfd(reader._d);
+    entries.reserve(names.size());
+    for (size_t i = 0; i < names.size() && !Cancelled(options); ++i)
+    {
+        struct stat status;
+        // A link to nothing has no status; it is left out so that the rest
+        // of the folder can still be chosen from.
+        if (::fstatat(folder, names[i].name.c_str(), &status, 0) == 0)
+        {
+            FolderEntry entry;
+            entry.name = std::move(names[i].name);
+            entry.isDirectory = S_ISDIR(status.st_mode);
+            entry.isRegular = S_ISREG(status.st_mode);
+            if (options.extensions == nullptr || entry.isDirectory ||
+                options.extensions->count(LowerExtension(entry.name)) != 0)
+                entries.push_back(std::move(entry));
+        }
+        if (options.task != nullptr)
+            options.task->progress = static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(names.size()) * 100.0f);
+    }
+    DirectoryReader::Close(&reader);
+    errno = 0;
+
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        return std::strncmp(a.name.c_str(), b.name.c_str(), DirectoryNameMax) < 0;
+    });
+    return 0;
+}
+
 } // namespace
 
 ThreadTask::~ThreadTask()
@@ -72,57 +180,38 @@ void ThreadTask::Stop()
     done = false;
     cancel = false;
     progress = 0;
+    phase = ListingPhase::Reading;
 }
 
 int OpenDirSorted(DirectoryReader* reader, const char* path)
 {
+    std::vector<FolderEntry> entries;
+    size_t totalRead = 0;
+    if (ReadFolderSorted(path, FolderReadOptions{}, entries, totalRead) == -1)
+        return -1;
     if (DirectoryReader::Open(reader, path) == -1)
         return -1;
-
-    std::vector<DirectoryEntry> files;
-    while (reader->has_next)
+    if (!entries.empty())
     {
-        const char* name = reader->_e->d_name;
-        DirectoryEntry entry{};
-        const bool fits = std::strlen(name) < DirectoryNameMax && ComposePath(reader->path, name, entry.path);
-        // A link to nothing has no status; it is left out so that the rest
-        // of the folder can still be chosen from.
-        if (fits && ::stat(entry.path, &entry._s) == 0)
-        {
-            std::memcpy(entry.name, name, std::strlen(name) + 1);
-            entry.is_dir = S_ISDIR(entry._s.st_mode) ? 1 : 0;
-            entry.is_reg = S_ISREG(entry._s.st_mode) ? 1 : 0;
-            files.push_back(entry);
-        }
-        errno = 0;
-        reader->_e = ::readdir(reader->_d);
-        if (reader->_e == nullptr)
-            reader->has_next = 0;
-    }
-
-    // The records are large: their order is sorted, and each is copied once.
-    std::vector<size_t> order(files.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return CompareDirectoryEntries(&files[a], &files[b]) < 0;
-    });
-    if (!files.empty())
-    {
-        reader->_files = static_cast<DirectoryEntry*>(std::calloc(files.size(), sizeof(DirectoryEntry)));
+        reader->_files = static_cast<DirectoryEntry*>(std::calloc(entries.size(), sizeof(DirectoryEntry)));
         if (reader->_files == nullptr)
         {
             DirectoryReader::Close(reader);
             errno = ENOMEM;
             return -1;
         }
-        for (size_t i = 0; i < order.size(); ++i)
+        for (size_t i = 0; i < entries.size(); ++i)
         {
-            std::memcpy(static_cast<void*>(&reader->_files[i]), &files[order[i]], sizeof(DirectoryEntry));
-            SetExtension(reader->_files[i]);
+            DirectoryEntry& file = reader->_files[i];
+            ComposePath(reader->path, entries[i].name.c_str(), file.path);
+            std::memcpy(file.name, entries[i].name.c_str(), entries[i].name.size() + 1);
+            ::stat(file.path, &file._s);
+            file.is_dir = entries[i].isDirectory ? 1 : 0;
+            file.is_reg = entries[i].isRegular ? 1 : 0;
+            SetExtension(file);
         }
     }
-    reader->n_files = files.size();
+    reader->n_files = entries.size();
     return 0;
 }
 
@@ -141,6 +230,7 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
 {
     info.entries.clear();
     info.error.clear();
+    task.phase = ListingPhase::Reading;
     const bool checkDigest = ChecksDigest(kind, saveMode);
 
     LogLine("filePath before: %s", browseDirectory);
@@ -153,47 +243,184 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
     LogLine("filePath after: %s", resolved);
     info.path = resolved;
 
-    DirectoryReader reader{};
+    std::vector<FolderEntry> folder;
+    size_t totalRead = 0;
     errno = 0;
-    const int result = OpenDirSorted(&reader, resolved);
-    if (result == -1 || reader.n_files == 0)
+    FolderReadOptions options;
+    options.extensions = &extensions;
+    options.task = &task;
+    const int result = ReadFolderSorted(resolved, options, folder, totalRead);
+    if (result == -1 || (totalRead == 0 && !task.cancel))
     {
         LogLine("tdResult is %d", result);
         info.error = "Unable to open location" + SystemErrorSuffix();
     }
-    else
+    else if (!task.cancel)
     {
-        const size_t count = reader.n_files;
+        task.progress = 0;
+        task.phase = ListingPhase::Checking;
+        const size_t count = folder.size();
+        info.entries.reserve(count);
+        char fullPath[DirectoryPathMax];
         for (size_t i = 0; i < count && !task.cancel; ++i)
         {
-            const DirectoryEntry& file = reader._files[i];
-            std::string extension = file.extension;
-            ToLower(extension);
-            if (file.is_dir || extensions.count(extension) != 0)
+            FolderEntry& file = folder[i];
+            ComposePath(resolved, file.name.c_str(), fullPath);
+            DirEntryInfo entry;
+            entry.name = std::move(file.name);
+            entry.fullPath = fullPath;
+            entry.isDirectory = file.isDirectory;
+            if (file.isDirectory)
             {
-                DirEntryInfo entry;
-                entry.file = file;
-                // The listing's records move with their vector: no pointer
-                // into a record is kept there.
-                entry.file.extension = nullptr;
-                entry.fullPath = file.path;
-                if (file.is_dir)
-                {
-                    DirectoryReader sub{};
-                    errno = 0;
-                    if (DirectoryReader::Open(&sub, file.path) == -1 || !sub.has_next)
-                        entry.error = "Could not read directory" + SystemErrorSuffix();
-                    DirectoryReader::Close(&sub);
-                }
-                else if (checkDigest)
-                {
-                    entry.bad = !VerifyHMAC(entry.fullPath, kind);
-                }
-                info.entries.push_back(std::move(entry));
+                DirectoryReader sub{};
+                errno = 0;
+                if (DirectoryReader::Open(&sub, fullPath) == -1 || !sub.has_next)
+                    entry.error = "Could not read directory" + SystemErrorSuffix();
+                DirectoryReader::Close(&sub);
             }
+            else if (!file.isRegular)
+            {
+                // Only a regular file is opened: a pipe's open waits for a
+                // writer that may never come.
+                entry.bad = true;
+            }
+            else if (checkDigest)
+            {
+                entry.bad = !VerifyHMAC(entry.fullPath, kind);
+            }
+            info.entries.push_back(std::move(entry));
             task.progress = static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(count) * 100.0f);
         }
     }
-    DirectoryReader::Close(&reader);
+    // A cancelled listing is thrown away whole: the browser closes on it.
+    if (task.cancel)
+        info.entries.clear();
     task.done = true;
+}
+
+DirectoryListings::DirectoryListings(Body body) : m_body(body)
+{
+}
+
+DirectoryListings::~DirectoryListings()
+{
+    Shutdown(std::chrono::seconds(2));
+}
+
+void DirectoryListings::Start(const char* directory, FileKind kind, const std::set<std::string>& extensions,
+                              bool saveMode)
+{
+    Reap();
+    if (m_current)
+    {
+        if (m_current->task.done)
+        {
+            if (m_current->task.thread.joinable())
+                m_current->task.thread.join();
+        }
+        else
+        {
+            m_current->task.cancel = true;
+            m_givenUp.push_back(std::move(m_current));
+        }
+    }
+    auto listing = std::make_shared<Listing>();
+    std::strncpy(listing->directory, directory, DirectoryPathMax - 1);
+    // The thread holds its own share: a listing given up at the program's
+    // end may outlive this object.
+    listing->task.thread = std::thread([listing, body = m_body, kind, extensions, saveMode] {
+        body(listing->info, listing->directory, kind, listing->task, extensions, saveMode);
+    });
+    m_current = std::move(listing);
+}
+
+bool DirectoryListings::Started() const
+{
+    return m_current != nullptr;
+}
+
+bool DirectoryListings::Done()
+{
+    if (!m_current || !m_current->task.done)
+        return false;
+    if (m_current->task.thread.joinable())
+        m_current->task.thread.join();
+    return true;
+}
+
+void DirectoryListings::Cancel()
+{
+    if (m_current)
+        m_current->task.cancel = true;
+}
+
+bool DirectoryListings::Cancelled() const
+{
+    return m_current && m_current->task.cancel;
+}
+
+ListingPhase DirectoryListings::Phase() const
+{
+    return m_current ? m_current->task.phase.load() : ListingPhase::Reading;
+}
+
+int DirectoryListings::Progress() const
+{
+    return m_current ? m_current->task.progress.load() : 0;
+}
+
+const DirInfo& DirectoryListings::Info() const
+{
+    static const DirInfo none;
+    return m_current ? m_current->info : none;
+}
+
+const char* DirectoryListings::Directory() const
+{
+    return m_current ? m_current->directory : "";
+}
+
+void DirectoryListings::Reap()
+{
+    for (auto it = m_givenUp.begin(); it != m_givenUp.end();)
+    {
+        if ((*it)->task.done)
+        {
+            if ((*it)->task.thread.joinable())
+                (*it)->task.thread.join();
+            it = m_givenUp.erase(it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+size_t DirectoryListings::GivenUp() const
+{
+    return m_givenUp.size();
+}
+
+void DirectoryListings::Shutdown(std::chrono::milliseconds limit)
+{
+    if (m_current)
+    {
+        m_current->task.cancel = true;
+        m_givenUp.push_back(std::move(m_current));
+    }
+    for (const auto& listing : m_givenUp)
+        listing->task.cancel = true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    Reap();
+    while (!m_givenUp.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Reap();
+    }
+    // Stuck past the limit (a folder on a server that no longer answers):
+    // the program ends without it rather than hang at its exit.
+    for (const auto& listing : m_givenUp)
+        listing->task.thread.detach();
+    m_givenUp.clear();
 }

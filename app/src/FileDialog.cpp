@@ -2,11 +2,13 @@
 // system in the "Directory browser" (listed by the directory lister on its
 // own thread, settings files checked before they can be picked) and "OK". A
 // path is typed in (only the characters of file paths are taken); an empty
-// one is refused with "Bad file name"; in save mode the first accepted
-// extension is added when the name lacks it.
+// one is refused with "Bad file name"; a new locale's path in a folder that
+// does not exist is refused with "Folder not found"; in save mode the first
+// accepted extension is added when the name lacks it.
 #include "app/Simulator.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include <imgui.h>
 
@@ -23,6 +25,7 @@ namespace
 constexpr float PathFieldWidth = 500.0f;
 constexpr const char* PathCharacters = "^[0-9a-zA-Z- .\\\\:/,_]+$";
 constexpr const char* BadNameTitle = "Bad file name";
+constexpr const char* MissingFolderTitle = "Folder not found";
 constexpr const char* BrowserTitle = "Directory browser";
 constexpr const char* DirectoryErrorTitle = "Failure opening directory";
 const ImVec2 BrowserSize{630.0f, 380.0f};
@@ -31,17 +34,21 @@ constexpr float ListRounding = 3.0f;
 const ImVec4 DirectoryPathColor{0.6f, 0.6f, 0.0f, 1.0f};
 const ImVec4 BadFileColor{1.0f, 0.0f, 0.0f, 1.0f};
 const ImVec4 UnreadableDirectoryColor{1.0f, 0.4f, 0.0f, 1.0f};
+// The id of a selectable row of the browser, inside the row's index.
+constexpr const char* EntryRowId = "##entry";
+// How long the program's end waits for a listing to notice its cancel.
+constexpr std::chrono::milliseconds ListingShutdownLimit{2000};
 
-// Shared by every path dialog: one listing at a time. The task is the last
-// member so that it is destroyed first, joining a listing that still writes
-// into the others.
+// Shared by every path dialog: one listing shown at a time. The browse
+// folder is this frame's; the listing resolves its own copy, taken back
+// here once it is done.
 struct BrowserState
 {
-    DirInfo listing;
     char directory[PathBufferSize] = {};
     char saveName[PathBufferSize] = {};
     std::string errorText;
-    ThreadTask task;
+    std::string missingFolder; // of a save path refused
+    DirectoryListings listings;
 };
 
 BrowserState& Browser()
@@ -50,14 +57,12 @@ BrowserState& Browser()
     return state;
 }
 
-// A listing still running (its browser closed by the close box) is
-// cancelled and joined first: a running thread is never replaced.
+// A listing still running (its browser closed by the close box) is given
+// up, not waited for: its thread ends on its own.
 void StartListing(FileKind kind, const std::set<std::string>& extensions, bool saveMode)
 {
     BrowserState& browser = Browser();
-    browser.task.Stop();
-    browser.task.thread = std::thread(ListDirectory, std::ref(browser.listing), browser.directory, kind,
-                                      std::ref(browser.task), extensions, saveMode);
+    browser.listings.Start(browser.directory, kind, extensions, saveMode);
 }
 
 // The save-mode name field's length: the folder, a separator, the name, the
@@ -83,52 +88,71 @@ void SaveNamedFile(char* pathPair, const std::set<std::string>& extensions)
     std::memset(browser.saveName, 0, sizeof browser.saveName);
 }
 
-// The finished listing, one line per entry. True when an entry closed the
-// browser or started another listing (the listing is then not read again
-// in this frame).
-bool BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool saveMode)
+// The finished listing, one line per entry; only the rows in view are drawn
+// (a folder can hold tens of thousands).
+enum class EntryChoice
+{
+    None,
+    Folder, // another listing started: the browser stays open
+    File,   // the path field holds the file: the browser closes
+};
+
+EntryChoice BrowserEntries(FileKind kind, char* pathPair, const std::set<std::string>& extensions, bool saveMode)
 {
     BrowserState& browser = Browser();
     const std::string kindName = FileKindName(kind);
-    for (size_t i = 0; i < browser.listing.entries.size(); ++i)
+    const DirInfo& listing = browser.listings.Info();
+    int chosen = -1;
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(listing.entries.size()));
+    while (clipper.Step())
     {
-        const DirEntryInfo& entry = browser.listing.entries[i];
-        ImGui::PushID(static_cast<int>(i));
-        if (entry.bad)
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
         {
-            ImGui::TextColored(BadFileColor, "%s", entry.file.name);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("This is either corrupt or not a %s file", kindName.c_str());
-        }
-        else if (entry.file.is_dir && !entry.error.empty())
-        {
-            ImGui::TextColored(UnreadableDirectoryColor, "%s", entry.file.name);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", entry.error.c_str());
-        }
-        else if (entry.file.is_dir)
-        {
-            if (ImGui::Selectable(entry.file.name, false, ImGuiSelectableFlags_DontClosePopups))
+            const DirEntryInfo& entry = listing.entries[static_cast<size_t>(i)];
+            ImGui::PushID(i);
+            if (entry.bad)
             {
-                CopyStringToBuffer(entry.fullPath, browser.directory, PathBufferSize);
-                StartListing(kind, extensions, saveMode);
-                ImGui::PopID();
-                return true;
+                ImGui::TextColored(BadFileColor, "%s", entry.name.c_str());
+                if (ImGui::IsItemHovered())
+                    ImGui::SetTooltip("This is either corrupt or not a %s file", kindName.c_str());
             }
-        }
-        else if (ImGui::Selectable(entry.file.name, false, ImGuiSelectableFlags_DontClosePopups))
-        {
-            char* field = PathField(pathPair);
-            CopyStringToBuffer(entry.fullPath, field, PathBufferSize);
-            CopyStringToBuffer(field, pathPair, PathBufferSize);
-            TrimToDirectory(pathPair);
-            LogLine("Setting fp.filePath = %s", field);
+            else if (entry.isDirectory && !entry.error.empty())
+            {
+                ImGui::TextColored(UnreadableDirectoryColor, "%s", entry.name.c_str());
+                if (ImGui::IsItemHovered())
+                    ImGui::SetTooltip("%s", entry.error.c_str());
+            }
+            else
+            {
+                // A file name is text, never a label: "##" in it would hide
+                // the rest. The row's id is its index; the name is drawn
+                // over the row as it is.
+                if (ImGui::Selectable(EntryRowId, false, ImGuiSelectableFlags_DontClosePopups))
+                    chosen = i;
+                ImGui::SameLine(0.0f, 0.0f);
+                ImGui::TextUnformatted(entry.name.c_str());
+            }
             ImGui::PopID();
-            return true;
         }
-        ImGui::PopID();
     }
-    return false;
+    if (chosen < 0)
+        return EntryChoice::None;
+
+    // Acted on after the rows: a new listing replaces the one read above.
+    const DirEntryInfo& entry = listing.entries[static_cast<size_t>(chosen)];
+    if (entry.isDirectory)
+    {
+        CopyStringToBuffer(entry.fullPath, browser.directory, PathBufferSize);
+        StartListing(kind, extensions, saveMode);
+        return EntryChoice::Folder;
+    }
+    char* field = PathField(pathPair);
+    CopyStringToBuffer(entry.fullPath, field, PathBufferSize);
+    CopyStringToBuffer(field, pathPair, PathBufferSize);
+    TrimToDirectory(pathPair);
+    LogLine("Setting fp.filePath = %s", field);
+    return EntryChoice::File;
 }
 
 // The "Directory browser" popup for one frame. True when it closed; an error
@@ -137,51 +161,57 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
                       bool saveMode, bool* failed)
 {
     BrowserState& browser = Browser();
-    ThreadTask& task = browser.task;
+    DirectoryListings& listings = browser.listings;
     ImGui::SetNextWindowSize(BrowserSize, ImGuiCond_Always);
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
     if (!ImGui::BeginPopupModal(BrowserTitle, browserOpen, ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize))
         return false;
 
     bool closed = false;
-    if (!task.done)
+    if (!listings.Done())
     {
-        ImGui::Text("%s %d%s", "Populating directory list...", task.progress.load(), "%");
-        if (!task.cancel)
+        // Reading the folder's entries comes first and can take as long as
+        // the checks on a large folder: each phase shows its own progress.
+        const char* step = listings.Phase() == ListingPhase::Reading ? "Reading directory..."
+                                                                      : "Populating directory list...";
+        ImGui::Text("%s %d%s", step, listings.Progress(), "%");
+        if (!listings.Cancelled())
         {
             ImGui::SameLine();
             if (ImGui::Button("Cancel##dirpopulate"))
-                task.cancel = true;
+                listings.Cancel();
         }
     }
     else
     {
-        if (task.thread.joinable())
-            task.thread.join();
-        if (task.cancel)
+        CopyStringToBuffer(listings.Directory(), browser.directory, PathBufferSize);
+        const DirInfo& listing = listings.Info();
+        if (listings.Cancelled())
         {
             closed = true;
         }
-        else if (!browser.listing.error.empty())
+        else if (!listing.error.empty())
         {
-            browser.errorText = browser.listing.error;
+            browser.errorText = listing.error;
             *failed = true;
             closed = true;
         }
         else
         {
             ImGui::Separator();
-            ImGui::TextColored(DirectoryPathColor, "%s", browser.listing.path.c_str());
+            ImGui::TextColored(DirectoryPathColor, "%s", listing.path.c_str());
             ImGui::Separator();
             ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, ListRounding);
             ImGui::BeginChild("dirlist", ImVec2(0.0f, ImGui::GetContentRegionAvail().y - BrowserListMargin), true,
                               ImGuiWindowFlags_HorizontalScrollbar);
-            const bool chosen = BrowserEntries(kind, pathPair, extensions, saveMode);
+            const EntryChoice chosen = BrowserEntries(kind, pathPair, extensions, saveMode);
             ImGui::EndChild();
             ImGui::PopStyleVar();
-            // A chosen file closes the browser; a chosen folder lists anew.
-            closed = chosen && task.done;
-            if (saveMode && !closed)
+            // A chosen file closes the browser; a chosen folder lists anew
+            // (told apart by the choice, not by the new listing's state: a
+            // small folder can be listed before this line).
+            closed = chosen == EntryChoice::File;
+            if (saveMode && chosen == EntryChoice::None)
             {
                 const size_t capacity = SaveNameCapacity(extensions);
                 browser.saveName[capacity - 1] = '\0';
@@ -206,11 +236,24 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
     return closed;
 }
 
+// The folder a path to be written names, when it is not an existing folder
+// (the write at the program's end would fail there); empty otherwise. A
+// bare name is written in the working folder.
+std::string MissingFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr)
+        return {};
+    const std::string folder = slash == path ? std::string("/") : std::string(path, slash);
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? std::string() : folder;
+}
+
 } // namespace
 
 void StopDirectoryListing()
 {
-    Browser().task.Stop();
+    Browser().listings.Shutdown(ListingShutdownLimit);
 }
 
 void OpenFileDialog(const char* title, char* pathPair, bool* dialogOpen)
@@ -222,7 +265,8 @@ void OpenFileDialog(const char* title, char* pathPair, bool* dialogOpen)
 }
 
 bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPair,
-                           const std::set<std::string>& extensions, bool* dialogOpen, bool* browserOpen, bool saveMode)
+                           const std::set<std::string>& extensions, bool* dialogOpen, bool* browserOpen, bool saveMode,
+                           bool folderMustExist)
 {
     if (!ImGui::BeginPopupModal(title, dialogOpen,
                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
@@ -242,8 +286,6 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     if (ImGui::Button("..."))
     {
         BrowserState& browser = Browser();
-        // The previous listing's thread ends before its buffer is written.
-        browser.task.Stop();
         CopyStringToBuffer(field, browser.directory, PathBufferSize);
         TrimToDirectory(browser.directory);
         if (browser.directory[0] == '\0')
@@ -271,9 +313,16 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     bool confirmed = false;
     if (ImGui::Button("OK##loadfile"))
     {
+        std::string& missingFolder = Browser().missingFolder;
+        missingFolder = saveMode && folderMustExist ? MissingFolderOf(field) : std::string();
         if (field[0] == '\0')
         {
             ImGui::OpenPopup(BadNameTitle);
+        }
+        else if (!missingFolder.empty())
+        {
+            // Refused now rather than when the file is written at exit.
+            ImGui::OpenPopup(MissingFolderTitle);
         }
         else
         {
@@ -290,6 +339,16 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     {
         ImGui::Text("File name cannot be empty");
         if (ImGui::Button("OK##filename_err"))
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopupModal(MissingFolderTitle, nullptr,
+                               ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize))
+    {
+        ImGui::TextUnformatted("This folder does not exist:");
+        ImGui::TextUnformatted(Browser().missingFolder.c_str());
+        ImGui::TextUnformatted("Choose a folder that exists, or create it first.");
+        if (ImGui::Button("OK##folder_err"))
             ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
     }
@@ -310,7 +369,7 @@ std::string Simulator::LocaleSavePathDialog(bool open)
         CopyStringToBuffer(m_profile.m_defaultLocalePath, PathField(pathPair), PathBufferSize);
         OpenFileDialog(Title, pathPair, &dialogOpen);
     }
-    if (FileDialog(Title, &FileKinds::Locale, pathPair, extensions, &dialogOpen, &browserOpen, true))
+    if (FileDialog(Title, &FileKinds::Locale, pathPair, extensions, &dialogOpen, &browserOpen, true, true))
         return PathField(pathPair);
     return {};
 }

@@ -151,7 +151,8 @@ void Simulator::LocaleLoadFailurePopup()
         ReadLocale(PathField(pathPair));
         ImGui::CloseCurrentPopup();
     }
-    if (FileDialog(NewLocaleTitle, &FileKinds::Locale, pathPair, LocaleExtensions(), &newOpen, &newBrowserOpen, true))
+    if (FileDialog(NewLocaleTitle, &FileKinds::Locale, pathPair, LocaleExtensions(), &newOpen, &newBrowserOpen, true,
+                   true))
     {
         newPath = PathField(pathPair);
         if (FileExists(newPath))
@@ -255,7 +256,8 @@ void Simulator::LocaleMenuDialogs(const MenuChoices& menu)
     if (ConfirmModal(OverwriteLocaleTitle, OverwriteLocaleText, nullptr, OverwriteLocaleWidth))
         write(chosenPath);
 
-    if (FileDialog(NewLocaleTitle, &FileKinds::Locale, newPair, LocaleExtensions(), &dialogOpen, &browserOpen, true))
+    if (FileDialog(NewLocaleTitle, &FileKinds::Locale, newPair, LocaleExtensions(), &dialogOpen, &browserOpen, true,
+                   true))
     {
         chosenPath = PathField(newPair);
         if (FileExists(chosenPath))

@@ -448,20 +448,22 @@ bool OpenRegularFile(std::ifstream& stream, const std::string& path, std::ios_ba
                      std::string& reason, bool& notRegular)
 {
     notRegular = false;
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
+    // Without O_NONBLOCK the open of a named pipe waits for a writer that
+    // may never come; the status then refuses it.
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
     {
         reason = SystemErrorText(errno);
         return false;
     }
     struct stat status;
-    if (::fstat(fileno(file), &status) != 0)
+    if (::fstat(file, &status) != 0)
     {
         reason = SystemErrorText(errno);
-        std::fclose(file);
+        ::close(file);
         return false;
     }
-    std::fclose(file);
+    ::close(file);
     if (!S_ISREG(status.st_mode))
     {
         notRegular = true;

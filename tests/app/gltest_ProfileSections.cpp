@@ -52,6 +52,13 @@ protected:
         return false;
     }
 
+    // A selectable row of the browser's listing, by its index (names are
+    // shown as text, never used as ids).
+    ImGuiID Row(int index) const
+    {
+        return gui->IndexedItemId("dirlist", index, "##entry");
+    }
+
     static void Touch(const fs::path& path)
     {
         std::ofstream(path) << "x";
@@ -210,7 +217,7 @@ TEST_F(ProfileSectionsTest, SimulationCustomizationLoopAndLogoThroughTheBrowser)
     ASSERT_TRUE(WaitForListing());
     Screenshot("logo_browser");
     // ".", "..", "sub", then the picture; the text file is not listed.
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 3, "Logo.PNG")));
+    ASSERT_TRUE(gui->ClickId(Row(3) /* Logo.PNG */));
     EXPECT_FALSE(gui->PopupOpen("Directory browser"));
     ASSERT_TRUE(gui->PopupOpen(dialog));
     simulator->m_previewsStale = false;
@@ -264,6 +271,43 @@ TEST_F(ProfileSectionsTest, ClosedLogoDialogLeavesTheLogoField)
     }
 }
 
+TEST_F(ProfileSectionsTest, BrowserShowsNamesWithHashesAsTheyAre)
+{
+    ProfileData& profile = simulator->m_profile;
+    const fs::path pictures = fs::path(directory.Path()) / "hashes";
+    fs::create_directories(pictures);
+    // In byte order after "." and "..": "#" sorts before "h".
+    const std::vector<std::string> names = {"###.png", "hash##x.png", "hash##y.png"};
+    for (const std::string& name : names)
+        Touch(pictures / name);
+    OnlyProfileSection("Simulation Customization");
+    const std::string dialog = "Load PNG file##mainlogo";
+    const std::string canonical = fs::canonical(pictures).string();
+
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        ASSERT_TRUE(gui->Type("Configuration", {"Logo image path"}, (pictures / "x").string()));
+        ASSERT_TRUE(gui->Click("Configuration", {"...##mainlogo"}));
+        ASSERT_TRUE(gui->Click(dialog, {"..."}));
+        ASSERT_TRUE(WaitForListing());
+        if (i == 0)
+        {
+            gui->Frame();
+            Screenshot("browser_hash_names");
+            // The list is as wide as the longest name in full; a name cut at
+            // its "##" would leave it as wide as "hash".
+            const ImGuiWindow* list = gui->FindWindow("dirlist");
+            ASSERT_NE(list, nullptr);
+            EXPECT_GE(list->ContentSize.x, ImGui::CalcTextSize("hash##y.png", nullptr, false).x - 0.5f);
+        }
+        ASSERT_TRUE(gui->ClickId(Row(static_cast<int>(i) + 2)));
+        EXPECT_FALSE(gui->PopupOpen("Directory browser"));
+        ASSERT_TRUE(gui->Click(dialog, {"OK##loadfile"}));
+        EXPECT_EQ(profile.m_logoPath, canonical + "/" + names[i]);
+        gui->Frames(2);
+    }
+}
+
 TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
 {
     const fs::path folder = fs::path(directory.Path()) / "locales";
@@ -290,14 +334,14 @@ TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
     ASSERT_TRUE(WaitForListing());
     Screenshot("locale_browser_bad_file");
     // The damaged file cannot be chosen; the good one can.
-    gui->ClickId(gui->IndexedItemId("dirlist", 3, "broken.zqx"));
+    gui->ClickId(Row(3) /* broken.zqx */);
     EXPECT_TRUE(gui->PopupOpen("Directory browser"));
     // A folder lists anew, and ".." back.
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 2, "inner")));
+    ASSERT_TRUE(gui->ClickId(Row(2) /* inner */));
     ASSERT_TRUE(WaitForListing());
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 1, "..")));
+    ASSERT_TRUE(gui->ClickId(Row(1) /* .. */));
     ASSERT_TRUE(WaitForListing());
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("dirlist", 4, "good.zqx")));
+    ASSERT_TRUE(gui->ClickId(Row(4) /* good.zqx */));
     EXPECT_FALSE(gui->PopupOpen("Directory browser"));
     ASSERT_TRUE(gui->PopupOpen("Open Locale"));
     gui->Frame();
@@ -336,6 +380,46 @@ TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
     Screenshot("browser_failure");
     ASSERT_TRUE(gui->Click("Failure opening directory", {"OK##direrror"}));
     EXPECT_FALSE(gui->PopupOpen("Failure opening directory"));
+}
+
+// A new locale's path in a folder that does not exist is refused when it is
+// chosen, not when the locale is written at the program's end.
+TEST_F(ProfileSectionsTest, SavePathInAMissingFolderIsRefusedWhenChosen)
+{
+    const std::string title = "Specify save path for new locale file";
+    const std::string before = simulator->m_profile.m_defaultLocalePath;
+    OnlyProfileSection("");
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"New Locale"}));
+    if (gui->PopupOpen("Save changes?"))
+    {
+        ASSERT_TRUE(gui->Click("Save changes?", {"No"}));
+    }
+    ASSERT_TRUE(gui->PopupOpen(title));
+
+    const std::string missing = directory.Path() + "/nowhere/deeper";
+    ASSERT_TRUE(gui->Type(title, {"Path"}, missing + "/mine.zqx"));
+    ASSERT_TRUE(gui->Click(title, {"OK##loadfile"}));
+    EXPECT_TRUE(gui->PopupOpen("Folder not found"));
+    EXPECT_TRUE(gui->PopupOpen(title));
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, before);
+    gui->Frame();
+    Screenshot("save_path_missing_folder");
+    ASSERT_TRUE(gui->Click("Folder not found", {"OK##folder_err"}));
+    EXPECT_FALSE(gui->PopupOpen("Folder not found"));
+
+    // A file where a folder should be is refused too; an existing folder is
+    // taken.
+    std::ofstream(directory.Path() + "/plain") << "x";
+    ASSERT_TRUE(gui->Type(title, {"Path"}, directory.Path() + "/plain/mine.zqx"));
+    ASSERT_TRUE(gui->Click(title, {"OK##loadfile"}));
+    EXPECT_TRUE(gui->PopupOpen("Folder not found"));
+    ASSERT_TRUE(gui->Click("Folder not found", {"OK##folder_err"}));
+    ASSERT_TRUE(gui->Type(title, {"Path"}, directory.Path() + "/mine"));
+    ASSERT_TRUE(gui->Click(title, {"OK##loadfile"}));
+    gui->Frame();
+    EXPECT_FALSE(gui->PopupOpen(title));
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, directory.Path() + "/mine.zqx");
 }
 
 TEST_F(ProfileSectionsTest, AboutShowsVersionSupportersAndLicences)

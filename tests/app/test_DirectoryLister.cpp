@@ -1,16 +1,20 @@
 // The path dialog's directory lister against temporary folders: what it lists
 // and in which order, what it marks, and the folders that used to break it
-// (a link to nothing, a folder growing while read, names too long to join).
+// (a link to nothing, a folder growing while read, names too long to join,
+// a named pipe); and the listings' threads, never waited for while at work.
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -73,7 +77,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const DirEntryInfo& entry : info.entries)
-            names.push_back(entry.file.name);
+            names.push_back(entry.name);
         return names;
     }
 
@@ -97,9 +101,9 @@ TEST_F(DirectoryListerTest, ListsFoldersFirstThenAcceptedFilesByLowerCaseExtensi
     EXPECT_EQ(Names(info), (std::vector<std::string>{".", "..", "sub", "Picture.PNG", "alpha.png"}));
     for (const DirEntryInfo& entry : info.entries)
     {
-        EXPECT_EQ(entry.fullPath, info.path + "/" + entry.file.name);
+        EXPECT_EQ(entry.fullPath, info.path + "/" + entry.name);
         EXPECT_FALSE(entry.bad) << "pictures carry no digest";
-        EXPECT_TRUE(entry.error.empty()) << entry.file.name << ": " << entry.error;
+        EXPECT_TRUE(entry.error.empty()) << entry.name << ": " << entry.error;
     }
     EXPECT_TRUE(task.done);
     EXPECT_EQ(task.progress, 100);
@@ -121,7 +125,7 @@ TEST_F(DirectoryListerTest, MarksSettingsFilesWhoseDigestFailsExceptInSaveMode)
         const DirInfo info = List(FileKinds::Locale, {"zqx"}, c.saveMode);
         ASSERT_EQ(Names(info), (std::vector<std::string>{".", "..", "good.zqx", "profile.zqx", "short.zqx"}));
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(info.entries[2 + i].bad, c.bad[i]) << info.entries[2 + i].file.name << " save " << c.saveMode;
+            EXPECT_EQ(info.entries[2 + i].bad, c.bad[i]) << info.entries[2 + i].name << " save " << c.saveMode;
     }
 }
 
@@ -173,6 +177,99 @@ TEST_F(DirectoryListerTest, CancelledListingEndsDoneWithoutEntries)
     EXPECT_FALSE(task.done);
     EXPECT_FALSE(task.cancel);
     EXPECT_EQ(task.progress, 0);
+}
+
+TEST_F(DirectoryListerTest, NamedPipeIsMarkedWithoutBeingOpened)
+{
+    WriteGuarded("good.zqx", FileKinds::Locale);
+    const fs::path pipe = root / "pipe.zqx";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    ASSERT_EQ(::mkfifo((root / "pipe.png").c_str(), 0600), 0);
+
+    struct Case
+    {
+        FileKind kind;
+        std::string extension;
+        bool saveMode;
+    };
+    for (const Case& c : {Case{FileKinds::Locale, "zqx", false}, Case{FileKinds::Locale, "zqx", true},
+                          Case{FileKinds::Png, "png", false}})
+    {
+        std::future<DirInfo> listing =
+            std::async(std::launch::async, [&] { return List(c.kind, {c.extension}, c.saveMode); });
+        bool waited = false;
+        while (listing.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        {
+            // A stuck open goes on once a writer comes and goes.
+            waited = true;
+            for (const char* name : {"pipe.zqx", "pipe.png"})
+            {
+                const int writer = ::open((root / name).c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        }
+        EXPECT_FALSE(waited) << "the lister opened the pipe";
+        const DirInfo info = listing.get();
+        const std::string pipeName = "pipe." + c.extension;
+        for (const DirEntryInfo& entry : info.entries)
+        {
+            if (std::string(entry.name) == pipeName)
+                EXPECT_TRUE(entry.bad) << "not a file to choose, kind " << c.extension << " save " << c.saveMode;
+            else
+                EXPECT_FALSE(entry.bad) << entry.name;
+        }
+        EXPECT_EQ(info.entries.size(), c.extension == "zqx" ? 4u : 3u);
+    }
+}
+
+TEST_F(DirectoryListerTest, HugeFolderListsWholeAndCancelsInItsFirstPhase)
+{
+    constexpr int Pictures = 20000;
+    for (int i = 0; i < Pictures; ++i)
+        WriteFile("IMG_" + std::to_string(100000 + i) + ".png", {});
+    WriteFile("notes.txt", {});
+
+    const DirInfo info = List(FileKinds::Png, {"png"}, false);
+    ASSERT_EQ(info.entries.size(), Pictures + 2u);
+    EXPECT_EQ(info.entries[2].name, "IMG_100000.png");
+    EXPECT_EQ(info.entries.back().name, "IMG_119999.png");
+    EXPECT_EQ(info.entries.back().fullPath, info.path + "/IMG_119999.png");
+    EXPECT_FALSE(info.entries.back().isDirectory);
+    EXPECT_EQ(task.phase, ListingPhase::Checking);
+    EXPECT_EQ(task.progress, 100);
+    // An entry is a name, a path and flags, not the reader's 4.5 KB record.
+    EXPECT_LT(sizeof(DirEntryInfo), 160u);
+
+    // A cancel while the folder is still read: the listing ends in its
+    // first phase, its progress seen moving, and nothing is kept.
+    std::memset(browse, 0, sizeof browse);
+    std::strncpy(browse, root.c_str(), sizeof browse - 1);
+    DirInfo cancelled;
+    task.Stop();
+    std::thread lister(ListDirectory, std::ref(cancelled), browse, FileKinds::Png, std::ref(task),
+                       std::set<std::string>{"png"}, false);
+    int seen = 0;
+    for (int i = 0; i < 100000 && !task.done && seen == 0; ++i)
+    {
+        if (task.phase == ListingPhase::Reading)
+            seen = task.progress;
+        std::this_thread::yield();
+    }
+    task.cancel = true;
+    // Read after the cancel: still short of the last name, the lister
+    // checks the cancel again before it can leave the first phase.
+    const bool stillReading = task.phase == ListingPhase::Reading && task.progress < 100;
+    lister.join();
+    EXPECT_TRUE(task.done);
+    EXPECT_GT(seen, 0) << "no progress shown while the folder was read";
+    if (stillReading)
+    {
+        EXPECT_EQ(task.phase, ListingPhase::Reading);
+        EXPECT_LT(task.progress, 100);
+    }
+    EXPECT_TRUE(cancelled.entries.empty());
+    EXPECT_TRUE(cancelled.error.empty());
 }
 
 TEST_F(DirectoryListerTest, NamesTooLongToJoinAreLeftOut)
@@ -229,6 +326,74 @@ TEST_F(DirectoryListerTest, FolderGrowingWhileReadStaysWithinItsList)
     stop = true;
     grower.join();
     EXPECT_LE(lastCount, 1202u);
+}
+
+// A listing held up in the system (as on a folder whose server no longer
+// answers): it ignores cancel until the test releases it.
+std::atomic<bool> g_releaseHeld{false};
+std::atomic<int> g_heldEnded{0};
+
+void HeldListing(DirInfo&, char*, FileKind, ThreadTask& task, std::set<std::string>, bool)
+{
+    while (!g_releaseHeld)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    task.done = true;
+    ++g_heldEnded;
+}
+
+void WaitForHeldEnded(int count)
+{
+    for (int i = 0; i < 5000 && g_heldEnded < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(DirectoryListings, AListingAtWorkIsGivenUpNotWaitedFor)
+{
+    g_releaseHeld = false;
+    g_heldEnded = 0;
+    {
+        DirectoryListings listings(&HeldListing);
+        listings.Start("/", FileKinds::Png, {"png"}, false);
+        // Another folder chosen while the first is stuck: no wait.
+        listings.Start("/tmp", FileKinds::Png, {"png"}, false);
+        EXPECT_EQ(listings.GivenUp(), 1u);
+        EXPECT_FALSE(listings.Done());
+        g_releaseHeld = true;
+        WaitForHeldEnded(2);
+        // The ended threads are joined: the given-up one by Reap, the shown
+        // one by Done.
+        listings.Reap();
+        EXPECT_EQ(listings.GivenUp(), 0u);
+        EXPECT_TRUE(listings.Done());
+    }
+
+    // The program's end waits a bounded time, then leaves a stuck listing.
+    g_releaseHeld = false;
+    g_heldEnded = 0;
+    {
+        DirectoryListings listings(&HeldListing);
+        listings.Start("/", FileKinds::Png, {"png"}, false);
+        listings.Shutdown(std::chrono::milliseconds(20));
+        EXPECT_FALSE(listings.Started());
+        EXPECT_EQ(listings.GivenUp(), 0u);
+    }
+    g_releaseHeld = true;
+    WaitForHeldEnded(1);
+    EXPECT_EQ(g_heldEnded, 1);
+}
+
+TEST(DirectoryListings, ListsAndResolvesInItsOwnBuffer)
+{
+    LogMuted() = true;
+    DirectoryListings listings;
+    listings.Start("/tmp/../tmp", FileKinds::Png, {"png"}, false);
+    for (int i = 0; i < 5000 && !listings.Done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(listings.Done());
+    EXPECT_STREQ(listings.Directory(), fs::canonical("/tmp").c_str());
+    EXPECT_EQ(listings.Info().path, fs::canonical("/tmp").string());
+    EXPECT_FALSE(listings.Cancelled());
+    LogMuted() = false;
 }
 
 } // namespace

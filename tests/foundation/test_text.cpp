@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -629,6 +630,33 @@ TEST_F(FileTest, OpenFileAcceptsOnlyRegularFiles)
     EXPECT_FALSE(isDir.success);
     EXPECT_EQ(isDir.errorText, "Supplied file path is not a regular file");
     EXPECT_FALSE(directory.is_open());
+}
+
+TEST_F(FileTest, NamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    const std::string pipe = (dir / "pipe.zqx").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    std::future<std::vector<OpResult>> attempt = std::async(std::launch::async, [&] {
+        std::ifstream stream;
+        uint64_t size = 0;
+        std::vector<uint8_t> bytes;
+        return std::vector<OpResult>{OpenFile(stream, pipe, std::ios::binary), GetFileSize(pipe, size),
+                                     ReadFile(pipe, bytes)};
+    });
+    bool waited = false;
+    while (attempt.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+    {
+        // A stuck open goes on once a writer comes and goes.
+        waited = true;
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_FALSE(waited) << "an open waited for a writer";
+    const std::vector<OpResult> results = attempt.get();
+    EXPECT_EQ(results[0].errorText, "Supplied file path is not a regular file");
+    for (size_t i = 1; i < results.size(); ++i)
+        EXPECT_EQ(results[i].errorText, "Unable to open '" + pipe + "': not a regular file");
 }
 
 TEST_F(FileTest, GetFileSizeAndReadFile)

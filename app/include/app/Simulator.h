@@ -642,9 +642,11 @@ public:
     // ---- path dialog (FileDialog.cpp) ----
     // Draws the path dialog while its popup is open; true in the frame in
     // which a non-empty path is confirmed (it then stands in the path field
-    // of pathPair). extensions: lower case, without dot.
+    // of pathPair). extensions: lower case, without dot. folderMustExist: a
+    // save path whose folder does not exist is refused (for a path written
+    // later, at exit, where the failure would come too late to choose again).
     bool FileDialog(const char* title, const FileKind* kind, char* pathPair, const std::set<std::string>& extensions,
-                    bool* dialogOpen, bool* browserOpen, bool saveMode);
+                    bool* dialogOpen, bool* browserOpen, bool saveMode, bool folderMustExist = false);
 
     // ---- members, in construction order ----
     SoundEngine m_sound;                    // 1; also Segment::Audio and Song::Engine
