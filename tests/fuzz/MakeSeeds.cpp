@@ -49,6 +49,18 @@ void Write(const std::string& target, const std::string& name, const Bytes& byte
     std::printf("%s/%s: %zu bytes\n", target.c_str(), name.c_str(), bytes.size());
 }
 
+// An input too large to fuzz from (libFuzzer would make every input of its
+// size) goes to the replayed-only inputs beside the corpora.
+void WriteRegression(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    // The corpus folder may be named with a trailing separator.
+    const std::filesystem::path corpus = g_root.has_filename() ? g_root : g_root.parent_path();
+    const std::filesystem::path folder = corpus.parent_path() / "regressions" / target;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 void WriteText(const std::string& target, const std::string& name, const std::string& text)
 {
     Write(target, name, Bytes(text.begin(), text.end()));
@@ -443,7 +455,7 @@ void ReplyFaultSeeds()
         pieces.push_back(testsupport::BulletinPiece(codes[i % 6], March2024 + 60 * i, March2024 + 86400 * 3650,
                                                     "BULLETIN " + std::to_string(i)));
     }
-    Write("bulletins_reply", "more-bulletins-than-kept", testsupport::BulletinReply(testsupport::Timestamp14(March2024), pieces));
+    WriteRegression("bulletins_reply", "more-bulletins-than-kept", testsupport::BulletinReply(testsupport::Timestamp14(March2024), pieces));
 }
 
 void TextFaultSeeds()
@@ -464,12 +476,12 @@ void TextFaultSeeds()
             list += stamp;
         }
     }
-    WriteText("mosaic_times", "3000-stamps-repeated", list);
+    WriteRegression("mosaic_times", "3000-stamps-repeated", Bytes(list.begin(), list.end()));
 
     const Bytes table = ReadSource("assets/fonts/tarnixa-bin.bin");
     const uint8_t records = static_cast<uint8_t>(table.size() / 16);
     const std::string word = "SEE " + std::string(80000, 'W') + " END";
-    Write("glyph_table", "word-of-80000", Concat(Concat({records, 200, 0, 0, 24}, table), Bytes(word.begin(), word.end())));
+    WriteRegression("glyph_table", "word-of-80000", Concat(Concat({records, 200, 0, 0, 24}, table), Bytes(word.begin(), word.end())));
 
     WriteText("word_wrap", "short-words-whole", std::string{10, 0} + "THUNDERSTORMS POSSIBLE");
     WriteText("word_wrap", "long-word-cut", std::string{8, 1} + "  A WINDCHILLADVISORY\tIN EFFECT  ");
