@@ -402,6 +402,9 @@ public:
     // is done, at most 16 passes (data sets left then are abandoned). Returns
     // the number of passes.
     int RunDownloadBatch(std::vector<DownloadableData*> batch);
+    // Logs why the data sets of a finished batch failed, once per reason.
+    void LogFailedDownloads(const std::vector<DownloadableData*>& requested,
+                            const std::vector<DownloadableData*>& unfinished);
     // The bulletin poll (download thread, download mutex held).
     void CheckBulletins();
 
@@ -615,6 +618,9 @@ public:
     std::atomic<bool> m_quit{false};        // 11; WebDownload::IsQuitting reads it
     std::thread m_downloadThread;           // 12
     std::shared_ptr<NWSBulletinData> m_bd;  // 13; download thread only
+    // The poll has said that no bulletin is active and none has been since:
+    // it says so once, not at every look (download thread only).
+    bool m_noBulletinsLogged = false;
     bool m_guiBound = false;                // 14
     std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
     ProfileData m_profile;                  // 16; Segment::Profile
