@@ -135,7 +135,7 @@ constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
 TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
 {
     ProgramDirectory directory;
-    // A profile.dat that is not genuine: read as missing, kept on the first save.
+    // A profile.dat that is not genuine: read as missing, kept at start-up.
     const std::vector<uint8_t> damaged(100, 0x5A);
     apptest::WriteBytes(directory.File("profile.dat"), damaged);
 
@@ -192,6 +192,8 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         "Get tz data...",
         "Read profile.dat...",
         "******* failure reading profile.dat: File " + directory.File("profile.dat") + " is corrupted",
+        // Kept at once, before anything could write over it.
+        "Kept the settings file " + directory.File("profile.dat"),
         "Get cities db data...",
         "Setup mb/istream for db ptr...",
         "Created istream, datasize of ",
@@ -204,7 +206,6 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         "Zephra v4 Public Beta",
         "Intro done",
         "Exiting, attempting to save profile and locale...",
-        "Kept the settings file " + directory.File("profile.dat"),
         "***** Closing log file *****",
     };
     size_t at = 0;

@@ -466,6 +466,13 @@ public:
     void SupportHeaderPopup(bool open);
     // "Failure reading Locale file" with its two ways out.
     void LocaleLoadFailurePopup();
+    // Tells why profile.dat could not be read, that the defaults are in use
+    // and where the unreadable file is kept; true while it is shown.
+    bool ProfileLoadFailurePopup();
+    // Copies an unreadable profile.dat to profile.dat.bak at once, before
+    // this run's defaults can be saved over it, and returns what to tell the
+    // user about it.
+    std::string KeepUnreadableProfile(const std::string& path, const std::string& reason);
     // The unsaved-changes question and the menu's three path dialogs.
     void LocaleMenuDialogs(const MenuChoices& menu);
     // After the whole locale was replaced: coverage, incomplete set, edit
@@ -719,5 +726,10 @@ public:
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
     SettingsBackup m_settingsBackup;        // settings files that did not load
+    // What the start-up has to tell about an unreadable profile.dat (empty
+    // when there is nothing to tell), and whether the configuration window
+    // has yet to show it.
+    std::string m_profileNotice;
+    bool m_profileNoticePending = false;
     Quorin::Audio::OutputMode m_soundOutput;
 };
