@@ -131,7 +131,9 @@ void Simulator::LogFailedDownloads(const std::vector<DownloadableData*>& request
         std::string reason;
         if (std::find(unfinished.begin(), unfinished.end(), data) != unfinished.end())
             reason = "not finished after " + std::to_string(MaxPumpPasses) + " passes";
-        else if (data->IsBadData())
+        // A data set whose transfers all arrived and that names no error
+        // did not fail (the login keeps its flag while it is in use).
+        else if (data->IsBadData() && (data->DownloadFailed() || !data->m_errorText.empty()))
             reason = data->m_errorText.empty() ? "no reason given" : data->m_errorText;
         else
             continue;
