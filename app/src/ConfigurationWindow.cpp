@@ -85,7 +85,10 @@ void Simulator::ShapeLoadFailureNotice()
 
 void Simulator::ConfigurationBody()
 {
-    LocaleLoadFailurePopup();
+    // One question at a time: the locale's comes once the profile's notice
+    // is closed.
+    if (!ProfileLoadFailurePopup())
+        LocaleLoadFailurePopup();
     const MenuChoices menu = ConfigurationMenuBar();
     SupportHeaderPopup(menu.supportHeader);
     if (m_localeChanged)

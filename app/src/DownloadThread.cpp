@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <string>
 
 #include "BulletinPresentations.h"
 #include "feeds/WebDownload.h"
@@ -97,6 +99,7 @@ void Simulator::DownloadData()
 
 int Simulator::RunDownloadBatch(std::vector<DownloadableData*> batch)
 {
+    const std::vector<DownloadableData*> requested = batch;
     for (DownloadableData* data : batch)
         data->Update();
 
@@ -135,7 +138,39 @@ int Simulator::RunDownloadBatch(std::vector<DownloadableData*> batch)
             std::cerr.flush();
         }
     }
+    LogFailedDownloads(requested, batch);
     return passes;
+}
+
+void Simulator::LogFailedDownloads(const std::vector<DownloadableData*>& requested,
+                                   const std::vector<DownloadableData*>& unfinished)
+{
+    // One line per reason, naming every data set that failed for it: an
+    // offline run fails dozens of requests for the same one or two reasons.
+    std::map<std::string, std::vector<std::string>> failures;
+    for (DownloadableData* data : requested)
+    {
+        std::string reason;
+        if (std::find(unfinished.begin(), unfinished.end(), data) != unfinished.end())
+            reason = "not finished after " + std::to_string(MaxPumpPasses) + " passes";
+        // A data set whose transfers all arrived and that names no error
+        // did not fail (the login keeps its flag while it is in use).
+        else if (data->IsBadData() && (data->DownloadFailed() || !data->m_errorText.empty()))
+            reason = data->m_errorText.empty() ? "no reason given" : data->m_errorText;
+        else
+            continue;
+        std::vector<std::string>& names = failures[reason];
+        const std::string name = data->GetName();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    for (const auto& [reason, names] : failures)
+    {
+        std::string list;
+        for (const std::string& name : names)
+            list += (list.empty() ? "" : ", ") + name;
+        LogLine("Download failed: %s (%s)", reason.c_str(), list.c_str());
+    }
 }
 
 void Simulator::CheckBulletins()
@@ -174,9 +209,14 @@ void Simulator::CheckBulletins()
     m_bd = NWSBulletinData::GetTopBulletin();
     if (m_bd == nullptr || !m_bd->IsActive())
     {
-        LogLine("No active bulletins, aborting.");
+        // Looked at every few seconds for the whole broadcast: said once
+        // until a bulletin becomes active.
+        if (!m_noBulletinsLogged)
+            LogLine("No active bulletins, aborting.");
+        m_noBulletinsLogged = true;
         return;
     }
+    m_noBulletinsLogged = false;
 
     const bool isWarning = m_bd->m_category == NWSBulletinData::CategoryWarning;
     std::shared_ptr<NWSBulletinData> stored;

@@ -104,6 +104,11 @@ void Simulator::Init()
         m_profile.m_loadError = profileRead.errorText;
         LogPrint("******* failure reading profile.dat: ");
         LogLine("%s", profileRead.errorText.c_str());
+        if (m_settingsBackup.IsMarked(profilePath))
+        {
+            m_profileNotice = KeepUnreadableProfile(profilePath, profileRead.errorText);
+            m_profileNoticePending = true;
+        }
         m_profile.m_flavors = presentation_link::BuiltInFlavors();
         // The default seasons come later; seasons read before the failure
         // would stand beside them twice over.

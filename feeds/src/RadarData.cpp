@@ -247,7 +247,8 @@ void RadarData::ProcessList()
     std::shared_ptr<WebDownload> listTransfer = m_downloads.front();
     if (!listTransfer->Succeeded())
     {
-        ErrorLine("failed to download radar txt file: " + listTransfer->GetErrorText());
+        m_errorText = "failed to download radar txt file: " + listTransfer->GetErrorText();
+        ErrorLine(m_errorText);
         m_badData = true;
         m_downloadState = 2;
         return;
@@ -391,7 +392,8 @@ bool RadarData::SetupFrame(Frame& frame)
     WebDownload& transfer = *frame.pendingTransfer;
     if (!transfer.Succeeded())
     {
-        ErrorLine("Radar download failed: " + transfer.GetErrorText());
+        m_errorText = "Radar download failed: " + transfer.GetErrorText();
+        ErrorLine(m_errorText);
         return false;
     }
     std::shared_ptr<std::vector<uint8_t>> bytes = transfer.GetBinary();

@@ -1,6 +1,8 @@
 #include "foundation/DataManager.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -79,9 +81,18 @@ std::string DataManager::Open(const std::string& directory)
     std::ifstream& stream = state.stream;
     stream.rdbuf()->pubsetbuf(state.streamBuffer.data(),
                               static_cast<std::streamsize>(state.streamBuffer.size()));
-    stream.open(directory + "Data.000", std::ios::in | std::ios::binary);
+    const std::string path = directory + "Data.000";
+    errno = 0;
+    stream.open(path, std::ios::in | std::ios::binary);
     if (!stream.is_open() || stream.fail() || stream.bad())
-        return OpenFailure;
+    {
+        // The user has to put the file where the program looks: say where.
+        const int reason = errno;
+        std::string text = std::string(OpenFailure) + " The program looked for it at " + path;
+        if (reason != 0)
+            text += " (" + std::string(std::strerror(reason)) + ")";
+        return text + ".";
+    }
 
     const uint32_t& digestSeed = BuildSettings::SeedArchiveDigest;
     if (!VerifyHMACStream(stream, digestSeed))

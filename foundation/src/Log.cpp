@@ -1,8 +1,10 @@
 #include "foundation/Log.h"
+#include "foundation/LogLimits.h"
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -47,19 +49,105 @@ bool FileSinkUsable()
     return !g_toMemory && !stream.fail() && stream.is_open();
 }
 
-// Sends text to every enabled sink. A line end also flushes.
-void WriteToSinks(const char* text, size_t length, bool endLine)
+// What the file sink keeps to stay small: its size, the line being written,
+// and the last line written with the count of its unchanged repeats since.
+struct FileSinkState
 {
-    if (FileSinkUsable())
+    std::string path;
+    uint64_t bytes = 0;
+    uint64_t cap = DefaultLogFileCap;
+    std::string prefix;
+    std::string line;
+    bool haveLast = false;
+    std::string lastLine;
+    uint64_t repeats = 0;
+    std::string lastRepeatPrefix;
+};
+
+FileSinkState& FileState()
+{
+    static FileSinkState state;
+    return state;
+}
+
+// Starts a new file once this line would take the file past the cap; the old
+// one is kept as "<path>.1", replacing an older one.
+void RotateIfFull(size_t adding)
+{
+    FileSinkState& state = FileState();
+    if (state.bytes == 0 || state.bytes + adding <= state.cap || state.path.empty())
+        return;
+    std::ofstream& stream = FileSink();
+    stream.close();
+    const std::string kept = state.path + ".1";
+    std::error_code error;
+    std::filesystem::rename(state.path, kept, error);
+    // A file that cannot be renamed is started again rather than left to grow.
+    stream.open(state.path, std::ios::out | (error ? std::ios::trunc : std::ios::app));
+    state.bytes = 0;
+    const std::string note = state.prefix + "***** Log continued; the earlier lines are in " + kept + " *****\n";
+    stream << note;
+    state.bytes += note.size();
+}
+
+void WriteFileLine(const std::string& prefix, const std::string& text)
+{
+    FileSinkState& state = FileState();
+    RotateIfFull(prefix.size() + text.size() + 1);
+    std::ofstream& stream = FileSink();
+    stream << prefix << text << '\n';
+    stream.flush();
+    state.bytes += prefix.size() + text.size() + 1;
+}
+
+// The count of a line's unchanged repeats, on one line stamped with the time
+// of the last of them.
+void WriteRepeatCount()
+{
+    FileSinkState& state = FileState();
+    if (state.repeats == 0)
+        return;
+    WriteFileLine(state.lastRepeatPrefix,
+                  "(the line above was repeated " + std::to_string(state.repeats) +
+                                                (state.repeats == 1 ? " more time)" : " more times)"));
+    state.repeats = 0;
+}
+
+// The file gets whole lines: a line that is the same as the one before it
+// (apart from its time) is only counted, so that a message written every few
+// seconds takes one line, not one per showing.
+void WriteToFile(const char* text, size_t length, bool endLine, bool isPrefix)
+{
+    if (!FileSinkUsable())
+        return;
+    FileSinkState& state = FileState();
+    if (isPrefix)
     {
-        std::ofstream& stream = FileSink();
-        stream.write(text, static_cast<std::streamsize>(length));
-        if (endLine)
-        {
-            stream.put('\n');
-            stream.flush();
-        }
+        state.prefix.assign(text, length);
+        return;
     }
+    state.line.append(text, length);
+    if (!endLine)
+        return;
+    if (state.haveLast && state.line == state.lastLine)
+    {
+        ++state.repeats;
+        state.lastRepeatPrefix = state.prefix;
+    }
+    else
+    {
+        WriteRepeatCount();
+        WriteFileLine(state.prefix, state.line);
+        state.lastLine = state.line;
+        state.haveLast = true;
+    }
+    state.line.clear();
+}
+
+// Sends text to every enabled sink. A line end also flushes.
+void WriteToSinks(const char* text, size_t length, bool endLine, bool isPrefix = false)
+{
+    WriteToFile(text, length, endLine, isPrefix);
     if (g_toMemory)
     {
         std::vector<std::string>& lines = MemorySink();
@@ -89,7 +177,7 @@ void WritePrefixIfLineStarts()
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const std::string prefix = FormatLogTimestamp(now);
-    WriteToSinks(prefix.data(), prefix.size(), false);
+    WriteToSinks(prefix.data(), prefix.size(), false, true);
     g_lineStart = false;
 }
 
@@ -119,6 +207,26 @@ void LogLineLocked(const char* format, ...)
     va_start(args, format);
     LogFormattedLocked(format, args, true);
     va_end(args);
+}
+
+// Ends the file: the count of repeats still held, an empty line when asked
+// for, close.
+void CloseFileLocked(bool emptyLine)
+{
+    std::ofstream& stream = FileSink();
+    if (FileSinkUsable())
+    {
+        WriteRepeatCount();
+        // A line begun with LogPrint and never ended is written as it is.
+        FileSinkState& state = FileState();
+        if (!state.line.empty())
+            WriteFileLine(state.prefix, state.line);
+        state.line.clear();
+        if (emptyLine)
+            stream.put('\n');
+        stream.flush();
+    }
+    stream.close(); // a failed close leaves the stream in the failed state
 }
 
 } // namespace
@@ -196,7 +304,15 @@ void OpenLogFile(const std::string& path)
     // Opening an already open stream would fail and silence the log for the
     // rest of the run; finish the old file first.
     if (stream.is_open())
-        stream.close();
+        CloseFileLocked(false);
+    FileSinkState& state = FileState();
+    const uint64_t cap = state.cap;
+    state = FileSinkState{};
+    state.cap = cap;
+    state.path = path;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    state.bytes = error ? 0 : static_cast<uint64_t>(size);
     stream.open(path, std::ios::out | std::ios::app);
     LogLineLocked("***** Opening log file *****");
 }
@@ -207,10 +323,12 @@ void CloseLogFile()
     if (!FileSinkUsable())
         return;
     LogLineLocked("***** Closing log file *****");
-    std::ofstream& stream = FileSink();
-    stream.put('\n');
-    stream.flush();
-    stream.close(); // a failed close leaves the stream in the failed state
+    CloseFileLocked(true);
+}
+
+uint64_t& LogFileCap()
+{
+    return FileState().cap;
 }
 
 bool& LogMuted()

@@ -38,7 +38,40 @@ const RGBAColor IncompleteRowText{191, 191, 0, 255};
 const glm::vec2 AtSea{-60.0f, 30.0f};
 const glm::vec2 DesMoines = apptest::DesMoines;
 
+// A profile.dat that is not genuine, in the program's folder before it starts.
+class DamagedProfileWindowTest : public ConfigurationWindowTest
+{
+protected:
+    DamagedProfileWindowTest() { apptest::WriteBytes(directory.File("profile.dat"), Damaged()); }
+
+    static std::vector<uint8_t> Damaged() { return std::vector<uint8_t>(100, 0x5A); }
+};
+
 } // namespace
+
+// The first thing the window shows: why the profile could not be read, that
+// the defaults are in use, and where the unreadable file is kept (already
+// there); the locale's question waits until it is closed.
+TEST_F(DamagedProfileWindowTest, AnUnreadableProfileIsToldBeforeAnythingElse)
+{
+    const std::string path = directory.File("profile.dat");
+    const std::string& notice = simulator->m_profileNotice;
+    EXPECT_NE(notice.find("File " + path + " is corrupted"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("default settings are in use"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("kept as " + path + ".bak"), std::string::npos) << notice;
+    EXPECT_EQ(apptest::ReadBytes(path + ".bak"), Damaged());
+
+    simulator->m_config.m_loadError = "No path set for default locale";
+    gui->Frames(2);
+    EXPECT_TRUE(gui->PopupOpen("Failure reading profile.dat"));
+    EXPECT_FALSE(gui->PopupOpen("Failure reading Locale file"));
+    Screenshot("damaged_profile_notice");
+
+    ASSERT_TRUE(gui->Click("Failure reading profile.dat", {"OK##profileread"}));
+    gui->Frames(2);
+    EXPECT_FALSE(gui->PopupOpen("Failure reading profile.dat"));
+    EXPECT_TRUE(gui->PopupOpen("Failure reading Locale file"));
+}
 
 TEST_F(ConfigurationWindowTest, SectionsOfACompleteLocale)
 {

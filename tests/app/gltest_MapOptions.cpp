@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include "SampleSettings.h"
 #include "app/MapPreviews.h"
 #include "segments/RegionalPreview.h"
 #include "foundation/Log.h"
@@ -27,6 +28,25 @@ const RGBAColor OutsideCoverageOrange{191, 89, 0, 255};
 const glm::vec2 Miami{-80.19f, 25.77f};
 
 } // namespace
+
+// The locale of a first run: every one of its regional cities has its icon on
+// the regional map, as the list's colours and the regional screens judge it.
+TEST_F(ConfigurationWindowTest, EverySampleRegionalCityIsOnTheMap)
+{
+    sample_settings::MakeLocale(simulator->m_config);
+    const std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    ASSERT_GE(cities.size(), 6u);
+    simulator->InitRegionalPreview();
+    OnlySection("Regional");
+    gui->Frames(2);
+    for (const auto& city : cities)
+        EXPECT_TRUE(simulator->RegionalCityOnMap(*city)) << city->NameText();
+    const apptest::Frame list = Screenshot("sample_regional_cities");
+    EXPECT_EQ(list.CountColor(OffMapRed), 0u);
+    simulator->OpenMapOptions();
+    gui->Frames(2);
+    Screenshot("sample_regional_map");
+}
 
 TEST_F(ConfigurationWindowTest, RegionalCitiesOffTheMapAndTheFindersDistance)
 {

@@ -67,6 +67,23 @@ struct Screen
         return static_cast<double>(count) / (static_cast<double>(width) * static_cast<double>(height));
     }
 
+    // The share of pixels that match, counted outside the box [x0, x1) x
+    // [y0, y1) only.
+    double ShareOutside(const std::function<bool(const RGBAColor&)>& wanted, int x0, int y0, int x1, int y1) const
+    {
+        size_t count = 0;
+        size_t total = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                    continue;
+                ++total;
+                count += wanted(At(x, y)) ? 1 : 0;
+            }
+        return total == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(total);
+    }
+
     void Save(const std::string& name) const
     {
         EXPECT_EQ(lodepng::encode(name, rgba, static_cast<unsigned>(width), static_cast<unsigned>(height)), 0u)
@@ -99,11 +116,14 @@ protected:
 
     Screen WaitForScreen(unsigned long window, const std::function<bool(const RGBAColor&)>& wanted, double share)
     {
+        return WaitForScreen(window, [&wanted](const Screen& screen) { return screen.Share(wanted); }, share);
+    }
+
+    Screen WaitForScreen(unsigned long window, const std::function<double(const Screen&)>& measure, double share)
+    {
         Screen screen;
         WaitFor(
-            [&] {
-                return x11.Capture(window, screen.width, screen.height, screen.rgba) && screen.Share(wanted) >= share;
-            },
+            [&] { return x11.Capture(window, screen.width, screen.height, screen.rgba) && measure(screen) >= share; },
             StartTimeout);
         return screen;
     }
@@ -127,6 +147,30 @@ bool IsConfigurationBackground(const RGBAColor& pixel)
 {
     return pixel == ConfigurationGrey || pixel == DimmedConfigurationGrey;
 }
+
+// The body of a modal window over the dimmed configuration. How much of the
+// window a modal covers depends on what it says (the profile's notice names
+// the file twice, with its full path), so the background is measured around
+// it: what shows of the configuration window itself.
+constexpr RGBAColor ModalBody{25, 25, 25, 255};
+
+double ConfigurationBackgroundAroundModal(const Screen& screen)
+{
+    int x0 = screen.width;
+    int y0 = screen.height;
+    int x1 = 0;
+    int y1 = 0;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.At(x, y) == ModalBody)
+            {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+    return screen.ShareOutside(IsConfigurationBackground, x0, y0, x1, y1);
+}
 // The red title bar of the error window.
 constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
 
@@ -135,7 +179,7 @@ constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
 TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
 {
     ProgramDirectory directory;
-    // A profile.dat that is not genuine: read as missing, kept on the first save.
+    // A profile.dat that is not genuine: read as missing, kept at start-up.
     const std::vector<uint8_t> damaged(100, 0x5A);
     apptest::WriteBytes(directory.File("profile.dat"), damaged);
 
@@ -159,9 +203,12 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
             return LogHas(directory, "Intro done");
         },
         StartTimeout));
-    const Screen configuration = WaitForScreen(window, IsConfigurationBackground, ConfigurationBackgroundShare);
+    // The damaged profile's notice stands in front of the configuration
+    // window first.
+    const Screen configuration =
+        WaitForScreen(window, ConfigurationBackgroundAroundModal, ConfigurationBackgroundShare);
     configuration.Save("program_configuration.png");
-    EXPECT_GE(configuration.Share(IsConfigurationBackground), ConfigurationBackgroundShare);
+    EXPECT_GE(ConfigurationBackgroundAroundModal(configuration), ConfigurationBackgroundShare);
     EXPECT_EQ(configuration.width, 640);
     EXPECT_EQ(configuration.height, 480);
 
@@ -192,6 +239,8 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         "Get tz data...",
         "Read profile.dat...",
         "******* failure reading profile.dat: File " + directory.File("profile.dat") + " is corrupted",
+        // Kept at once, before anything could write over it.
+        "Kept the settings file " + directory.File("profile.dat"),
         "Get cities db data...",
         "Setup mb/istream for db ptr...",
         "Created istream, datasize of ",
@@ -204,7 +253,6 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         "Zephra v4 Public Beta",
         "Intro done",
         "Exiting, attempting to save profile and locale...",
-        "Kept the settings file " + directory.File("profile.dat"),
         "***** Closing log file *****",
     };
     size_t at = 0;

@@ -234,3 +234,21 @@ TEST_F(BulletinPollTest, NothingIsPolledWhileNoSimulationRuns)
     EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
     EXPECT_GE(apptest::CountLogLines("No active bulletins, aborting."), 1u);
 }
+
+TEST_F(BulletinPollTest, NoActiveBulletinsIsLoggedOnceUntilOneIsActive)
+{
+    const int64_t now = NowSeconds();
+    for (int i = 0; i < 5; ++i)
+        Poll();
+    EXPECT_EQ(apptest::CountLogLines("No active bulletins, aborting."), 1u);
+
+    // Said again after a bulletin was active and has gone.
+    Answer({testsupport::BulletinPiece("TOR", now - 60, now + 3600, "tornado warning")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    Answer({});
+    NWSBulletinData::ClearAll();
+    Poll();
+    Poll();
+    EXPECT_EQ(apptest::CountLogLines("No active bulletins, aborting."), 2u);
+}

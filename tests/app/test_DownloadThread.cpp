@@ -245,6 +245,8 @@ TEST_F(DownloadThreadTest, AbandonedDataSetsStillCompleteTheBatch)
     EXPECT_EQ(apptest::CountLogLines("New download list size: "), 16u);
     EXPECT_NE(errors.find("DownloadData: Excessive download loop detected. Aborting.\nendless"), std::string::npos)
         << errors;
+    EXPECT_EQ(apptest::CountLogLines("Download failed: not finished after 16 passes (endless)"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("Download failed: "), 1u);
 
     // The thread goes on serving.
     PageChain after("after", 1);
@@ -252,6 +254,43 @@ TEST_F(DownloadThreadTest, AbandonedDataSetsStillCompleteTheBatch)
     simulator.RequestDownloads({&after}, &again);
     ASSERT_TRUE(apptest::WaitFor([&] { return again.load(); }, BatchTimeout));
     EXPECT_FALSE(after.IsBadData());
+}
+
+// Why the data sets of a batch failed is logged once per reason, naming them,
+// not once per pump pass; data sets that arrived are not named.
+TEST_F(DownloadThreadTest, EachReasonForAFailureIsLoggedOnce)
+{
+    class Refused : public PageChain
+    {
+    public:
+        explicit Refused(const std::string& name) : PageChain(name, 1) {}
+        void InternalUpdate() override
+        {
+            auto transfer = std::make_shared<WebDownload>();
+            m_downloads.push_back(transfer);
+            transfer->Download(LoopbackEnvironment::Server().BaseUrl() + "/nothing-here", WebDownload::ModeText);
+        }
+        void ProcessDownload() override
+        {
+            m_errorText = m_downloads.back()->GetErrorText();
+            m_downloadState = 2;
+        }
+    };
+    Refused first("refused one");
+    Refused second("refused two");
+    PageChain fine("fine", 3);
+    std::atomic<bool> done{false};
+    simulator.RequestDownloads({&first, &second, &fine}, &done);
+    ASSERT_TRUE(apptest::WaitFor([&] { return done.load(); }, BatchTimeout));
+    ASSERT_TRUE(first.IsBadData());
+    ASSERT_FALSE(fine.IsBadData());
+    const std::string reason = first.m_errorText;
+    ASSERT_NE(reason.find("404"), std::string::npos) << reason;
+    // The batch's order is by address.
+    const bool firstFirst = static_cast<DownloadableData*>(&first) < static_cast<DownloadableData*>(&second);
+    const std::string names = firstFirst ? "refused one, refused two" : "refused two, refused one";
+    EXPECT_EQ(apptest::CountLogLines("Download failed: " + reason + " (" + names + ")"), 1u);
+    EXPECT_EQ(apptest::CountLogLines("Download failed: "), 1u);
 }
 
 // Closing the window during a long batch: the quit flag ends the pump, the

@@ -344,7 +344,9 @@ protected:
 
 TEST_F(DataManagerOpen, MissingArchive)
 {
-    EXPECT_EQ(DataManager::Open(m_dir.Dir()), "Failure opening Data.000.");
+    // The text says where the program looked and why it found nothing.
+    EXPECT_EQ(DataManager::Open(m_dir.Dir()), "Failure opening Data.000. The program looked for it at " +
+                                                  m_dir.Archive() + " (No such file or directory).");
     EXPECT_EQ(GetDataError("DB/Cities"), "DataManager::GetData: No such data named DB/Cities");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/LogLimits.h"
 
 namespace {
 
@@ -275,6 +276,71 @@ TEST_F(LogFileTest, MemorySinkTakesThePlaceOfTheFile)
     const std::string content = ReadAll(file);
     EXPECT_EQ(content.find("memory only"), std::string::npos);
     EXPECT_NE(content.find("Closing log file"), std::string::npos);
+}
+
+TEST_F(LogFileTest, AnUnchangedRepeatedLineIsWrittenOnceWithItsCount)
+{
+    const fs::path file = dir / "log.txt";
+    OpenLogFile(file.string());
+    LogLine("Starting download thread...");
+    for (int i = 0; i < 200; ++i)
+        LogLine("No active bulletins, aborting.");
+    LogPrint("Removing %u ", 3u);
+    LogLine("downloads..");
+    LogLine("Removing 3 downloads..");
+    LogLine("Removing 2 downloads..");
+    LogLine("Removing 2 downloads..");
+    CloseLogFile();
+
+    const std::string p = PrefixPattern;
+    const std::regex expected("^" + p + "\\*\\*\\*\\*\\* Opening log file \\*\\*\\*\\*\\*\n" + p +
+                              "Starting download thread\\.\\.\\.\n" + p + "No active bulletins, aborting\\.\n" + p +
+                              "\\(the line above was repeated 199 more times\\)\n" + p + "Removing 3 downloads\\.\\.\n" + p +
+                              "\\(the line above was repeated 1 more time\\)\n" + p + "Removing 2 downloads\\.\\.\n" + p +
+                              "\\(the line above was repeated 1 more time\\)\n" + p +
+                              "\\*\\*\\*\\*\\* Closing log file \\*\\*\\*\\*\\*\n\n$");
+    const std::string content = ReadAll(file);
+    EXPECT_TRUE(std::regex_match(content, expected)) << content;
+}
+
+TEST_F(LogFileTest, TheFileIsCappedWithOneEarlierFileKept)
+{
+    const fs::path file = dir / "log.txt";
+    const fs::path kept = dir / "log.txt.1";
+    const uint64_t cap = LogFileCap();
+    LogFileCap() = 4000;
+    // Left over from an earlier run, already past the cap: the first line of
+    // this run moves it aside.
+    {
+        std::ofstream old(file);
+        old << std::string(5000, 'x') << "\n";
+    }
+    OpenLogFile(file.string());
+    EXPECT_EQ(fs::file_size(kept), 5001u);
+    for (int i = 0; i < 300; ++i)
+        LogLine("line %03d of the run", i);
+    CloseLogFile();
+    LogFileCap() = cap;
+
+    // Two files at most, each within the cap; the newest lines are in the
+    // file, the ones before them in the kept file, which a later rotation
+    // replaced.
+    EXPECT_LE(fs::file_size(file), 4000u);
+    EXPECT_LE(fs::file_size(kept), 4000u);
+    EXPECT_FALSE(fs::exists(dir / "log.txt.2"));
+    const std::string current = ReadAll(file);
+    const std::string earlier = ReadAll(kept);
+    EXPECT_NE(current.find("Log continued; the earlier lines are in " + kept.string()), std::string::npos);
+    EXPECT_NE(current.find("line 299 of the run\n"), std::string::npos);
+    EXPECT_NE(current.find("Closing log file"), std::string::npos);
+    EXPECT_EQ(earlier.find(std::string(100, 'x')), std::string::npos);
+    // No line is lost between the two files.
+    const size_t firstInCurrent = current.find(" of the run");
+    ASSERT_NE(firstInCurrent, std::string::npos);
+    const int first = std::stoi(current.substr(firstInCurrent - 3, 3));
+    char before[32];
+    std::snprintf(before, sizeof before, "line %03d of the run\n", first - 1);
+    EXPECT_NE(earlier.find(before), std::string::npos) << first;
 }
 
 } // namespace

@@ -41,15 +41,15 @@ constexpr StationRecord ObservationStations[] = {
     {"Sioux City", "KSUX", "Sioux Gateway", "-96", "23", "42", "24"},
     {"Dubuque", "KDBQ", "Dubuque Regional", "-90", "42", "42", "24"},
 };
+// Around Des Moines, each far enough from the others for its icon, and all
+// inside the regional map's window around the home city.
 constexpr StationRecord RegionalStations[] = {
     DesMoines,
     {"Omaha", "KOMA", "Eppley Airfield", "-95", "54", "41", "18"},
-    {"Minneapolis", "KMSP", "Minneapolis-St Paul Intl", "-93", "13", "44", "53"},
-    {"Chicago", "KORD", "Chicago O'Hare Intl", "-87", "54", "41", "59"},
-    {"Kansas City", "KMCI", "Kansas City Intl", "-94", "43", "39", "18"},
-    {"St. Louis", "KSTL", "Lambert-St Louis Intl", "-90", "22", "38", "45"},
-    {"Milwaukee", "KMKE", "Milwaukee Mitchell Intl", "-87", "54", "42", "57"},
-    {"Sioux Falls", "KFSD", "Joe Foss Field", "-96", "45", "43", "35"},
+    {"Sioux City", "KSUX", "Sioux Gateway", "-96", "23", "42", "24"},
+    {"Waterloo", "KALO", "Waterloo Regional", "-92", "24", "42", "33"},
+    {"Davenport", "KDVN", "Davenport Municipal", "-90", "35", "41", "37"},
+    {"Kirksville", "KIRK", "Kirksville Regional", "-92", "33", "40", "06"},
 };
 
 void SetStation(CityASOS& city, const StationRecord& record, const char* state)
@@ -67,10 +67,7 @@ void SetStation(CityASOS& city, const StationRecord& record, const char* state)
 
 const char* StateOf(const StationRecord& record)
 {
-    static const std::pair<const char*, const char*> states[] = {
-        {"KOMA", "NE"}, {"KMSP", "MN"}, {"KORD", "IL"}, {"KMCI", "MO"},
-        {"KSTL", "MO"}, {"KMKE", "WI"}, {"KFSD", "SD"},
-    };
+    static const std::pair<const char*, const char*> states[] = {{"KOMA", "NE"}, {"KIRK", "MO"}};
     for (const auto& [id, state] : states)
         if (std::strcmp(id, record.id) == 0)
             return state;
@@ -148,6 +145,45 @@ std::shared_ptr<Flavor> MakeShortFlavor()
         // The lower display line stays on for the whole presentation.
         flavor->m_ldlTimes[layout] = {0.0, LineSeconds};
         flavor->m_ldlTimesNoCrawl[layout] = {0.0, LineSeconds};
+    }
+    return flavor;
+}
+
+std::shared_ptr<Flavor> MakeSampleFlavor()
+{
+    // Longer than the flavor plays.
+    constexpr double LineSeconds = 600.0;
+    struct Entry
+    {
+        int key;
+        const char* narration;
+        double seconds;
+    };
+    // Every screen whose data the sample data server answers, then the
+    // almanac, which the program works out itself: none of them needs the
+    // National Weather Service, so none shows its unavailable form offline.
+    // The travel cities screen plays for a time of its own.
+    const Entry entries[] = {
+        {segment_key::CurrentConditions, "_92_J_CC", 12.0},
+        {segment_key::LatestObservations, "", 12.0},
+        {segment_key::RegionalObservations, "_92_JM_RO", 12.0},
+        {segment_key::RegionalForecast, "_92_DJL_RF", 12.0},
+        {segment_key::ExtendedForecast, "_92_J_EF", 16.0},
+        {segment_key::TravelForecast, "_92_JL_TF", 1.0},
+        {segment_key::Almanac, "_92_JM_AL", 12.0},
+    };
+    auto flavor = std::make_shared<Flavor>(SampleFlavorName);
+    for (size_t layout = 0; layout < Flavor::LayoutCount; ++layout)
+    {
+        // Layouts 1 to 3 keep the Local Update that they begin with: online,
+        // a nowcast's pages play before the sequence.
+        for (const Entry& entry : entries)
+            flavor->m_layouts[layout].push_back(
+                CreateSegment(SegmentPrototypes(), entry.key, entry.narration, entry.seconds, 1.0, 1.0));
+        flavor->m_radarTimes[layout] = StandardRadarTimes();
+        // The lower display line stays on for the whole presentation.
+        flavor->m_ldlTimes[layout] = {0.5, LineSeconds};
+        flavor->m_ldlTimesNoCrawl[layout] = {0.5, LineSeconds};
     }
     return flavor;
 }

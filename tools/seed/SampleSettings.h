@@ -21,9 +21,19 @@ namespace sample_settings
 inline constexpr char LocaleFileName[] = "DesMoines.zqx";
 
 // Des Moines as home and primary current-conditions city (station KDSM),
-// Ames as the backup, seven Iowa observation cities, eight regional cities
-// around Iowa, the default travel cities and the Chicago time zone.
+// Ames as the backup, seven Iowa observation cities, six regional cities
+// in and around Iowa (all on the regional map, none covering another), the default travel cities
+// and the Chicago time zone.
 void MakeLocale(ConfigData& config);
+
+// The name of the flavor that a first run plays.
+inline constexpr char SampleFlavorName[] = "Sample (offline)";
+
+// The flavor of a first run: the screens whose data the sample data server
+// answers (current conditions, latest observations, regional observations
+// and forecast, extended forecast, travel cities) and the almanac, with
+// narration; none of them needs a National Weather Service host.
+std::shared_ptr<Flavor> MakeSampleFlavor();
 
 // A short flavor for tests: the Local Update, current conditions, latest
 // observations, local forecast, extended forecast, almanac, outlook and

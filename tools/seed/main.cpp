@@ -4,8 +4,9 @@
 //
 //   zephra-seed DIRECTORY [--short] [--once]
 //
-// --short plays the short sample flavor instead of the first built-in one;
-// --once leaves "Loop continuously" off.
+// The profile plays the sample flavor, whose screens all have sample data
+// offline; --short plays the short test flavor instead; --once leaves "Loop
+// continuously" off.
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     sample_settings::MakeLocale(config);
     ProfileData profile;
     sample_settings::MakeProfile(profile, (absolute / sample_settings::LocaleFileName).string(),
-                                 shortFlavor ? sample_settings::MakeShortFlavor() : nullptr, loop);
+                                 shortFlavor ? sample_settings::MakeShortFlavor() : sample_settings::MakeSampleFlavor(), loop);
     const OpResult written = sample_settings::WriteSettings(absolute.string(), profile, config);
     if (!written.success)
     {

@@ -432,6 +432,9 @@ public:
     // is done, at most 16 passes (data sets left then are abandoned). Returns
     // the number of passes.
     int RunDownloadBatch(std::vector<DownloadableData*> batch);
+    // Logs why the data sets of a finished batch failed, once per reason.
+    void LogFailedDownloads(const std::vector<DownloadableData*>& requested,
+                            const std::vector<DownloadableData*>& unfinished);
     // The bulletin poll (download thread, without the download mutex).
     void CheckBulletins();
 
@@ -493,6 +496,13 @@ public:
     void SupportHeaderPopup(bool open);
     // "Failure reading Locale file" with its two ways out.
     void LocaleLoadFailurePopup();
+    // Tells why profile.dat could not be read, that the defaults are in use
+    // and where the unreadable file is kept; true while it is shown.
+    bool ProfileLoadFailurePopup();
+    // Copies an unreadable profile.dat to profile.dat.bak at once, before
+    // this run's defaults can be saved over it, and returns what to tell the
+    // user about it.
+    std::string KeepUnreadableProfile(const std::string& path, const std::string& reason);
     // The unsaved-changes question and the menu's three path dialogs.
     void LocaleMenuDialogs(const MenuChoices& menu);
     // After the whole locale was replaced: coverage, incomplete set, edit
@@ -666,6 +676,9 @@ public:
     std::atomic<bool> m_quit{false};        // 11; WebDownload::IsQuitting reads it
     std::thread m_downloadThread;           // 12
     std::shared_ptr<NWSBulletinData> m_bd;  // 13; download thread only
+    // The poll has said that no bulletin is active and none has been since:
+    // it says so once, not at every look (download thread only).
+    bool m_noBulletinsLogged = false;
     bool m_guiBound = false;                // 14
     std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
     ProfileData m_profile;                  // 16; Segment::Profile
@@ -783,5 +796,10 @@ public:
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
     bool m_introClick = false;              // a click in the intro that no tick has taken yet
     SettingsBackup m_settingsBackup;        // settings files that did not load
+    // What the start-up has to tell about an unreadable profile.dat (empty
+    // when there is nothing to tell), and whether the configuration window
+    // has yet to show it.
+    std::string m_profileNotice;
+    bool m_profileNoticePending = false;
     Quorin::Audio::OutputMode m_soundOutput;
 };

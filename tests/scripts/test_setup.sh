@@ -1,0 +1,66 @@
+#!/bin/sh
+# scripts/setup as root without sudo, as a user with sudo, as a user without
+# sudo, and with nothing missing: it raises its rights only when it installs
+# something and is not root. id, dpkg-query, sudo and apt-get are stand-ins
+# on PATH that record how they were called; nothing is installed.
+set -u
+setup="$1/scripts/setup"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+# make_bin DIR UID MISSING WITH_SUDO
+make_bin() {
+  dir=$1
+  mkdir -p "$dir"
+  printf '#!/bin/sh\necho %s\n' "$2" >"$dir/id"
+  if [ "$3" = yes ]; then
+    printf '#!/bin/sh\necho "deinstall ok config-files"\n' >"$dir/dpkg-query"
+  else
+    printf '#!/bin/sh\necho "install ok installed"\n' >"$dir/dpkg-query"
+  fi
+  printf '#!/bin/sh\necho "apt-get [${DEBIAN_FRONTEND:-}] $*" >>"%s/calls"\n' "$dir" >"$dir/apt-get"
+  if [ "$4" = yes ]; then
+    # Like sudo: runs the command without the caller's environment.
+    printf '#!/bin/sh\necho "sudo $1" >>"%s/calls"\nexec env -i PATH="$PATH" "$@"\n' "$dir" >"$dir/sudo"
+  fi
+  chmod +x "$dir"/*
+  : >"$dir/calls"
+}
+
+# check NAME EXPECTED_STATUS GREP_PATTERN... (patterns prefixed with ! must not match)
+check() {
+  name=$1 expected=$2 dir=$3
+  shift 3
+  status=0
+  PATH="$dir:/usr/bin:/bin" sh "$setup" >"$dir/out" 2>&1 || status=$?
+  ok=1
+  [ "$status" -eq "$expected" ] || { echo "$name: exit $status, expected $expected"; ok=0; }
+  for pattern in "$@"; do
+    case $pattern in
+      !*) if grep -q -- "${pattern#!}" "$dir/calls" "$dir/out"; then echo "$name: found '${pattern#!}'"; ok=0; fi ;;
+      *) if ! grep -q -- "$pattern" "$dir/calls" "$dir/out"; then echo "$name: missing '$pattern'"; ok=0; fi ;;
+    esac
+  done
+  if [ $ok -eq 1 ]; then
+    passes=$((passes + 1)); echo "ok: $name"
+  else
+    failures=$((failures + 1)); sed 's/^/  | /' "$dir/out" "$dir/calls"
+  fi
+}
+
+make_bin "$work/root" 0 yes no
+check "root without sudo installs directly" 0 "$work/root" "apt-get .* update" "apt-get \\[noninteractive\\] install -y" "!sudo"
+
+make_bin "$work/user" 1000 yes yes
+check "user with sudo installs through sudo" 0 "$work/user" "sudo apt-get" "sudo env" "apt-get \\[noninteractive\\] install -y"
+
+make_bin "$work/nosudo" 1000 yes no
+check "user without sudo is told to run it as root" 1 "$work/nosudo" "run scripts/setup as root" "!apt-get"
+
+make_bin "$work/present" 1000 no yes
+check "nothing missing needs no rights" 0 "$work/present" "all packages present" "!sudo" "!apt-get"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
