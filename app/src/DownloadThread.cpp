@@ -138,7 +138,10 @@ int Simulator::RunDownloadBatch(std::vector<DownloadableData*> batch)
             std::cerr.flush();
         }
     }
-    LogFailedDownloads(requested, batch);
+    // A batch given up (a quit, an abandoned start) did not fail: what it
+    // left unfinished was never waited for.
+    if (!m_quit.load() && !m_interruptBatch.load())
+        LogFailedDownloads(requested, batch);
     return passes;
 }
 
