@@ -138,10 +138,11 @@ protected:
 
 // The configuration window's background: (0.2, 0.2, 0.2) of the GUI, and as
 // it shows dimmed under a modal question (a start without a locale file asks
-// for one). Its sections and banner cover the rest of the window.
+// for one). Its sections, banner and the About section's white wordmark
+// cards (at the bottom of a 640 x 480 window) cover the rest of the window.
 constexpr RGBAColor ConfigurationGrey{51, 51, 51, 255};
 constexpr RGBAColor DimmedConfigurationGrey{104, 104, 104, 255};
-constexpr double ConfigurationBackgroundShare = 0.4;
+constexpr double ConfigurationBackgroundShare = 0.35;
 
 bool IsConfigurationBackground(const RGBAColor& pixel)
 {
