@@ -753,26 +753,35 @@ TEST_F(FileTest, WriteFileReportsFailedWrites)
     EXPECT_TRUE(fs::is_character_file("/dev/full")); // written in place, never replaced
 }
 
+// Writes 64 KB to the file while this process may write files of 4 KB at
+// most, so that the new content cannot be written whole (EFBIG instead of
+// the signal).
+OpResult WriteBeyondTheSizeLimit(const fs::path& file)
+{
+    struct rlimit saved;
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return OpResult::Fail("getrlimit failed");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = saved;
+    capped.rlim_cur = 4096;
+    if (::setrlimit(RLIMIT_FSIZE, &capped) != 0)
+    {
+        std::signal(SIGXFSZ, previousHandler);
+        return OpResult::Fail("setrlimit failed");
+    }
+    const OpResult result = WriteFile(file.string(), std::vector<uint8_t>(64 * 1024, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    return result;
+}
+
 TEST_F(FileTest, FailedWriteLeavesTheOldFileIntact)
 {
     const fs::path file = dir / "locale.dat";
     const std::string old = "previous complete content";
     Put(file, old);
 
-    // Cap the size of files this process may write, so that the new content
-    // cannot be written whole (EFBIG instead of the signal).
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit capped = saved;
-    capped.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-
-    const OpResult result = WriteFile(file.string(), std::vector<uint8_t>(64 * 1024, 'n'));
-
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
+    const OpResult result = WriteBeyondTheSizeLimit(file);
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.errorText, "Unable to write '" + file.string() + "': File too large");
     EXPECT_EQ(Get(file), old);
@@ -839,15 +848,7 @@ TEST_F(FileTest, WritableFileInAReadOnlyFolderIsSavedInPlaceOnlyWhenItFits)
             GTEST_SKIP() << "the folder cannot be made read-only here";
 
         // More than the process may write: refused before the file is touched.
-        struct rlimit saved;
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit capped = saved;
-        capped.rlim_cur = 4096;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
-        const OpResult tooLarge = WriteFile(file.string(), std::vector<uint8_t>(64 * 1024, 'n'));
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        const OpResult tooLarge = WriteBeyondTheSizeLimit(file);
         EXPECT_FALSE(tooLarge.success);
         EXPECT_EQ(tooLarge.errorText, "Unable to write '" + file.string() + "': File too large");
         EXPECT_EQ(Get(file), old);
