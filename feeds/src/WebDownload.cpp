@@ -159,19 +159,10 @@ WebDownload::~WebDownload()
 {
     std::lock_guard<std::mutex> multiLock(*m_multiMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_handle == nullptr)
-        return;
-    if (m_active)
-    {
-        if (m_multi && m_multi->m_multi != nullptr)
-            curl_multi_remove_handle(m_multi->m_multi, m_handle);
-        if (s_activeHandles > 0)
-            --s_activeHandles;
-        s_addedTransfers.erase(this);
-    }
-    curl_easy_cleanup(m_handle);
-    m_handle = nullptr;
-    m_active = false;
+    // A transfer still under way leaves the shared multi handle first.
+    CancelLocked();
+    if (m_handle != nullptr)
+        curl_easy_cleanup(m_handle);
 }
 
 void WebDownload::Cancel()
