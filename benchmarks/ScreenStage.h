@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <epoxy/gl.h>
+
 #include "engine/GLTexture.h"
 #include "engine/RenderManager.h"
 #include "engine/Shaders.h"
@@ -93,6 +95,9 @@ struct ScreenStage
         counts.quads = rm.m_currentBatch->GetGlyphCount();
         rm.EndFrameBuffer();
         counts.drawCalls = rm.m_currentBatch->GetBatchCount();
+        // The driver works on the frame in threads of its own and after the
+        // calls return: the frame's cost is counted once the driver is done.
+        glFinish();
         return counts;
     }
 };

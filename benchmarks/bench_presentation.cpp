@@ -113,7 +113,8 @@ void BM_DataScreenTickAndFrame(benchmark::State& state)
     state.counters["draw_calls_per_frame"] =
         benchmark::Counter(static_cast<double>(drawCalls), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DataScreenTickAndFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+// CPU time of the whole process: the GL driver's threads do most of a frame.
+BENCHMARK(BM_DataScreenTickAndFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The tick alone: the screen, the line's schedule and typing and the clock,
 // without any OpenGL work (the frame above includes the driver's share).
