@@ -157,15 +157,25 @@ private:
 
 std::unique_ptr<Broadcast> Broadcast::Instance;
 
-void BM_BroadcastPaced(benchmark::State& state)
+// The shared broadcast's Simulator; null, with the benchmark skipped with
+// the reason, when it could not be set up.
+Simulator* SharedSimulator(benchmark::State& state)
 {
     Broadcast& broadcast = Broadcast::Shared();
     if (!broadcast.Error().empty())
     {
         state.SkipWithError(broadcast.Error().c_str());
-        return;
+        return nullptr;
     }
-    Simulator& simulator = *broadcast.simulator;
+    return broadcast.simulator.get();
+}
+
+void BM_BroadcastPaced(benchmark::State& state)
+{
+    Simulator* const playing = SharedSimulator(state);
+    if (playing == nullptr)
+        return;
+    Simulator& simulator = *playing;
     // Settle: the first frames of a page render its text.
     for (int i = 0; i < 30; ++i)
     {
@@ -200,13 +210,10 @@ BENCHMARK(BM_BroadcastPaced)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTi
 
 void BM_BroadcastFrameCost(benchmark::State& state)
 {
-    Broadcast& broadcast = Broadcast::Shared();
-    if (!broadcast.Error().empty())
-    {
-        state.SkipWithError(broadcast.Error().c_str());
+    Simulator* const playing = SharedSimulator(state);
+    if (playing == nullptr)
         return;
-    }
-    Simulator& simulator = *broadcast.simulator;
+    Simulator& simulator = *playing;
     for (int i = 0; i < 30; ++i)
         simulator.RunPass();
     double cpu = 0.0;
@@ -230,13 +237,10 @@ BENCHMARK(BM_BroadcastFrameCost)->Unit(benchmark::kMillisecond)->Iterations(600)
 
 void BM_BroadcastResidentSize(benchmark::State& state)
 {
-    Broadcast& broadcast = Broadcast::Shared();
-    if (!broadcast.Error().empty())
-    {
-        state.SkipWithError(broadcast.Error().c_str());
+    Simulator* const playing = SharedSimulator(state);
+    if (playing == nullptr)
         return;
-    }
-    Simulator& simulator = *broadcast.simulator;
+    Simulator& simulator = *playing;
     // The timer moves eight ticks on at every pass: an hour of playback in
     // 14,400 passes, the flavor looping (with its loading steps) all along.
     constexpr uint64_t Frequency = 1000000000ull;
