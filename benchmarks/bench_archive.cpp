@@ -1,8 +1,10 @@
 // Start-up cost of the asset archive: opening Data.000 verifies its digest in
 // one pass over the whole file (about 89 MB) and reads the index of 662
-// records. Target: within 1.4 times the time of a plain SHA-256 over the same
+// records. Target: within 1.05 times the time of a plain SHA-256 over the same
 // bytes in memory, measured in the same run (the "x_sha256" counter), so the
-// figure holds on any machine; and under 0.15 s.
+// figure holds on any machine; and under 0.15 s. The check reads ahead on a
+// second thread, so the figure needs a core to spare: on a machine busy with
+// other work it drifts towards the cost of reading and hashing in turn.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,7 +1,16 @@
 #include "foundation/Crypto.h"
 
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <cryptopp/filters.h>
@@ -111,6 +120,166 @@ bool VerifyFromStream(std::istream& input, const uint32_t& seed)
     return ConstantTimeCompare(digest, expected);
 }
 
+// Hashes a file from an offset to its end in blocks. Copying the archive out
+// of the file takes a good fifth of the time of hashing it, so a reader
+// thread reads the next blocks while this thread hashes the one before. This
+// thread never waits for the reader: a block that is not read yet when its
+// turn comes (the reader may not even be scheduled on a busy machine) it
+// reads itself, so at worst the check reads and hashes in turn as a single
+// thread would. A file of one block starts no thread.
+class OverlappedFileHash
+{
+public:
+    // Small blocks: fresh memory costs time at its first touch, and the
+    // reader is woken only once half of the slots are free again.
+    static constexpr size_t BlockSize = 256 * 1024;
+    static constexpr size_t SlotCount = 8; // blocks read ahead at most
+
+    OverlappedFileHash(int descriptor, uint64_t offset, HMACSHA256& hmac)
+        : m_descriptor(descriptor), m_offset(offset), m_hmac(hmac)
+    {
+    }
+
+    // False when the reading failed before the end of the file.
+    bool Run()
+    {
+        Block own;
+        std::thread reader;
+        for (uint64_t k = 0;; ++k)
+        {
+            const Block* block = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                // A slot holding block k is left alone by the reader until
+                // the block is counted as hashed.
+                if (m_slots[k % SlotCount].block == k)
+                    block = &m_slots[k % SlotCount];
+            }
+            if (block == nullptr)
+            {
+                Read(k, own);
+                block = &own;
+            }
+            m_hmac.Update(reinterpret_cast<const uint8_t*>(block->bytes.get()), block->count);
+            const bool last = block->last;
+            const bool failed = block->failed;
+            bool wake = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_hashed = k + 1;
+                m_stop = last;
+                wake = m_readerWaiting && (last || m_hashed + SlotCount >= m_readerNext + SlotCount / 2);
+            }
+            if (wake)
+                m_changed.notify_one();
+            if (last)
+            {
+                if (reader.joinable())
+                    reader.join();
+                return !failed;
+            }
+            if (k == 0)
+                reader = StartReader();
+        }
+    }
+
+private:
+    struct Block
+    {
+        // Left uninitialised: only bytes read into it are hashed.
+        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(BlockSize);
+        size_t count = 0;
+        bool last = false;   // the file ends with this block (or failed in it)
+        bool failed = false; // a read failed
+        uint64_t block = UINT64_MAX; // which block it holds; none at first
+    };
+
+    std::thread StartReader()
+    {
+        try
+        {
+            return std::thread([this] { ReadAhead(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to spare: every block is read by the hashing thread.
+            return std::thread();
+        }
+    }
+
+    void ReadAhead()
+    {
+        for (uint64_t next = 1;;)
+        {
+            Block* slot = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                // Blocks the hashing thread has passed are not read again.
+                next = std::max(next, m_hashed);
+                if (!m_stop && next >= m_hashed + SlotCount)
+                {
+                    m_readerNext = next;
+                    m_readerWaiting = true;
+                    m_changed.wait(lock, [&] { return m_stop || next < m_hashed + SlotCount; });
+                    m_readerWaiting = false;
+                    next = std::max(next, m_hashed);
+                }
+                if (m_stop)
+                    return;
+                slot = &m_slots[next % SlotCount];
+                // The slot's block (next - SlotCount or earlier) is hashed.
+                slot->block = UINT64_MAX;
+            }
+            // Only the block number is shared: the hashing thread looks at
+            // the rest once the slot holds the block it needs.
+            Read(next, *slot);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                slot->block = next;
+            }
+            if (slot->last)
+                return;
+            ++next;
+        }
+    }
+
+    // Reads block k whole, or up to the end of the file.
+    void Read(uint64_t k, Block& block) const
+    {
+        block.count = 0;
+        block.failed = false;
+        const uint64_t start = m_offset + k * BlockSize;
+        while (block.count < BlockSize)
+        {
+            const ssize_t got = pread(m_descriptor, block.bytes.get() + block.count, BlockSize - block.count,
+                                      static_cast<off_t>(start + block.count));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                block.failed = got < 0;
+                break;
+            }
+            block.count += static_cast<size_t>(got);
+        }
+        block.last = block.count < BlockSize;
+    }
+
+    const int m_descriptor;
+    const uint64_t m_offset;
+    HMACSHA256& m_hmac;
+    // Guarded by m_mutex: which block each slot holds, the number of blocks
+    // hashed, and whether the last block has been hashed.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::array<Block, SlotCount> m_slots;
+    uint64_t m_hashed = 0;
+    bool m_stop = false;
+    // The reader waits for a free slot to read block m_readerNext into.
+    bool m_readerWaiting = false;
+    uint64_t m_readerNext = 0;
+};
+
 } // namespace
 
 bool VerifyHMACBuffer(const uint8_t* bytes, size_t length, const uint32_t& seed)
@@ -134,6 +303,30 @@ bool VerifyHMACStream(std::istream& stream, const uint32_t& seed)
     stream.clear();
     stream.seekg(0, std::ios::beg);
     return verified;
+}
+
+bool VerifyHMACDescriptor(int descriptor, const uint32_t& seed)
+{
+    uint8_t expected[HMACDigestSize];
+    size_t got = 0;
+    while (got < HMACDigestSize)
+    {
+        const ssize_t n = pread(descriptor, expected + got, HMACDigestSize - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<size_t>(n);
+    }
+
+    SecByteBlock key(HMACKeySize);
+    FillKeyFromSeed(key, seed);
+    HMACSHA256 hmac(key.data(), key.size());
+    if (!OverlappedFileHash(descriptor, HMACDigestSize, hmac).Run())
+        return false;
+    uint8_t digest[HMACDigestSize];
+    hmac.Final(digest);
+    return ConstantTimeCompare(digest, expected);
 }
 
 bool VerifyHMAC(const std::string& path, const uint32_t& seed)

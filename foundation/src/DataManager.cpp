@@ -1,5 +1,8 @@
 #include "foundation/DataManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,8 +27,7 @@ namespace
 // Everything the archive reader keeps for the whole process.
 struct ArchiveState
 {
-    // The digest check streams through the whole archive at open; a larger
-    // buffer than the default saves a good part of that time.
+    // Larger than the default: the index is read in many small pieces.
     std::vector<char> streamBuffer = std::vector<char>(64 * 1024);
     std::ifstream stream;
     std::map<std::string, DataManager::Entry> index;
@@ -94,8 +96,21 @@ std::string DataManager::Open(const std::string& directory)
         return text + ".";
     }
 
+    // The digest check reads the file through a descriptor of its own, which
+    // lets it read ahead on a second thread; the stream stays at its start.
     const uint32_t& digestSeed = BuildSettings::SeedArchiveDigest;
-    if (!VerifyHMACStream(stream, digestSeed))
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool verified = false;
+    if (descriptor >= 0)
+    {
+        verified = VerifyHMACDescriptor(descriptor, digestSeed);
+        ::close(descriptor);
+    }
+    else
+    {
+        verified = VerifyHMACStream(stream, digestSeed);
+    }
+    if (!verified)
         return CorruptArchive;
     if (stream.fail() || stream.bad())
         return IOFailure;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -334,6 +335,53 @@ TEST(VerifyHMACStream, LeavesTheStreamClearedAtItsStart)
     failed.setstate(std::ios::failbit);
     EXPECT_TRUE(VerifyHMACStream(failed, seed));
     EXPECT_TRUE(failed.good());
+}
+
+TEST(VerifyHMACDescriptor, AgreesWithTheBufferCheckAcrossItsBlocks)
+{
+    // Payloads around the sizes at which the check reads its blocks (a
+    // quarter of a megabyte) and hands them between its two threads.
+    TempDir dir;
+    const uint32_t seed = BuildSettings::SeedArchiveDigest;
+    const size_t block = 256 * 1024;
+    std::vector<uint8_t> payload(9 * block + 77);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
+
+    auto verifyFile = [&](const std::vector<uint8_t>& bytes) {
+        const std::string path = dir.File("descriptor");
+        WriteBytes(path, bytes);
+        const int descriptor = open(path.c_str(), O_RDONLY);
+        EXPECT_GE(descriptor, 0);
+        // The descriptor's own offset is neither used nor moved.
+        EXPECT_EQ(lseek(descriptor, 7, SEEK_SET), 7);
+        const bool verified = VerifyHMACDescriptor(descriptor, seed);
+        EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 7);
+        close(descriptor);
+        EXPECT_EQ(verified, VerifyHMACBuffer(bytes.data(), bytes.size(), seed));
+        return verified;
+    };
+
+    for (size_t size : {size_t{0}, size_t{1}, block - 33, block - 32, block - 31, 2 * block, 8 * block + 5,
+                        payload.size()})
+    {
+        SCOPED_TRACE(size);
+        const std::vector<uint8_t> good = Guard(std::vector<uint8_t>(payload.begin(), payload.begin() + size), seed);
+        EXPECT_TRUE(verifyFile(good));
+        if (size == 0)
+            continue;
+        // A changed byte in the first, a middle and the last block; a file
+        // cut short, as one shrinking while it is read ends early.
+        for (size_t at : {size_t{32}, 32 + size / 2, good.size() - 1})
+        {
+            std::vector<uint8_t> bad = good;
+            bad[at] ^= 0x20;
+            EXPECT_FALSE(verifyFile(bad)) << "changed byte " << at;
+        }
+        EXPECT_FALSE(verifyFile(std::vector<uint8_t>(good.begin(), good.end() - 1)));
+    }
+    EXPECT_FALSE(verifyFile(std::vector<uint8_t>(31, 0)));
+    EXPECT_FALSE(VerifyHMACDescriptor(-1, seed));
 }
 
 TEST(VerifyHMAC, SizeBoundsAndLogLines)

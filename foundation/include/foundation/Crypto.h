@@ -52,6 +52,14 @@ bool VerifyHMAC(const std::string& path, const uint32_t& seed);
 // The stream is left with its error flags cleared and positioned at its start.
 bool VerifyHMACStream(std::istream& stream, const uint32_t& seed);
 
+// The same check over the guarded file open for reading at the descriptor,
+// from its first byte to its end, with positioned reads (the descriptor's own
+// offset is left alone). Made for the asset archive, checked at every start:
+// a reader thread reads ahead while the calling thread hashes, so the check
+// costs little more than the hash. A file that shrinks while it is read
+// ends early and does not verify.
+bool VerifyHMACDescriptor(int descriptor, const uint32_t& seed);
+
 // The same check over a guarded buffer in memory.
 bool VerifyHMACBuffer(const uint8_t* bytes, size_t length, const uint32_t& seed);
 
