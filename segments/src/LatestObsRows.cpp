@@ -69,9 +69,18 @@ std::string LatestObsRow(const CityASOS& city, bool preview)
     else
         row += std::string(TemperatureDigits + 1, ' ');
     if (!report.m_icon.empty())
+    {
         row += PadRight(report.m_tableConditions.substr(0, WeatherColumn), WeatherColumn, ' ');
+        // A text that fills its column ("FzRa/Sleet") would run straight
+        // into the wind: keep one space between them, moving that row's
+        // wind one character to the right.
+        if (row.back() != ' ')
+            row += ' ';
+    }
     else
+    {
         row += std::string(WeatherColumn, ' ');
+    }
     // The widest real wind is an 8-point direction and three digits ("NE100");
     // anything longer is no reading and would run off the box.
     if (report.m_windSpeed > WeatherReport::MissingWind)

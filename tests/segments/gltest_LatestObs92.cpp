@@ -86,7 +86,7 @@ TEST_F(LatestObsScreen, RowsFromTheReportsAndNoReportForTheRest)
     const std::vector<std::string> expected = {
         "Des Moines     68 Cloudy    W  5",  "Ames           23 Lt Snow   NW12",
         "Mason City     -4 Fair      Calm",  "Waterloo      -40 Fair      SW15",
-        "Cedar Rapids   86 ThunderstoCalm",  "Ottumwa        50           ",
+        "Cedar Rapids   86 Thundersto Calm",  "Ottumwa        50           ",
         "Sioux City        No Report",
     };
     EXPECT_EQ(screen.m_rows, expected);
@@ -112,18 +112,27 @@ TEST_F(LatestObsScreen, ColumnsKeepApartAndRowsKeepToTheBox)
     EXPECT_EQ(BatchFlushes(), flushes) << "every row cut to the box";
     ExpectRowsAtTheirPlaces(frame, screen);
 
-    // "Calm" ends at the same x in the first four rows: the wind column
-    // stays where the header puts it.
+    // "Calm" stays where the header puts the wind after a short weather
+    // text. After a text that fills the weather column it ends one
+    // character further right, and the character before it is blank: the
+    // weather never touches the wind.
     auto rightEdge = [&](int k) {
         for (int x = 639; x >= 300; --x)
             if (frame.Count(DefaultTextColor, x, 108 + 40 * k, x + 1, 140 + 40 * k) > 0)
                 return x;
         return -1;
     };
+    const float pitch = 16.0f + Segment::DataTextSpacing;
     const int calmRight = rightEdge(0);
     EXPECT_GT(calmRight, 300);
+    const int gapLeft = static_cast<int>(70.0f + 28.0f * pitch) + 2;
+    const int gapRight = static_cast<int>(70.0f + 29.0f * pitch) - 2;
+    EXPECT_GT(frame.Count(DefaultTextColor, gapLeft, 108, gapRight, 140), 0) << "the C of Calm";
     for (int k = 1; k < 4; ++k)
-        EXPECT_EQ(rightEdge(k), calmRight) << k;
+    {
+        EXPECT_NEAR(rightEdge(k), calmRight + pitch, 1.0) << k;
+        EXPECT_EQ(frame.Count(DefaultTextColor, gapLeft, 108 + 40 * k, gapRight, 140 + 40 * k), 0) << k;
+    }
     // No row leaves the blue box.
     EXPECT_EQ(frame.Count(DefaultTextColor, 589, 95, 640, 395), 0);
 }

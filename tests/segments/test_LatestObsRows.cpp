@@ -57,11 +57,13 @@ TEST(LatestObsRows, Columns)
         {{10.0, "", "Rain", 5, 180}, " 50           S  5"},                    // no icon: no weather word
         {{10.0, "Rain", "Rain", -1, 180}, " 50 Rain      "},                   // no wind speed: the row ends
         {{-100.0, "Rain", "Rain", 5, 180}, "    Rain      S  5"},              // no temperature
-        // The weather text keeps to its 10 characters, and the wind column
-        // stays where the header puts it.
-        {{10.0, "TStorm", "Thunderstorm", 12, 90}, " 50 ThunderstoE 12"},
-        {{10.0, "Mix", "FzRa/Sleet", 0, 0}, " 50 FzRa/SleetCalm"},
-        {{10.0, "TStorm", longWeather.c_str(), 12, 90}, " 50 TTTTTTTTTTE 12"},
+        // The weather text keeps to its 10 characters; one that fills them
+        // keeps a space before the wind, which moves one character right.
+        {{10.0, "Rain", "Heavy Rain", 12, 90}, " 50 Heavy Rain E 12"},
+        {{10.0, "TStorm", "Thunderstorm", 12, 90}, " 50 Thundersto E 12"},
+        {{10.0, "Mix", "FzRa/Sleet", 0, 0}, " 50 FzRa/Sleet Calm"},
+        {{10.0, "TStorm", longWeather.c_str(), 12, 90}, " 50 TTTTTTTTTT E 12"},
+        {{10.0, "Mix", "FzRa/Sleet", -1, 0}, " 50 FzRa/Sleet "},
         // A temperature beyond its 3 characters, or a wind beyond 5, is no
         // reading: left out.
         {{1e6, "Rain", "Rain", 1e9, 90}, "    Rain      "},

@@ -2,7 +2,9 @@
 // one text per observation city in fixed character columns (city 14,
 // temperature 4, weather 10, wind usually 4, at most 5), under one header. A
 // text never runs into the next column: the city and the weather are cut to
-// theirs, and a temperature or wind too long for its column is left out.
+// theirs, a temperature or wind too long for its column is left out, and a
+// weather text that fills its column is followed by one space, which moves
+// that row's wind one character to the right.
 #pragma once
 
 #include <string>
