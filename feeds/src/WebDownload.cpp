@@ -58,6 +58,21 @@ std::set<WebDownload*> s_addedTransfers;
 // rethrows it once libcurl has returned. Guarded by the multi mutex.
 std::exception_ptr s_callbackError;
 
+// The hosts to which a transfer has been set up. The bulletin poll sets one
+// up every few seconds, and a log line for each would bury the log: only the
+// first transfer to each host is logged, and the pump logs every failure with
+// its reason. Guarded by the multi mutex.
+std::set<std::string> s_hostsSetUp;
+
+// "scheme://host:port" of a URL, or the URL up to its path when it names no
+// scheme.
+std::string HostOf(const std::string& url)
+{
+    const size_t scheme = url.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    return url.substr(0, url.find_first_of("/?#", hostStart));
+}
+
 // Read by the configuration window without the multi mutex.
 std::atomic<uint16_t> s_pumpCounter{0};
 std::atomic<const std::atomic<bool>*> s_quitFlag{nullptr};
@@ -274,7 +289,8 @@ void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
             SetOption(m_handle, CURLOPT_NOSIGNAL, 1L);
 
             m_url = ApplyQuerySpaceRule(m_url);
-            LogLine("CURL: Initializing handle for %s", m_url.c_str());
+            if (s_hostsSetUp.insert(HostOf(m_url)).second)
+                LogLine("CURL: Initializing handle for %s", m_url.c_str());
             ApplyRequestOptions();
             CheckMultiCode(curl_multi_add_handle(m_multi->m_multi, m_handle));
             s_addedTransfers.insert(this);
@@ -368,6 +384,11 @@ std::shared_ptr<std::vector<uint8_t>> WebDownload::GetBinary()
 std::string WebDownload::GetErrorText()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return ErrorTextLocked();
+}
+
+std::string WebDownload::ErrorTextLocked() const
+{
     if (m_overLimit || m_curlCode == CURLE_FILESIZE_EXCEEDED)
         return "Reply from " + AddressForText() + " is larger than the limit of " + std::to_string(m_byteLimit) +
                " bytes";
@@ -399,6 +420,11 @@ std::string WebDownload::AddressForText() const
 bool WebDownload::Succeeded()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return SucceededLocked();
+}
+
+bool WebDownload::SucceededLocked() const
+{
     return m_httpCode >= 1 && m_httpCode <= 399 && m_curlCode == 0 && m_bytesReceived >= 1;
 }
 
@@ -549,6 +575,9 @@ void WebDownload::Pump(const std::function<bool()>& stop)
         std::atomic_thread_fence(std::memory_order_seq_cst);
         download->m_done = true;
         download->m_speed = 0.0;
+        if (!download->SucceededLocked())
+            LogLine("CURL: Transfer of %s failed: %s", download->AddressForText().c_str(),
+                    download->ErrorTextLocked().c_str());
     }
 
     // Every run ends with a fresh, empty multi handle. A handle still added

@@ -11,6 +11,7 @@
 
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
+#include "StaticServer.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
 
@@ -193,10 +194,60 @@ TEST_F(WebDownloadTest, PumpRunsABatchToCompletion)
     // Spaces after the "?" travel as "+"; the body goes as a POST.
     EXPECT_EQ(post->GetText(), "POST /echo?q=a+b\nmetarList=KBOS,KPVD");
 
-    EXPECT_TRUE(feedtest::LogHas("CURL: Initializing handle for " + Url("/echo?q=a+b")));
 
     const std::string spinner = WebDownload::GetSpinner();
     EXPECT_TRUE(spinner == "|" || spinner == "/" || spinner == "-" || spinner == "\\");
+}
+
+TEST_F(WebDownloadTest, RepeatedPollsLogTheirSetUpOnceAndEveryFailure)
+{
+    // Two hosts of their own, so that no earlier transfer has set one up.
+    testsupport::StaticServer first;
+    testsupport::StaticServer second;
+    first.Start();
+    second.Start();
+    first.SetText("/poll", "nothing new");
+    second.SetText("/poll", "nothing new");
+    LogToMemory() = true;
+    const size_t start = LogMemoryLines().size() - 1;
+
+    // One transfer object polled again and again, as the bulletin poll does,
+    // with a query that changes from poll to poll.
+    WebDownload poll;
+    auto pollOnce = [&](const testsupport::StaticServer& server, int n) {
+        poll.Download(server.BaseUrl() + "/poll?after=" + std::to_string(n) + "&q=a b", WebDownload::ModeBinary);
+        WebDownload::Pump();
+    };
+    for (int n = 0; n < 4; ++n)
+        pollOnce(first, n);
+    EXPECT_TRUE(poll.Succeeded());
+    first.SetHttpError("/poll", 500);
+    pollOnce(first, 4);
+    pollOnce(first, 5);
+    first.ClearFaults();
+    pollOnce(first, 6);
+    for (int n = 7; n < 9; ++n)
+        pollOnce(second, n);
+    second.Stop();
+    pollOnce(second, 9);
+
+    std::vector<std::string> lines;
+    const std::vector<std::string> all = LogMemoryLines();
+    for (size_t i = start; i < all.size(); ++i)
+    {
+        if (all[i].find("CURL: ") != std::string::npos)
+            lines.push_back(all[i].substr(all[i].find("] ") + 2));
+    }
+    const std::vector<std::string> expected = {
+        // The set-up line names the first URL, spaces of its query turned.
+        "CURL: Initializing handle for " + first.BaseUrl() + "/poll?after=0&q=a+b\n",
+        // Failures with their reasons, without the query.
+        "CURL: Transfer of " + first.BaseUrl() + "/poll failed: HTTP error 500\n",
+        "CURL: Transfer of " + first.BaseUrl() + "/poll failed: HTTP error 500\n",
+        "CURL: Initializing handle for " + second.BaseUrl() + "/poll?after=7&q=a+b\n",
+        "CURL: Transfer of " + second.BaseUrl() + "/poll failed: Couldn't connect to server\n",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(WebDownloadTest, HttpErrorIsCountedAndWorded)

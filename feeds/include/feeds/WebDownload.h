@@ -142,6 +142,9 @@ private:
     void CancelLocked();
     // The address without its query, which may carry a request token.
     std::string AddressForText() const;
+    // GetErrorText and Succeeded with m_mutex held.
+    std::string ErrorTextLocked() const;
+    bool SucceededLocked() const;
     void ApplyRequestOptions();
     void ApplyPostOptions();
 };
