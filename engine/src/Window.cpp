@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "EngineLog.h"
+#include "engine/WindowHints.h"
 
 namespace Quorin
 {
@@ -198,12 +199,7 @@ void Window::Init(const std::string& title, int width, int height)
         FatalError("Failed to initialize GLFW!\n" + GetGlfwErrorText());
     EngineLog("GLFW initialized.");
 
-    glfwWindowHint(GLFW_AUTO_ICONIFY, m_autoIconify ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    SetProgramWindowHints(m_autoIconify);
 
     m_title = title;
     m_frameCount = 0;
