@@ -3,7 +3,7 @@
 // - start to the first presented intro frame, in a fresh process each time
 //   (loading the program, the Simulator's start-up: engine, window, archive
 //   open and verify, profile and locale read, databases loaded, threads
-//   started; the GUI pictures and one pass of the main loop), against the
+//   started; the intro sprite and one pass of the main loop), against the
 //   bare window with its context in a fresh process (window_alone.cpp)
 //   measured in the same run. Target: at most 1.15 times the bare window.
 // - one pass of the main loop in the configuration state, vertical sync
@@ -91,11 +91,11 @@ double MonotonicMs()
 // benchmark: it is given the directory and the moment its parent started it.
 constexpr const char* FirstFrameChildFlag = "--first-intro-frame-child";
 
-// One start in a fresh process, as the program starts: the start-up, the GUI
-// pictures and the first pass of the main loop, which presents the first
+// One start in a fresh process, as the program starts: the start-up, the
+// intro sprite and the first pass of the main loop, which presents the first
 // intro frame. Prints the milliseconds from the parent's start of this
-// process to its construction of the Simulator, of the start-up, the
-// pictures and the first pass, and in all.
+// process to its construction of the Simulator, of the start-up, the intro
+// sprite and the first pass, and in all.
 int RunFirstFrameChild(const std::string& directory, double startedMs)
 {
     LogCallback = &LogLine;
@@ -110,15 +110,17 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
         std::fprintf(stderr, "%s\n", simulator.m_archiveError.c_str());
         return 1;
     }
-    const double picturesStart = MonotonicMs();
-    const double initMs = picturesStart - initStart;
-    simulator.LoadGuiTextures();
+    const double spriteStart = MonotonicMs();
+    const double initMs = spriteStart - initStart;
+    // In the order of Simulator::Run: the GUI pictures follow the first frame.
+    simulator.LoadIntroSprite();
     const double passStart = MonotonicMs();
-    const double picturesMs = passStart - picturesStart;
+    const double spriteMs = passStart - spriteStart;
     simulator.RunPass();
     const double firstPassMs = msSince(passStart);
-    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, picturesMs, firstPassMs, msSince(startedMs));
+    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, spriteMs, firstPassMs, msSince(startedMs));
     std::fflush(stdout);
+    simulator.LoadGuiPictures();
     return 0;
 }
 
@@ -173,7 +175,7 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     double loadMs = 0.0;
     double initMs = 0.0;
-    double picturesMs = 0.0;
+    double spriteMs = 0.0;
     double firstPassMs = 0.0;
     std::vector<double> starts;
     std::vector<double> windows;
@@ -188,7 +190,7 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
         }
         loadMs += figures[0];
         initMs += figures[1];
-        picturesMs += figures[2];
+        spriteMs += figures[2];
         firstPassMs += figures[3];
         starts.push_back(figures[4]);
         state.SetIterationTime(figures[4] / 1000.0);
@@ -204,7 +206,7 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["load_ms"] = loadMs / n;
     state.counters["init_ms"] = initMs / n;
-    state.counters["pictures_ms"] = picturesMs / n;
+    state.counters["intro_sprite_ms"] = spriteMs / n;
     state.counters["first_pass_ms"] = firstPassMs / n;
     state.counters["start_median_ms"] = Median(starts);
     state.counters["window_median_ms"] = Median(windows);

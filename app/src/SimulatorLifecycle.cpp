@@ -74,6 +74,15 @@ void Simulator::Run()
     Init();
     LogLine("Zephra v4 Public Beta");
     if (m_state != AppState::InitFailure)
-        LoadGuiTextures();
+    {
+        // The first intro frame goes up before the GUI pictures are made:
+        // the logo animation is all it shows, and the pictures are first
+        // drawn by the credits, seconds later.
+        LoadIntroSprite();
+        if (!RunPass())
+            return;
+        LoadGuiPictures();
+        PaceFrame();
+    }
     MainLoop();
 }

@@ -197,6 +197,12 @@ void Simulator::Init()
 
 void Simulator::LoadGuiTextures()
 {
+    LoadIntroSprite();
+    LoadGuiPictures();
+}
+
+void Simulator::LoadGuiPictures()
+{
     // The order in which they are made; the member order differs.
     const std::pair<const char*, std::shared_ptr<Quorin::GLTexture>*> pictures[] = {
         {"GUI_Icons/arrow", &m_textures.arrow},
@@ -222,7 +228,10 @@ void Simulator::LoadGuiTextures()
     };
     for (const auto& [name, slot] : pictures)
         *slot = DataManager::GetTexture(name, glm::vec2(0.0f), glm::vec2(0.0f));
+}
 
+void Simulator::LoadIntroSprite()
+{
     // The logo animation: 39 frames on two sheets of 4 x 5, slowing down
     // towards its end so that the last frames linger.
     std::vector<float> frameRates(39, 1.0f);

@@ -242,8 +242,15 @@ public:
     // The start-up sequence; a failure to open the asset archive leaves the
     // application in state 6 with the archive's error text.
     void Init();
-    // Loads the GUI textures and sets up the intro sprite (after Init).
+    // Loads the GUI textures and sets up the intro sprite (after Init):
+    // LoadIntroSprite, then LoadGuiPictures.
     void LoadGuiTextures();
+    // The intro's logo animation over its two sheets: all that the first
+    // intro frame draws.
+    void LoadIntroSprite();
+    // The twenty GUI pictures (icons and the credits' logos). Nothing draws
+    // them before the credits, so Run makes them after the first frame.
+    void LoadGuiPictures();
     // Starts decoding the intro's two picture sheets on worker threads, so
     // that the largest pictures of the start are ready when the intro needs
     // them (after the archive opened).
