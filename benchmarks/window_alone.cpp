@@ -43,8 +43,14 @@ int main(int argc, char** argv)
     glfwSetErrorCallback(ReportError);
     if (glfwInit() != GLFW_TRUE)
         return 1;
-    Quorin::SetProgramWindowHints(false);
+    // As Window::Init makes it: EGL, else the native context.
+    Quorin::SetProgramWindowHints(false, Quorin::ContextApi::Egl);
     GLFWwindow* window = glfwCreateWindow(640, 480, "Zephra", nullptr, nullptr);
+    if (window == nullptr)
+    {
+        Quorin::SetProgramWindowHints(false, Quorin::ContextApi::Native);
+        window = glfwCreateWindow(640, 480, "Zephra", nullptr, nullptr);
+    }
     if (window == nullptr)
     {
         glfwTerminate();

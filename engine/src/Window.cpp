@@ -199,14 +199,20 @@ void Window::Init(const std::string& title, int width, int height)
         FatalError("Failed to initialize GLFW!\n" + GetGlfwErrorText());
     EngineLog("GLFW initialized.");
 
-    SetProgramWindowHints(m_autoIconify);
-
     m_title = title;
     m_frameCount = 0;
     g_titleText = title;
     EngineLog("Initializing OpenGL...");
 
+    // EGL first, outside OpenGL work: where it fails, the window library's
+    // report says nothing about the context that is then made through GLX,
+    // so it is logged and not kept.
+    SetProgramWindowHints(m_autoIconify, ContextApi::Egl);
+    m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (m_handle == nullptr)
     {
+        EngineLog("Window::Init: no EGL context; making the native one");
+        SetProgramWindowHints(m_autoIconify, ContextApi::Native);
         GLWorkScope work;
         m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     }
