@@ -104,6 +104,9 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     const double constructed = MonotonicMs();
     Simulator simulator(directory, directory + "/zephra", directory, directory);
     const double initStart = MonotonicMs();
+    // In the order of Simulator::Run: the GUI and its pictures follow the
+    // first frame.
+    simulator.BindGuiAfterFirstFrame();
     simulator.Init();
     if (simulator.m_state == AppState::InitFailure)
     {
@@ -112,7 +115,6 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     }
     const double spriteStart = MonotonicMs();
     const double initMs = spriteStart - initStart;
-    // In the order of Simulator::Run: the GUI pictures follow the first frame.
     simulator.LoadIntroSprite();
     const double passStart = MonotonicMs();
     const double spriteMs = passStart - spriteStart;
@@ -120,6 +122,7 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     const double firstPassMs = msSince(passStart);
     std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, spriteMs, firstPassMs, msSince(startedMs));
     std::fflush(stdout);
+    simulator.BindGui();
     simulator.LoadGuiPictures();
     return 0;
 }

@@ -69,8 +69,10 @@ void Simulator::Init()
     LogLine("render initialized");
 
     glfwSetWindowUserPointer(WindowHandle(), this);
-    SetUpGuiBinding();
-    InstallWindowCallbacks();
+    if (m_guiAfterFirstFrame)
+        InstallWindowCallbacks();
+    else
+        BindGui();
 
     m_frameTarget.InitEmpty(glm::ivec2(MinRenderWidth, MinRenderHeight), false);
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
@@ -193,6 +195,17 @@ void Simulator::Init()
 
     LogLine("Starting download thread...");
     StartDownloadThread();
+}
+
+void Simulator::BindGui()
+{
+    // The binding installs its callbacks first and hands on to those that it
+    // finds; the program's, installed after it, hand every key on to the
+    // binding. Without this the key callback would hand on to itself.
+    glfwSetKeyCallback(WindowHandle(), nullptr);
+    glfwSetMonitorCallback(nullptr);
+    SetUpGuiBinding();
+    InstallWindowCallbacks();
 }
 
 void Simulator::LoadGuiTextures()
