@@ -71,9 +71,25 @@ Simulator::~Simulator()
 void Simulator::Run()
 {
     LogLine("Initializing Ulmaris graphics engine (Quorin)...");
+    BindGuiAfterFirstFrame();
     Init();
     LogLine("Zephra v4 Public Beta");
-    if (m_state != AppState::InitFailure)
-        LoadGuiTextures();
+    if (m_state == AppState::InitFailure)
+    {
+        // The failure dialog is the GUI's.
+        BindGui();
+    }
+    else
+    {
+        // The first intro frame goes up before the GUI and its pictures are
+        // made: the logo animation is all it shows, and the GUI draws nothing
+        // before the credits and the configuration window, seconds later.
+        LoadIntroSprite();
+        if (!RunPass())
+            return;
+        BindGui();
+        LoadGuiPictures();
+        PaceFrame();
+    }
     MainLoop();
 }

@@ -69,8 +69,10 @@ void Simulator::Init()
     LogLine("render initialized");
 
     glfwSetWindowUserPointer(WindowHandle(), this);
-    SetUpGuiBinding();
-    InstallWindowCallbacks();
+    if (m_guiAfterFirstFrame)
+        InstallWindowCallbacks();
+    else
+        BindGui();
 
     m_frameTarget.InitEmpty(glm::ivec2(MinRenderWidth, MinRenderHeight), false);
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
@@ -195,7 +197,24 @@ void Simulator::Init()
     StartDownloadThread();
 }
 
+void Simulator::BindGui()
+{
+    // The binding installs its callbacks first and hands on to those that it
+    // finds; the program's, installed after it, hand every key on to the
+    // binding. Without this the key callback would hand on to itself.
+    glfwSetKeyCallback(WindowHandle(), nullptr);
+    glfwSetMonitorCallback(nullptr);
+    SetUpGuiBinding();
+    InstallWindowCallbacks();
+}
+
 void Simulator::LoadGuiTextures()
+{
+    LoadIntroSprite();
+    LoadGuiPictures();
+}
+
+void Simulator::LoadGuiPictures()
 {
     // The order in which they are made; the member order differs.
     const std::pair<const char*, std::shared_ptr<Quorin::GLTexture>*> pictures[] = {
@@ -222,7 +241,10 @@ void Simulator::LoadGuiTextures()
     };
     for (const auto& [name, slot] : pictures)
         *slot = DataManager::GetTexture(name, glm::vec2(0.0f), glm::vec2(0.0f));
+}
 
+void Simulator::LoadIntroSprite()
+{
     // The logo animation: 39 frames on two sheets of 4 x 5, slowing down
     // towards its end so that the last frames linger.
     std::vector<float> frameRates(39, 1.0f);

@@ -1,5 +1,6 @@
 #include "engine/SoundEngine.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,8 @@ SoundEngine::SoundEngine(Quorin::Audio::OutputMode output) : m_output(output)
 SoundEngine::~SoundEngine()
 {
     Quorin::EngineLog("SoundEngine dtor called");
+    if (m_opening.valid())
+        m_opening.wait();
     if (m_system != nullptr)
         m_system->Close();
     if (SoundsEngine == this)
@@ -57,19 +60,60 @@ void SoundEngine::Init()
 {
     if (m_system == nullptr)
         m_system = std::make_unique<Quorin::Audio::System>();
+    const bool device =
+        m_output == Quorin::Audio::OutputMode::Auto || m_output == Quorin::Audio::OutputMode::Device;
+    if (device && !m_opening.valid())
+    {
+        // Nothing touches the system until the opening is taken, so it runs
+        // beside the window's creation without a lock.
+        Quorin::Audio::System* system = m_system.get();
+        const Quorin::Audio::OutputMode output = m_output;
+        m_opening = std::async(std::launch::async,
+                               [system, output] { return static_cast<int>(system->Init(EngineChannels, output)); });
+        return;
+    }
     CheckResult(m_system->Init(EngineChannels, m_output), true);
+    LogVersion();
+}
+
+void SoundEngine::FinishOpening()
+{
+    if (!m_opening.valid())
+        return;
+    CheckResult(m_opening.get(), true);
+    // After the opening's own lines, which its thread may have written.
+    LogVersion();
+}
+
+void SoundEngine::LogVersion()
+{
     unsigned version = 0;
     CheckResult(m_system->GetVersion(version), true);
     Quorin::EngineLog("FMOD version %u", version);
 }
 
+Quorin::Audio::System* SoundEngine::GetSystem()
+{
+    FinishOpening();
+    return m_system.get();
+}
+
 void SoundEngine::Update()
 {
+    if (m_opening.valid())
+    {
+        // No sound exists before the first is created, and creating one
+        // waits for the opening: nothing can have ended yet.
+        if (m_opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        FinishOpening();
+    }
     CheckResult(m_system != nullptr ? m_system->Update() : Quorin::Audio::ErrNotInitialized, true);
 }
 
 std::unique_ptr<Sound> SoundEngine::CreateSound(const std::string& path)
 {
+    FinishOpening();
     if (SoundsEngine == nullptr)
         SoundsEngine = this;
     Clip* clip = nullptr;
@@ -82,6 +126,7 @@ std::unique_ptr<Sound> SoundEngine::CreateSound(const std::string& path)
 
 std::unique_ptr<Sound> SoundEngine::CreateSoundFromMemory(const AudioAsset& asset)
 {
+    FinishOpening();
     if (SoundsEngine == nullptr)
         SoundsEngine = this;
     Result result = Quorin::Audio::ErrNotInitialized;

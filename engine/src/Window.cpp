@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "EngineLog.h"
+#include "engine/WindowHints.h"
 
 namespace Quorin
 {
@@ -198,19 +199,20 @@ void Window::Init(const std::string& title, int width, int height)
         FatalError("Failed to initialize GLFW!\n" + GetGlfwErrorText());
     EngineLog("GLFW initialized.");
 
-    glfwWindowHint(GLFW_AUTO_ICONIFY, m_autoIconify ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-
     m_title = title;
     m_frameCount = 0;
     g_titleText = title;
     EngineLog("Initializing OpenGL...");
 
+    // EGL first, outside OpenGL work: where it fails, the window library's
+    // report says nothing about the context that is then made through GLX,
+    // so it is logged and not kept.
+    SetProgramWindowHints(m_autoIconify, ContextApi::Egl);
+    m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (m_handle == nullptr)
     {
+        EngineLog("Window::Init: no EGL context; making the native one");
+        SetProgramWindowHints(m_autoIconify, ContextApi::Native);
         GLWorkScope work;
         m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     }

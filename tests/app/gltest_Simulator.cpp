@@ -194,6 +194,56 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
     EXPECT_TRUE(corner.r == corner.g && corner.g == corner.b && corner.r > 20 && corner.r < 120);
 }
 
+// As Simulator::Run starts: the first intro frame is drawn before the GUI is
+// bound and its pictures are made; bound afterwards, the GUI and the
+// program both get every key once (the program's key callback hands keys
+// on to the binding's, which must not hand them back).
+TEST(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    apptest::ProgramDirectory directory;
+    uint64_t now = 10 * Nanoseconds;
+    {
+        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
+                            Quorin::Audio::OutputMode::Manual);
+        simulator.SetTimer([&now] { return now; }, Nanoseconds);
+        simulator.BindGuiAfterFirstFrame();
+        simulator.Init();
+        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
+        simulator.LoadIntroSprite();
+        ASSERT_TRUE(simulator.RunPass());
+        EXPECT_FALSE(simulator.m_guiBound);
+        EXPECT_EQ(simulator.m_textures.logoFmod, nullptr);
+        const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                                "frame_first_intro_frame.png");
+        EXPECT_GT(first.Count(IsWhite), first.width * first.height / 2u);
+
+        simulator.BindGui();
+        simulator.LoadGuiPictures();
+        EXPECT_TRUE(simulator.m_guiBound);
+        EXPECT_NE(simulator.m_textures.logoFmod, nullptr);
+        now += Nanoseconds;
+        simulator.RunPass();
+        ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
+
+        // The key as the window library delivers it, through whatever
+        // callback is installed.
+        GLFWwindow* window = simulator.WindowHandle();
+        const GLFWkeyfun installed = glfwSetKeyCallback(window, nullptr);
+        glfwSetKeyCallback(window, installed);
+        ASSERT_NE(installed, nullptr);
+        installed(window, GLFW_KEY_A, 0, GLFW_PRESS, 0);
+        EXPECT_TRUE(ImGui::GetIO().KeysDown[GLFW_KEY_A]);
+        now += Nanoseconds / 16;
+        simulator.RunPass();
+        EXPECT_GE(simulator.m_intro.m_timer, 2.5);
+    }
+    LogMuted() = false;
+}
+
 // A click reaches the GUI in the frame after it arrived, and at 60 frames a
 // second that frame and the next may run no tick: the click still skips the
 // intro at the next tick.

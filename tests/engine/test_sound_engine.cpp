@@ -468,4 +468,29 @@ TEST(SoundEngineDevice, InitWithoutADeviceKeepsRunning)
     LogCallback = nullptr;
 }
 
+TEST(SoundEngineDevice, IsUsableRightAfterInitWhileTheDeviceOpens)
+{
+    // The device opens on a thread of its own: a tick right after Init
+    // neither fails nor waits for it, a sound made at once plays, and an
+    // engine destroyed at once waits for the opening instead of crashing.
+    soundtest::TempDir dir;
+    const std::string path = dir.File("tone.wav");
+    soundtest::WriteSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 44100 / 2);
+    {
+        SoundEngine engine;
+        engine.Init();
+        EXPECT_NO_THROW(engine.Update());
+        std::unique_ptr<Sound> sound = engine.CreateSound(path);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetLength(), 500u);
+        sound->Play();
+        EXPECT_TRUE(sound->IsPlaying());
+        EXPECT_NO_THROW(engine.Update());
+    }
+    {
+        SoundEngine engine;
+        engine.Init();
+    }
+}
+
 } // namespace

@@ -242,8 +242,23 @@ public:
     // The start-up sequence; a failure to open the asset archive leaves the
     // application in state 6 with the archive's error text.
     void Init();
-    // Loads the GUI textures and sets up the intro sprite (after Init).
+    // Before Init: the GUI is bound over the window after the first intro
+    // frame (BindGui), which draws no GUI, instead of during Init; the
+    // binding's first frame makes its shaders and font texture, which costs
+    // a good part of a first frame under a software renderer. Run does so.
+    void BindGuiAfterFirstFrame() { m_guiAfterFirstFrame = true; }
+    // Sets up the GUI binding over the window, then the program's window
+    // callbacks.
+    void BindGui();
+    // Loads the GUI textures and sets up the intro sprite (after Init):
+    // LoadIntroSprite, then LoadGuiPictures.
     void LoadGuiTextures();
+    // The intro's logo animation over its two sheets: all that the first
+    // intro frame draws.
+    void LoadIntroSprite();
+    // The twenty GUI pictures (icons and the credits' logos). Nothing draws
+    // them before the credits, so Run makes them after the first frame.
+    void LoadGuiPictures();
     // Starts decoding the intro's two picture sheets on worker threads, so
     // that the largest pictures of the start are ready when the intro needs
     // them (after the archive opened).
@@ -680,6 +695,7 @@ public:
     // it says so once, not at every look (download thread only).
     bool m_noBulletinsLogged = false;
     bool m_guiBound = false;                // 14
+    bool m_guiAfterFirstFrame = false;      // BindGuiAfterFirstFrame
     std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
     ProfileData m_profile;                  // 16; Segment::Profile
     std::set<DownloadableData*> m_requests; // 17; download mutex

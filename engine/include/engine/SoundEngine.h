@@ -2,6 +2,7 @@
 // (engine/audio). Main thread only.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,15 @@ public:
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
 
-    // Creates the sound system with 8 channels and logs its version.
+    // Creates the sound system with 8 channels and logs its version (with
+    // the device, once it is open). With
+    // the audio device as output the device is opened on a worker thread
+    // (asking the sound server or probing the devices takes a good part of
+    // a start); the first call that needs the system waits for it.
     void Init();
-    // Runs the end callbacks of sounds that ended; once per tick.
+    // Runs the end callbacks of sounds that ended; once per tick. While the
+    // device is still being opened there is nothing to run, and it returns
+    // at once.
     void Update();
 
     // A sound streamed from a music file on disk.
@@ -38,14 +45,19 @@ public:
     void CheckResult(int result, bool throwOnError);
     static std::string GetErrorText(int result);
 
-    // The sound layer underneath (null before Init); tests drive its manual
-    // output through it.
-    Quorin::Audio::System* GetSystem() { return m_system.get(); }
+    // The sound layer underneath (null before Init), once it is open; tests
+    // drive its manual output through it.
+    Quorin::Audio::System* GetSystem();
 
 private:
     void CheckNewClip(int result, Quorin::Audio::Clip* clip);
+    // Waits for the opening that Init began, if any, and checks its result.
+    void FinishOpening();
+    void LogVersion();
 
     std::unique_ptr<Quorin::Audio::System> m_system;
+    // The result of the sound system's opening while it runs on its thread.
+    std::future<int> m_opening;
     int m_pendingResult = 0;
     Quorin::Audio::OutputMode m_output;
 };

@@ -1,5 +1,6 @@
-// Windows Media Audio in ASF files, through FFmpeg. Only the ASF demuxer is
-// used, so FFmpeg never guesses at other kinds of files.
+// Windows Media Audio in ASF files, through FFmpeg, loaded on the first such
+// file (CodecLibraries.h). Only the ASF demuxer is used, so FFmpeg never
+// guesses at other kinds of files.
 #include "Decoder.h"
 
 #include <algorithm>
@@ -8,12 +9,10 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
 }
+
+#include "CodecLibraries.h"
 
 namespace Quorin::Audio
 {
@@ -61,26 +60,28 @@ int64_t SeekMemory(void* user, int64_t offset, int whence)
 class AsfDecoder final : public Decoder
 {
 public:
+    explicit AsfDecoder(const FFmpegFunctions& ff) : m_ff(ff) {}
+
     ~AsfDecoder() override
     {
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
-        swr_free(&m_resampler);
-        avcodec_free_context(&m_codec);
-        avformat_close_input(&m_format);
+        m_ff.av_frame_free(&m_frame);
+        m_ff.av_packet_free(&m_packet);
+        m_ff.swr_free(&m_resampler);
+        m_ff.avcodec_free_context(&m_codec);
+        m_ff.avformat_close_input(&m_format);
         if (m_io != nullptr)
         {
-            av_freep(&m_io->buffer);
-            avio_context_free(&m_io);
+            m_ff.av_freep(&m_io->buffer);
+            m_ff.avio_context_free(&m_io);
         }
     }
 
     Result Open(const char* path, const uint8_t* data, size_t size)
     {
-        const AVInputFormat* asf = av_find_input_format("asf");
+        const AVInputFormat* asf = m_ff.av_find_input_format("asf");
         if (asf == nullptr)
             return ErrFileFormat;
-        m_format = avformat_alloc_context();
+        m_format = m_ff.avformat_alloc_context();
         if (m_format == nullptr)
             return ErrOutOfMemory;
         if (data != nullptr)
@@ -88,41 +89,41 @@ public:
             m_memory.data = data;
             m_memory.size = static_cast<int64_t>(size);
             constexpr int IoBufferSize = 65536;
-            auto* ioBuffer = static_cast<uint8_t*>(av_malloc(IoBufferSize));
+            auto* ioBuffer = static_cast<uint8_t*>(m_ff.av_malloc(IoBufferSize));
             m_io = ioBuffer != nullptr
-                       ? avio_alloc_context(ioBuffer, IoBufferSize, 0, &m_memory, &ReadMemory, nullptr, &SeekMemory)
+                       ? m_ff.avio_alloc_context(ioBuffer, IoBufferSize, 0, &m_memory, &ReadMemory, nullptr, &SeekMemory)
                        : nullptr;
             if (m_io == nullptr)
             {
-                av_free(ioBuffer);
+                m_ff.av_free(ioBuffer);
                 return ErrOutOfMemory;
             }
             m_format->pb = m_io;
             m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
         }
         // On failure avformat_open_input frees the context itself.
-        if (avformat_open_input(&m_format, data != nullptr ? "" : path, asf, nullptr) < 0)
+        if (m_ff.avformat_open_input(&m_format, data != nullptr ? "" : path, asf, nullptr) < 0)
             return ErrFileBad;
-        if (avformat_find_stream_info(m_format, nullptr) < 0)
+        if (m_ff.avformat_find_stream_info(m_format, nullptr) < 0)
             return ErrFileBad;
         const AVCodec* codec = nullptr;
-        m_streamIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        m_streamIndex = m_ff.av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (m_streamIndex < 0 || codec == nullptr)
             return ErrFileFormat;
         m_stream = m_format->streams[m_streamIndex];
 
-        m_codec = avcodec_alloc_context3(codec);
-        if (m_codec == nullptr || avcodec_parameters_to_context(m_codec, m_stream->codecpar) < 0 ||
-            avcodec_open2(m_codec, codec, nullptr) < 0)
+        m_codec = m_ff.avcodec_alloc_context3(codec);
+        if (m_codec == nullptr || m_ff.avcodec_parameters_to_context(m_codec, m_stream->codecpar) < 0 ||
+            m_ff.avcodec_open2(m_codec, codec, nullptr) < 0)
             return ErrFileFormat;
         if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
             return ErrFileFormat;
-        if (swr_alloc_set_opts2(&m_resampler, &m_codec->ch_layout, AV_SAMPLE_FMT_FLT, m_codec->sample_rate,
+        if (m_ff.swr_alloc_set_opts2(&m_resampler, &m_codec->ch_layout, AV_SAMPLE_FMT_FLT, m_codec->sample_rate,
                                 &m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr) < 0 ||
-            swr_init(m_resampler) < 0)
+            m_ff.swr_init(m_resampler) < 0)
             return ErrFileFormat;
-        m_frame = av_frame_alloc();
-        m_packet = av_packet_alloc();
+        m_frame = m_ff.av_frame_alloc();
+        m_packet = m_ff.av_packet_alloc();
         if (m_frame == nullptr || m_packet == nullptr)
             return ErrOutOfMemory;
 
@@ -161,14 +162,14 @@ public:
 
     bool Seek(uint64_t frame) override
     {
-        const int64_t target = m_startTime + av_rescale_q(static_cast<int64_t>(frame),
+        const int64_t target = m_startTime + m_ff.av_rescale_q(static_cast<int64_t>(frame),
                                                           AVRational{1, m_sampleRate}, m_stream->time_base);
-        if (av_seek_frame(m_format, m_streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
+        if (m_ff.av_seek_frame(m_format, m_streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
         {
-            if (frame != 0 || av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+            if (frame != 0 || m_ff.av_seek_frame(m_format, -1, 0, AVSEEK_FLAG_BYTE) < 0)
                 return false;
         }
-        avcodec_flush_buffers(m_codec);
+        m_ff.avcodec_flush_buffers(m_codec);
         m_draining = false;
         m_finished = false;
         m_pendingFrames = 0;
@@ -186,11 +187,11 @@ private:
     {
         while (!m_finished)
         {
-            int result = avcodec_receive_frame(m_codec, m_frame);
+            int result = m_ff.avcodec_receive_frame(m_codec, m_frame);
             if (result == 0)
             {
                 bool usable = TakeFrame();
-                av_frame_unref(m_frame);
+                m_ff.av_frame_unref(m_frame);
                 if (usable)
                     return true;
                 continue;
@@ -205,16 +206,16 @@ private:
                 m_finished = true;
                 break;
             }
-            result = av_read_frame(m_format, m_packet);
+            result = m_ff.av_read_frame(m_format, m_packet);
             if (result < 0)
             {
-                avcodec_send_packet(m_codec, nullptr);
+                m_ff.avcodec_send_packet(m_codec, nullptr);
                 m_draining = true;
                 continue;
             }
             if (m_packet->stream_index == m_streamIndex)
-                avcodec_send_packet(m_codec, m_packet);
-            av_packet_unref(m_packet);
+                m_ff.avcodec_send_packet(m_codec, m_packet);
+            m_ff.av_packet_unref(m_packet);
         }
         return false;
     }
@@ -229,7 +230,7 @@ private:
             return false;
         m_pending.resize(static_cast<size_t>(count) * channels);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(m_pending.data())};
-        int converted = swr_convert(m_resampler, outPlanes, count,
+        int converted = m_ff.swr_convert(m_resampler, outPlanes, count,
                                     const_cast<const uint8_t**>(m_frame->extended_data), count);
         if (converted <= 0)
             return false;
@@ -238,7 +239,7 @@ private:
         const int64_t stamp = m_frame->best_effort_timestamp;
         if (stamp != AV_NOPTS_VALUE)
         {
-            int64_t at = av_rescale_q(stamp - m_startTime, m_stream->time_base, AVRational{1, m_sampleRate});
+            int64_t at = m_ff.av_rescale_q(stamp - m_startTime, m_stream->time_base, AVRational{1, m_sampleRate});
             first = at > 0 ? static_cast<uint64_t>(at) : 0;
         }
         else if (first == UINT64_MAX)
@@ -259,6 +260,7 @@ private:
         return true;
     }
 
+    const FFmpegFunctions& m_ff;
     MemorySource m_memory;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_format = nullptr;
@@ -290,8 +292,11 @@ bool LooksLikeAsf(const uint8_t* head, size_t size)
 
 Result OpenAsfDecoder(const char* path, const uint8_t* data, size_t size, std::unique_ptr<Decoder>& decoder)
 {
-    av_log_set_level(AV_LOG_QUIET);
-    auto asf = std::make_unique<AsfDecoder>();
+    const FFmpegFunctions* ff = FFmpeg();
+    if (ff == nullptr)
+        return ErrFileFormat; // as any file that nothing here can play
+    ff->av_log_set_level(AV_LOG_QUIET);
+    auto asf = std::make_unique<AsfDecoder>(*ff);
     Result result = asf->Open(path, data, size);
     if (result == ResultOk)
         decoder = std::move(asf);

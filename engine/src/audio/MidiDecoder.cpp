@@ -1,5 +1,5 @@
-// Standard MIDI files, synthesised by FluidSynth with the system's General
-// MIDI soundfont. The file's length and the millisecond-to-tick mapping come
+// Standard MIDI files, synthesised by FluidSynth (loaded on the first such
+// file, CodecLibraries.h) with the system's General MIDI soundfont. The file's length and the millisecond-to-tick mapping come
 // from our own reading of its tempo map.
 #include "Decoder.h"
 
@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include <fluidsynth.h>
+#include "CodecLibraries.h"
 
 namespace Quorin::Audio
 {
@@ -40,12 +40,12 @@ const char* FindSoundfont()
     return nullptr;
 }
 
-void SilenceFluidSynth()
+void SilenceFluidSynth(const FluidSynthFunctions& fs)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fs] {
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, nullptr, nullptr);
+            fs.fluid_set_log_function(level, nullptr, nullptr);
     });
 }
 
@@ -250,13 +250,13 @@ public:
     {
         if (m_player != nullptr)
         {
-            fluid_player_stop(m_player);
-            delete_fluid_player(m_player);
+            m_fs->fluid_player_stop(m_player);
+            m_fs->delete_fluid_player(m_player);
         }
         if (m_synth != nullptr)
-            delete_fluid_synth(m_synth);
+            m_fs->delete_fluid_synth(m_synth);
         if (m_settings != nullptr)
-            delete_fluid_settings(m_settings);
+            m_fs->delete_fluid_settings(m_settings);
     }
 
     Result Open(const uint8_t* data, size_t size, int renderRate)
@@ -266,18 +266,21 @@ public:
         const char* soundfont = FindSoundfont();
         if (soundfont == nullptr)
             return ErrFileFormat; // nothing to play General MIDI with
-        SilenceFluidSynth();
+        m_fs = FluidSynth();
+        if (m_fs == nullptr)
+            return ErrFileFormat; // as any file that nothing here can play
+        SilenceFluidSynth(*m_fs);
         m_file.assign(data, data + size);
-        m_settings = new_fluid_settings();
+        m_settings = m_fs->new_fluid_settings();
         if (m_settings == nullptr)
             return ErrOutOfMemory;
-        fluid_settings_setnum(m_settings, "synth.sample-rate", renderRate);
-        fluid_settings_setnum(m_settings, "synth.gain", 0.5);
-        fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
-        m_synth = new_fluid_synth(m_settings);
+        m_fs->fluid_settings_setnum(m_settings, "synth.sample-rate", renderRate);
+        m_fs->fluid_settings_setnum(m_settings, "synth.gain", 0.5);
+        m_fs->fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
+        m_synth = m_fs->new_fluid_synth(m_settings);
         if (m_synth == nullptr)
             return ErrOutOfMemory;
-        if (fluid_synth_sfload(m_synth, soundfont, 1) == FLUID_FAILED)
+        if (m_fs->fluid_synth_sfload(m_synth, soundfont, 1) == FLUID_FAILED)
             return ErrFileFormat;
         m_sampleRate = renderRate;
         m_channels = 2;
@@ -290,7 +293,7 @@ public:
         if (m_rendered >= m_frames)
             return 0;
         const size_t n = static_cast<size_t>(std::min<uint64_t>(frames, m_frames - m_rendered));
-        if (fluid_synth_write_float(m_synth, static_cast<int>(n), out, 0, 2, out, 1, 2) != FLUID_OK)
+        if (m_fs->fluid_synth_write_float(m_synth, static_cast<int>(n), out, 0, 2, out, 1, 2) != FLUID_OK)
             return 0;
         m_rendered += n;
         return n;
@@ -308,9 +311,9 @@ public:
         // The player takes a seek only once it runs, which it does from its
         // first rendered block; that block is dropped.
         float start[2 * 64];
-        fluid_synth_write_float(m_synth, 64, start, 0, 2, start, 1, 2);
+        m_fs->fluid_synth_write_float(m_synth, 64, start, 0, 2, start, 1, 2);
         const uint64_t tick = m_timing.SecondsToTick(static_cast<double>(frame) / m_sampleRate);
-        return fluid_player_seek(m_player, static_cast<int>(std::min<uint64_t>(tick, INT32_MAX))) == FLUID_OK;
+        return m_fs->fluid_player_seek(m_player, static_cast<int>(std::min<uint64_t>(tick, INT32_MAX))) == FLUID_OK;
     }
 
 private:
@@ -318,16 +321,18 @@ private:
     {
         if (m_player != nullptr)
         {
-            fluid_player_stop(m_player);
-            delete_fluid_player(m_player);
+            m_fs->fluid_player_stop(m_player);
+            m_fs->delete_fluid_player(m_player);
             m_player = nullptr;
         }
-        fluid_synth_system_reset(m_synth);
-        m_player = new_fluid_player(m_synth);
-        return m_player != nullptr && fluid_player_add_mem(m_player, m_file.data(), m_file.size()) == FLUID_OK &&
-               fluid_player_play(m_player) == FLUID_OK;
+        m_fs->fluid_synth_system_reset(m_synth);
+        m_player = m_fs->new_fluid_player(m_synth);
+        return m_player != nullptr && m_fs->fluid_player_add_mem(m_player, m_file.data(), m_file.size()) == FLUID_OK &&
+               m_fs->fluid_player_play(m_player) == FLUID_OK;
     }
 
+    // Set once the file is known to be playable and the library is loaded.
+    const FluidSynthFunctions* m_fs = nullptr;
     MidiTiming m_timing;
     std::vector<uint8_t> m_file;
     fluid_settings_t* m_settings = nullptr;

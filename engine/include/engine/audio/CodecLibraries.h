@@ -1,0 +1,22 @@
+// The shared libraries of the two rarely played kinds of sound file: FFmpeg
+// (Windows Media Audio in ASF files) and FluidSynth (MIDI files). They bring
+// most of the libraries a process would otherwise map before main, so the
+// program loads them by their exact sonames on first use. A library that
+// cannot be loaded makes those files fail as an unsupported format does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Quorin::Audio
+{
+
+// The sonames loaded on first use, the four of FFmpeg then FluidSynth's.
+std::vector<std::string> CodecLibrarySonames();
+
+// Tests: from the next use on, loads replacement (a file name or path) in
+// place of the library with this soname; an empty replacement restores the
+// soname. Forgets what was resolved, so the next use resolves again.
+void ReplaceCodecLibraryForTesting(const std::string& soname, const std::string& replacement);
+
+} // namespace Quorin::Audio

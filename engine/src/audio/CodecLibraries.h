@@ -1,0 +1,94 @@
+// Sound-layer internal: the functions of FFmpeg and FluidSynth that the ASF
+// and MIDI decoders call, resolved from the libraries loaded on first use
+// (engine/audio/CodecLibraries.h). The decoders call these tables only; a
+// direct call would make the program map the libraries before main again,
+// and fails to link.
+#pragma once
+
+extern "C" {
+#include <fluidsynth.h>
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+}
+
+#include "engine/audio/CodecLibraries.h"
+
+namespace Quorin::Audio
+{
+
+// Each function with the library it lives in.
+#define ZEPHRA_FFMPEG_FUNCTIONS(X)           \
+    X(Format, av_find_input_format)          \
+    X(Format, avformat_alloc_context)        \
+    X(Format, avio_alloc_context)            \
+    X(Format, avio_context_free)             \
+    X(Format, avformat_open_input)           \
+    X(Format, avformat_find_stream_info)     \
+    X(Format, av_find_best_stream)           \
+    X(Format, av_seek_frame)                 \
+    X(Format, av_read_frame)                 \
+    X(Format, avformat_close_input)          \
+    X(Codec, avcodec_alloc_context3)         \
+    X(Codec, avcodec_parameters_to_context)  \
+    X(Codec, avcodec_open2)                  \
+    X(Codec, avcodec_flush_buffers)          \
+    X(Codec, avcodec_receive_frame)          \
+    X(Codec, avcodec_send_packet)            \
+    X(Codec, avcodec_free_context)           \
+    X(Codec, av_packet_alloc)                \
+    X(Codec, av_packet_unref)                \
+    X(Codec, av_packet_free)                 \
+    X(Util, av_malloc)                       \
+    X(Util, av_free)                         \
+    X(Util, av_freep)                        \
+    X(Util, av_frame_alloc)                  \
+    X(Util, av_frame_unref)                  \
+    X(Util, av_frame_free)                   \
+    X(Util, av_rescale_q)                    \
+    X(Util, av_log_set_level)                \
+    X(Resample, swr_alloc_set_opts2)         \
+    X(Resample, swr_init)                    \
+    X(Resample, swr_convert)                 \
+    X(Resample, swr_free)
+
+#define ZEPHRA_FLUIDSYNTH_FUNCTIONS(X)       \
+    X(Synth, fluid_set_log_function)         \
+    X(Synth, new_fluid_settings)             \
+    X(Synth, delete_fluid_settings)          \
+    X(Synth, fluid_settings_setnum)          \
+    X(Synth, fluid_settings_setint)          \
+    X(Synth, new_fluid_synth)                \
+    X(Synth, delete_fluid_synth)             \
+    X(Synth, fluid_synth_sfload)             \
+    X(Synth, fluid_synth_write_float)        \
+    X(Synth, fluid_synth_system_reset)       \
+    X(Synth, new_fluid_player)               \
+    X(Synth, delete_fluid_player)            \
+    X(Synth, fluid_player_add_mem)           \
+    X(Synth, fluid_player_play)              \
+    X(Synth, fluid_player_stop)              \
+    X(Synth, fluid_player_seek)
+
+#define ZEPHRA_CODEC_FUNCTION_MEMBER(library, name) decltype(&::name) name = nullptr;
+
+struct FFmpegFunctions
+{
+    ZEPHRA_FFMPEG_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
+};
+
+struct FluidSynthFunctions
+{
+    ZEPHRA_FLUIDSYNTH_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
+};
+
+#undef ZEPHRA_CODEC_FUNCTION_MEMBER
+
+// The tables, loading the libraries on the first call; null when a library
+// or one of its functions is missing (the reason is logged once per try).
+// Safe from any thread; a table once returned stays valid for the process.
+const FFmpegFunctions* FFmpeg();
+const FluidSynthFunctions* FluidSynth();
+
+} // namespace Quorin::Audio
