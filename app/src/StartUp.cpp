@@ -72,7 +72,6 @@ void Simulator::Init()
     SetUpGuiBinding();
     InstallWindowCallbacks();
 
-    m_frameTarget.InitEmpty(glm::ivec2(MinRenderWidth, MinRenderHeight), false);
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
 
     LogLine("Init datamanager...");
