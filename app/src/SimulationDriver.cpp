@@ -22,6 +22,7 @@
 #include "presentation/Segment.h"
 #include "segments/LocalUpdate.h"
 #include "segments/RadarSegment.h"
+#include "segments/RegionalPreview.h"
 
 namespace
 {
@@ -53,7 +54,14 @@ void Simulator::StartSimulation()
     m_currentPosition = m_activeSegments.end();
     for (const std::shared_ptr<RadarData>& radar : {m_config.m_currentRadar, m_config.m_localRadar})
         if (radar != nullptr)
+        {
             radar->ReleaseFrameTextures();
+            radar->ReleaseTileCache();
+        }
+    // What only the configuration windows show is made again when they
+    // show it: the broadcast does not carry it along.
+    m_regionalPreview->ReleaseTileCache();
+    DropAllSegmentPreviews();
     m_state = AppState::LoadingSimulation;
     for (const std::shared_ptr<CityRegional>& city : m_config.m_regionalCities)
     {

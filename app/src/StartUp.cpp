@@ -74,7 +74,6 @@ void Simulator::Init()
     else
         BindGui();
 
-    m_frameTarget.InitEmpty(glm::ivec2(MinRenderWidth, MinRenderHeight), false);
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
 
     LogLine("Init datamanager...");

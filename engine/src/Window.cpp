@@ -257,7 +257,12 @@ void Window::Init(const std::string& title, int width, int height)
 
         glClearColor(0.058f, 0.058f, 0.058f, 1.0f);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Colour blends by the source's alpha; alpha composes "over", so a
+        // target stays opaque wherever something opaque lies under a
+        // translucent texel. A picture drawn into a texture and that texture
+        // drawn over the window then give the window what drawing the picture
+        // straight into it gives.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
 
     EngineLog("*** OpenGL version: %s", reinterpret_cast<const char*>(glGetString(GL_VERSION)));

@@ -576,8 +576,11 @@ void RadarData::ComposeFrame(Frame& frame, Quorin::RenderManager& renderer)
     if (!DecodedForThisView(frame) || !GetCachedFrame(frame.time))
         return;
 
+    // The upload turns the rows over in place: the frame keeps its own the
+    // right way up, for every loop of the broadcast composes it again.
+    std::vector<uint8_t> rows = frame.pixels;
     Quorin::GLTexture echoes;
-    echoes.InitFromPixels(static_cast<int>(frame.cropWidth), static_cast<int>(frame.cropHeight), frame.pixels, true);
+    echoes.InitFromPixels(static_cast<int>(frame.cropWidth), static_cast<int>(frame.cropHeight), rows, true);
 
     frame.texture = std::make_shared<Quorin::GLTexture>();
     frame.texture->Init(ViewWidth, ViewHeight, false, nullptr);

@@ -7,6 +7,7 @@
 // chooses when the simulation starts.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,7 +27,13 @@
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
 #include "presentation/support/TestSegment.h"
+#include "segments/Almanac.h"
+#include "segments/CurrentConditions92.h"
+#include "segments/ExtendedForecast.h"
+#include "segments/LatestObs92.h"
+#include "segments/LocalForecast.h"
 #include "segments/LocalUpdate.h"
+#include "segments/Outlook9209.h"
 #include "segments/RadarSegment.h"
 #include "segments/support/TextScreenData.h"
 #include "support/ProgramRun.h"
@@ -462,4 +469,60 @@ TEST_F(StartingSimulator, ATwoPageNowcastPlaysTheSecondLayout)
         durations.push_back(segment->m_duration);
     EXPECT_EQ(durations, (std::vector<double>{12, 22}));
     EXPECT_EQ(FrameTimings, &flavor->m_radarTimes[2]);
+}
+
+// A 640 x 480 window takes the picture straight, without the frame target
+// and its copy; it must show what the copy shows, pixel for pixel, also where
+// translucent texels (the screens' gradients, shadows and pictures) lie over
+// the opaque background. Both frames of each screen are written as
+// frame_straight_<name>.png and frame_through_target_<name>.png.
+TEST_F(WindowedSimulator, AWindowOfThePicturesSizeShowsWhatTheFrameTargetShows)
+{
+    simulator->FinishIntro();
+    ASSERT_EQ(simulator->m_renderWidth, 640);
+    ASSERT_EQ(simulator->m_renderHeight, 480);
+    // Des Moines, with a zone forecast for the local forecast's lines.
+    simulator->m_config.m_home.m_longLat = glm::vec2(-93.61f, 41.60f);
+    TextScreenTest::ReadZoneForecast(
+        simulator->m_config.m_home.m_zoneForecast, {"WINTER STORM WATCH"},
+        {{"TONIGHT", "Mostly clear. Lows around 20. Northwest winds 5 to 10 mph."},
+         {"TUESDAY", "Increasing clouds. Snow likely in the afternoon. Highs in the lower 30s."}});
+
+    const std::vector<std::pair<std::string, std::function<std::shared_ptr<Segment>()>>> screens{
+        {"almanac", [] { return std::make_shared<Almanac>(); }},
+        {"local_forecast", [] { return std::make_shared<LocalForecast>(); }},
+        {"current_conditions", [] { return std::make_shared<CurrentConditions92>(); }},
+        {"latest_observations", [] { return std::make_shared<LatestObs92>(); }},
+        {"extended_forecast", [] { return std::make_shared<ExtendedForecast9209>(); }},
+        {"outlook", [] { return std::make_shared<Outlook9209>(); }},
+    };
+    for (const auto& [name, make] : screens)
+    {
+        SCOPED_TRACE(name);
+        std::shared_ptr<Segment> screen = make();
+        screen->Init(simulator->m_renderer, true);
+        simulator->m_currentSegment = screen;
+        simulator->m_state = AppState::SimulationRunning;
+
+        simulator->m_throughFrameTarget = false;
+        ASSERT_TRUE(simulator->DrawsStraightToWindow());
+        simulator->RunPass();
+        const Frame straight = ReadWindow("frame_straight_" + name + ".png");
+        simulator->m_throughFrameTarget = true;
+        ASSERT_FALSE(simulator->DrawsStraightToWindow());
+        simulator->RunPass();
+        const Frame copied = ReadWindow("frame_through_target_" + name + ".png");
+
+        ASSERT_EQ(straight.rgba.size(), copied.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < straight.rgba.size(); i += 4)
+            differing += straight.rgba[i] != copied.rgba[i] || straight.rgba[i + 1] != copied.rgba[i + 1] ||
+                         straight.rgba[i + 2] != copied.rgba[i + 2];
+        EXPECT_EQ(differing, 0u);
+        // A drawn screen, not the clear colour.
+        EXPECT_LT(straight.CountColor(RGBAColor(14, 14, 14, 255)), straight.rgba.size() / 8);
+        simulator->m_currentSegment.reset();
+        simulator->m_state = AppState::Configuration;
+    }
+    simulator->m_throughFrameTarget = false;
 }

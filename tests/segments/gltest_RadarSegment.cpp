@@ -324,6 +324,24 @@ TEST_F(RadarScreen, DrawingLooksAheadWithoutMovingTheLoop)
     EXPECT_EQ(ShownFrame(Frame(local)), 0);
 }
 
+// Every loop of the broadcast drops the composed frames and composes them
+// again from the same decoded pixels: the echoes stay where they were.
+TEST_F(RadarScreen, AFrameComposedAgainShowsItsEchoesWhereTheyWere)
+{
+    FillLoop();
+    RadarSegment local(false);
+    local.Init(Renderer(), false);
+    ShowFirstFrames(local);
+    const Shot newest = Read(*local.m_frames.back());
+    EXPECT_GT(OpaqueShare(newest, BannerHeight, 480), 0.9);
+
+    m_config.m_localRadar->m_frames.back()->texture.reset();
+    local.m_frames.back().reset();
+    Frame(local);
+    ASSERT_TRUE(local.m_frames.back());
+    EXPECT_EQ(Differences(Read(*local.m_frames.back()), newest, 0, 480), 0);
+}
+
 TEST_F(RadarScreen, CurrentRadarShowsTheNewestFrameStill)
 {
     const glm::ivec2 origin = m_config.m_currentRadar->GetViewRect().first;

@@ -315,6 +315,11 @@ public:
     // ---- frame (FrameRendering.cpp) ----
     // Draws one frame with t (0 to 1/32 s) and presents it.
     void Render(double t);
+    // The state's 640 x 480 picture into the pass begun.
+    void DrawPicture(double t);
+    // The window's framebuffer is 640 x 480: the picture goes straight into
+    // it, not through the frame target.
+    bool DrawsStraightToWindow() const;
 
     // ---- close (CloseSequence.cpp) ----
     // The close request of the window: saves and quits, or shows a
@@ -712,7 +717,8 @@ public:
     Quorin::Sprite m_introSprite;           // 24
     Segment* m_mapPreview = nullptr;        // 25; states 7 and 8: one of the two previews below
     std::unique_ptr<Sound> m_narrationPreview; // 26
-    Quorin::GLTexture m_frameTarget;        // 27; every frame is drawn into it
+    Quorin::GLTexture m_frameTarget;        // 27; the picture for a window of another size; made when first needed
+    bool m_throughFrameTarget = false;      // the picture goes through the frame target whatever the size (tests)
     std::unique_ptr<RegionalPreview> m_regionalPreview; // 28; the map of the map options window
     bool m_regionalPreviewReady = false; // initialised at least once, so its map operations hold
     std::unique_ptr<RadarPreview> m_radarPreview; // 29; the map of the radar map centre window

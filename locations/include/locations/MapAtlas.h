@@ -85,6 +85,8 @@ public:
     std::vector<TilePlacement> GetVisibleTilePlacements(const std::string& prefix) const;
 
     size_t TileCacheSize() const { return m_tileCache.size(); }
+    // Lets the tiles kept for the configuration windows' map go.
+    void ReleaseTileCache() { m_tileCache.clear(); }
 
     const glm::vec2* m_loc = nullptr;
     const glm::ivec2* m_offset = nullptr;
