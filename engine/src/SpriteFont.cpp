@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "EngineLog.h"
@@ -57,16 +59,18 @@ void RenderVariant(RenderManager& renderer, GLTexture& target, const GLTexture& 
 }
 
 // Characters already warned about, per font name: a text drawn every frame
-// warns once, not sixty times a second.
+// warns once, not sixty times a second. A bit per character code (-128 to
+// 127, at code + 128), looked up by the font's own name: asking again costs
+// no allocation, as a text with missing glyphs asks on every measure.
 std::mutex& WarnedMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::set<std::pair<std::string, int32_t>>& Warned()
+std::map<std::string, std::bitset<256>, std::less<>>& Warned()
 {
-    static std::set<std::pair<std::string, int32_t>> warned;
+    static std::map<std::string, std::bitset<256>, std::less<>> warned;
     return warned;
 }
 
@@ -264,8 +268,13 @@ void SpriteFont::WarnMissing(char character) const
     const int32_t code = CharacterCode(character);
     {
         std::lock_guard<std::mutex> lock(WarnedMutex());
-        if (!Warned().emplace(m_name, code).second)
+        auto font = Warned().find(m_name);
+        if (font == Warned().end())
+            font = Warned().emplace(m_name, std::bitset<256>()).first;
+        const size_t bit = static_cast<size_t>(code + 128);
+        if (font->second.test(bit))
             return;
+        font->second.set(bit);
     }
     std::cerr << "WARNING: Character '" << character << "' (#" << code << ") does not exist in "
               << m_name << std::endl;

@@ -64,10 +64,8 @@ NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
     std::string text = bulletinText;
     ToUpper(text);
 
-    // Replies are bytes, not necessarily UTF-8.
-    static const RE2 pattern("(?si)(.+?)\\x01(.+?)", ByteRegexOptions());
     std::string header;
-    if (!RE2::FullMatch(text, pattern, &header, &m_text))
+    if (!SplitHeader(text, header, m_text))
         return;
 
     LogLine("NWSBulletinData ctor: 2");
@@ -179,6 +177,21 @@ std::string NWSBulletinData::FormatTimestamp(TimePoint timePoint)
     if (stamp.size() > 14)
         stamp.resize(14);
     return stamp;
+}
+
+bool NWSBulletinData::SplitHeader(const std::string& bulletin, std::string& header, std::string& text)
+{
+    // A plain search, not a regular expression: on a long bulletin the
+    // expression's captures cost far more than the search. The header takes
+    // at least one byte, so a 0x01 in front belongs to it; the split byte
+    // must leave a text behind it, and when the first 0x01 from the second
+    // byte on is the last byte, there is no later one either.
+    const size_t split = bulletin.find('\x01', 1);
+    if (split == std::string::npos || split + 1 >= bulletin.size())
+        return false;
+    header.assign(bulletin, 0, split);
+    text.assign(bulletin, split + 1, std::string::npos);
+    return true;
 }
 
 NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& text)

@@ -303,6 +303,7 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
     uint8_t taken = 0;
 
     m_downloads.clear();
+    m_previousFrames = std::move(m_frames);
     m_frames.clear();
     m_frames.reserve(LoopFrames);
 
@@ -357,7 +358,7 @@ void RadarData::ProcessFrames()
         else
         {
             m_badData = false;
-            for (const std::unique_ptr<Frame>& frame : m_frames)
+            for (size_t index = 0; index < m_frames.size(); ++index)
             {
                 // Each mosaic takes a while to decode: a close does not wait
                 // for the rest of the loop.
@@ -366,13 +367,18 @@ void RadarData::ProcessFrames()
                     m_badData = true;
                     break;
                 }
-                if (SetupFrame(*frame))
+                if (SetupFrame(*m_frames[index]))
                     continue;
-                m_badData = true;
-                // A mosaic the reader refused spoils only its own frame: the
-                // others are still taken into the cache for the next update.
-                if (!frame->rejected)
+                if (!m_frames[index]->rejected)
+                {
+                    m_badData = true;
                     break;
+                }
+                // A mosaic the reader refused spoils only its own frame: the
+                // others are still taken into the cache, and the frame shows
+                // the previous update's picture where there is one.
+                if (!KeepPreviousFrame(index))
+                    m_badData = true;
             }
         }
     }
@@ -381,8 +387,23 @@ void RadarData::ProcessFrames()
         m_badData = true;
         m_errorText = exception.what();
     }
+    m_previousFrames.clear();
     m_downloadState = 2;
     m_framePhase = false;
+}
+
+bool RadarData::KeepPreviousFrame(size_t index)
+{
+    // Both loops stand oldest first and were chosen from the newest back.
+    const size_t fromNewest = m_frames.size() - 1 - index;
+    if (fromNewest >= m_previousFrames.size())
+        return false;
+    std::unique_ptr<Frame>& previous = m_previousFrames[m_previousFrames.size() - 1 - fromNewest];
+    if (!previous || previous->rejected || previous->pixels.empty() || !GetCachedFrame(previous->time))
+        return false;
+    LogLine("RadarData: frame %zu keeps the picture of the previous update", index);
+    m_frames[index] = std::move(previous);
+    return true;
 }
 
 bool RadarData::SetupFrame(Frame& frame)

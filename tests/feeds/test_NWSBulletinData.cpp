@@ -14,6 +14,7 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/memory.hpp>
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <zephra/BuildSettings.h>
 
@@ -24,6 +25,7 @@
 #include "ServerCrypto.h"
 #include "feeds/Auth.h"
 #include "feeds/NWSBulletinData.h"
+#include "foundation/RegexOptions.h"
 
 using namespace std::chrono_literals;
 using testsupport::BulletinPiece;
@@ -122,6 +124,84 @@ TEST(NWSBulletinParsing, ProductTable)
     EXPECT_FALSE(NWSBulletinData::TypeToCategory(0, category));
     EXPECT_FALSE(NWSBulletinData::TypeToCategory(20, category));
     EXPECT_EQ(category, 7);
+}
+
+TEST(NWSBulletinParsing, HeaderSplitIsTheFullMatchOfHeaderAndText)
+{
+    // The split gives what a full match of "(?si)(.+?)\x01(.+?)" gives, the
+    // expression that the bulletins were once read with.
+    static const RE2 reference("(?si)(.+?)\\x01(.+?)", ByteRegexOptions());
+    struct Case
+    {
+        std::string bulletin;
+        bool splits;
+        std::string header;
+        std::string text;
+    };
+    const std::string soh(1, '\x01');
+    const Case cases[] = {
+        {"SVR,20240101120000,20240101130000" + soh + "TEXT", true, "SVR,20240101120000,20240101130000", "TEXT"},
+        {"H" + soh + "A" + soh + "B", true, "H", "A" + soh + "B"}, // later 0x01 bytes belong to the text
+        {"H" + soh + soh, true, "H", soh},
+        {soh + "H" + soh + "T", true, soh + "H", "T"}, // the header takes at least one byte
+        {soh + soh + "T", true, soh, "T"},
+        {soh + soh + soh, true, soh, soh},
+        {"H\nX" + soh + "LINE 1\nLINE 2\n", true, "H\nX", "LINE 1\nLINE 2\n"}, // line feeds on both sides
+        {std::string("H\0", 2) + soh + std::string("\0\xff", 2), true, std::string("H\0", 2),
+         std::string("\0\xff", 2)},
+        {"H" + soh, false, "", ""},       // nothing after the split
+        {soh + "T", false, "", ""},       // nothing before it
+        {soh, false, "", ""},
+        {soh + soh, false, "", ""},
+        {"NO SPLIT AT ALL", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.bulletin));
+        std::string header = "unchanged";
+        std::string text = "unchanged";
+        EXPECT_EQ(NWSBulletinData::SplitHeader(c.bulletin, header, text), c.splits);
+        std::string expectedHeader;
+        std::string expectedText;
+        ASSERT_EQ(RE2::FullMatch(c.bulletin, reference, &expectedHeader, &expectedText), c.splits);
+        if (c.splits)
+        {
+            EXPECT_EQ(header, c.header);
+            EXPECT_EQ(text, c.text);
+            EXPECT_EQ(header, expectedHeader);
+            EXPECT_EQ(text, expectedText);
+        }
+    }
+
+    // Every text of up to eight bytes from 'A', 0x01 and a line feed.
+    const char alphabet[] = {'A', '\x01', '\n'};
+    std::vector<std::string> texts = {""};
+    for (size_t length = 1, first = 0; length <= 8; ++length)
+    {
+        const size_t end = texts.size();
+        for (size_t i = first; i < end; ++i)
+        {
+            for (const char byte : alphabet)
+                texts.push_back(texts[i] + byte);
+        }
+        first = end;
+    }
+    for (const std::string& bulletin : texts)
+    {
+        std::string header;
+        std::string text;
+        std::string expectedHeader;
+        std::string expectedText;
+        const bool splits = NWSBulletinData::SplitHeader(bulletin, header, text);
+        ASSERT_EQ(splits, RE2::FullMatch(bulletin, reference, &expectedHeader, &expectedText))
+            << testing::PrintToString(bulletin);
+        if (splits)
+        {
+            ASSERT_EQ(header, expectedHeader) << testing::PrintToString(bulletin);
+            ASSERT_EQ(text, expectedText) << testing::PrintToString(bulletin);
+        }
+    }
 }
 
 TEST(NWSBulletinParsing, Timestamps)

@@ -542,15 +542,58 @@ TEST_F(RadarDataTest, MosaicFinerThanTheMapIsRefusedAndTheOtherFramesKept)
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(std::string("RadarData: radar image rejected: ") + c.error), std::string::npos)
             << errors;
-        EXPECT_TRUE(radar.m_badData);
+        // The newest frame keeps the previous update's newest picture.
+        EXPECT_FALSE(radar.m_badData);
         ASSERT_EQ(radar.m_frames.size(), 6u);
-        EXPECT_TRUE(radar.m_frames.back()->rejected);
+        EXPECT_FALSE(radar.m_frames.back()->rejected);
+        EXPECT_EQ(radar.m_frames.back()->time, stamps[stamps.size() - 2].time);
         EXPECT_FALSE(RadarData::GetCachedFrame(stamps.back().time));
         // The frames already held stay cached and decoded.
         EXPECT_EQ(RadarData::Cache.size(), 6u);
-        for (size_t i = 0; i + 1 < radar.m_frames.size(); ++i)
+        for (size_t i = 0; i < radar.m_frames.size(); ++i)
             EXPECT_FALSE(radar.m_frames[i]->pixels.empty()) << i;
     }
+}
+
+TEST_F(RadarDataTest, DamagedFrameOfANewUpdateKeepsThePreviousUpdatesPicture)
+{
+    // A complete loop, then an update five minutes later whose six frames are
+    // all new and whose third newest is damaged on the server.
+    const std::vector<Stamp> before = ServeList(Ages(540s, 480s, 6), &SmallMosaic());
+    RadarData radar(false);
+    Wire(radar);
+    RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+    ASSERT_EQ(radar.m_frames.size(), 6u);
+    const std::vector<uint8_t> previousPicture = radar.m_frames[3]->pixels;
+    ASSERT_FALSE(previousPicture.empty());
+
+    const std::vector<Stamp> after = ServeList(Ages(240s, 480s, 6), &SmallMosaic());
+    Server().SetText(FramePath(after[3]), std::string(150000, 'x'));
+    Server().ClearRequests();
+    testing::internal::CaptureStderr();
+    RunUpdate(radar);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("RadarData: radar image rejected: "), std::string::npos) << errors;
+    EXPECT_EQ(FrameRequests(), 6u);
+
+    EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+    ASSERT_EQ(radar.m_frames.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(radar.m_frames[i]->rejected);
+        EXPECT_EQ(radar.m_frames[i]->time, i == 3 ? before[3].time : after[i].time);
+    }
+    EXPECT_EQ(radar.m_frames[3]->pixels, previousPicture);
+    EXPECT_FALSE(RadarData::GetCachedFrame(after[3].time));
+    EXPECT_TRUE(radar.AllFramesReady());
+
+    // Mended on the server: the next update takes the new picture.
+    Server().SetText(FramePath(after[3]), AsText(SmallMosaic()));
+    RunUpdate(radar);
+    EXPECT_FALSE(radar.m_badData);
+    EXPECT_EQ(radar.m_frames[3]->time, after[3].time);
 }
 
 TEST_F(RadarDataTest, CloseStopsBetweenFrames)

@@ -105,6 +105,17 @@ TEST(MoonData, TruncatedBytesThrow)
     EXPECT_THROW(LoadMoonData(cut.data(), cut.size(), data), cereal::Exception);
 }
 
+TEST(MoonData, CountPastTheBytesThrowsWithoutAskingForItsMemory)
+{
+    // Two phases stored, but a count of 2^40: the read fails on the missing
+    // third phase, not on making room for them all.
+    std::vector<uint8_t> bytes = TwoPhaseBytes;
+    bytes[5] = 0x00;
+    bytes[10] = 0x01;
+    MoonData data;
+    EXPECT_THROW(LoadMoonData(bytes.data(), bytes.size(), data), cereal::Exception);
+}
+
 TEST(MoonData, NextPhasesAreStrictlyLaterThanNow)
 {
     const TimePoint start = At(2017, 3, 5);

@@ -116,6 +116,10 @@ public:
     // The time of 14 such digits (fields outside their ranges roll over); 0
     // otherwise, and for a time outside the clock's range.
     static TimePoint ParseTimestamp(const std::string& text);
+    // One bulletin's header (everything before its first byte 0x01 that
+    // has at least one byte before it) and its text (everything after that
+    // byte, at least one byte); false when there is no such split.
+    static bool SplitHeader(const std::string& bulletin, std::string& header, std::string& text);
     // Drops every held bulletin that is not active now.
     static void PurgeInactive();
     // Handles the reply of the bulletin transfer (with the mutex held).

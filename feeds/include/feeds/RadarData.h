@@ -242,9 +242,17 @@ public:
     std::vector<std::unique_ptr<Frame>> m_frames;
 
 private:
+    // The loop of the update before, held while the new one's frames arrive:
+    // a frame that the new update could not read keeps its picture from it.
+    std::vector<std::unique_ptr<Frame>> m_previousFrames;
+
     void ProcessList();
     void ProcessFrames();
     void SelectFrames(const std::vector<ListEntry>& list);
+    // For loop frame `index` that could not be read: the previous update's
+    // frame at the same place counted from the newest, when it still has its
+    // picture and its bytes are cached. True when it took the place.
+    bool KeepPreviousFrame(size_t index);
     // Decodes cached or downloaded bytes into the frame; false (the frame
     // marked rejected) when the reader refuses them.
     bool TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const;

@@ -2,6 +2,7 @@
 // entry "DB/moon" into one process-wide list that the almanac screen reads.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -79,10 +80,21 @@ public:
         archive(m_phases);
     }
 
+    // The list grows only as phases actually arrive: the library's own
+    // reader would make room for the stored count first, so one damaged count
+    // asked for terabytes before the missing bytes were noticed.
     template <class Archive>
     void load(Archive& archive, const std::uint32_t /*version*/)
     {
-        archive(m_phases);
+        cereal::size_type count = 0;
+        archive(cereal::make_size_tag(count));
+        m_phases.clear();
+        m_phases.reserve(static_cast<size_t>(std::min<cereal::size_type>(count, 64)));
+        for (cereal::size_type i = 0; i < count; ++i)
+        {
+            m_phases.emplace_back();
+            archive(m_phases.back());
+        }
     }
 
 private:
