@@ -339,11 +339,11 @@ TEST(VerifyHMACStream, LeavesTheStreamClearedAtItsStart)
 
 TEST(VerifyHMACDescriptor, AgreesWithTheBufferCheckAcrossItsBlocks)
 {
-    // Payloads around the sizes at which the check reads its blocks (a
-    // quarter of a megabyte) and hands them between its two threads.
+    // Payloads around the sizes at which the check reads its blocks (64
+    // KiB) and hands them between its two threads.
     TempDir dir;
     const uint32_t seed = BuildSettings::SeedArchiveDigest;
-    const size_t block = 256 * 1024;
+    const size_t block = 64 * 1024;
     std::vector<uint8_t> payload(9 * block + 77);
     for (size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
