@@ -6,8 +6,7 @@ set -u
 run="$1/scripts/run"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
+. "$(dirname "$0")/expect.sh"
 
 # make_tree DIR
 make_tree() {
@@ -31,19 +30,7 @@ check() {
   else
     env -i PATH="$dir/bin:/usr/bin:/bin" sh "$dir/tree/scripts/run" >"$dir/out" 2>&1 || status=$?
   fi
-  ok=1
-  [ "$status" -eq "$expected" ] || { echo "$name: exit $status, expected $expected"; ok=0; }
-  for pattern in "$@"; do
-    case $pattern in
-      !*) if grep -q -- "${pattern#!}" "$dir/calls" "$dir/out"; then echo "$name: found '${pattern#!}'"; ok=0; fi ;;
-      *) if ! grep -q -- "$pattern" "$dir/calls" "$dir/out"; then echo "$name: missing '$pattern'"; ok=0; fi ;;
-    esac
-  done
-  if [ $ok -eq 1 ]; then
-    passes=$((passes + 1)); echo "ok: $name"
-  else
-    failures=$((failures + 1)); sed 's/^/  | /' "$dir/out" "$dir/calls"
-  fi
+  expect "$name" "$expected" "$status" "$dir" "$@"
 }
 
 make_tree "$work/nodisplay"
@@ -55,5 +42,4 @@ make_tree "$work/display"
 check "with a display it seeds and starts the program" 0 "$work/display" ":5" \
   "cmake --build build" "sample-server" "zephra-seed build/bin" "^zephra $" "!DISPLAY is not set"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

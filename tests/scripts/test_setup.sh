@@ -7,8 +7,7 @@ set -u
 setup="$1/scripts/setup"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
+. "$(dirname "$0")/expect.sh"
 
 # make_bin DIR UID MISSING WITH_SUDO
 make_bin() {
@@ -35,19 +34,7 @@ check() {
   shift 3
   status=0
   PATH="$dir:/usr/bin:/bin" sh "$setup" >"$dir/out" 2>&1 || status=$?
-  ok=1
-  [ "$status" -eq "$expected" ] || { echo "$name: exit $status, expected $expected"; ok=0; }
-  for pattern in "$@"; do
-    case $pattern in
-      !*) if grep -q -- "${pattern#!}" "$dir/calls" "$dir/out"; then echo "$name: found '${pattern#!}'"; ok=0; fi ;;
-      *) if ! grep -q -- "$pattern" "$dir/calls" "$dir/out"; then echo "$name: missing '$pattern'"; ok=0; fi ;;
-    esac
-  done
-  if [ $ok -eq 1 ]; then
-    passes=$((passes + 1)); echo "ok: $name"
-  else
-    failures=$((failures + 1)); sed 's/^/  | /' "$dir/out" "$dir/calls"
-  fi
+  expect "$name" "$expected" "$status" "$dir" "$@"
 }
 
 make_bin "$work/root" 0 yes no
@@ -62,5 +49,4 @@ check "user without sudo is told to run it as root" 1 "$work/nosudo" "run script
 make_bin "$work/present" 1000 no yes
 check "nothing missing needs no rights" 0 "$work/present" "all packages present" "!sudo" "!apt-get"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
