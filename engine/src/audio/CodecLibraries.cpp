@@ -95,28 +95,30 @@ const FluidSynthFunctions* LoadFluidSynth()
 
 #undef ZEPHRA_RESOLVE_CODEC_FUNCTION
 
+// The table that load gives, loaded at the first call only (a failure too
+// is not tried again).
+template <typename Table>
+const Table* LoadOnce(bool& tried, const Table*& table, const Table* (*load)())
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!tried)
+    {
+        tried = true;
+        table = load();
+    }
+    return table;
+}
+
 } // namespace
 
 const FFmpegFunctions* FFmpeg()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_ffmpegTried)
-    {
-        g_ffmpegTried = true;
-        g_ffmpeg = LoadFFmpeg();
-    }
-    return g_ffmpeg;
+    return LoadOnce(g_ffmpegTried, g_ffmpeg, &LoadFFmpeg);
 }
 
 const FluidSynthFunctions* FluidSynth()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_fluidSynthTried)
-    {
-        g_fluidSynthTried = true;
-        g_fluidSynth = LoadFluidSynth();
-    }
-    return g_fluidSynth;
+    return LoadOnce(g_fluidSynthTried, g_fluidSynth, &LoadFluidSynth);
 }
 
 std::vector<std::string> CodecLibrarySonames()
