@@ -269,12 +269,17 @@ void RadarData::ProcessList()
 
     if (m_current)
     {
+        // The picture shown so far stays aside until the newest is read: one
+        // that the reader refuses leaves it on screen.
+        m_previousFrames.clear();
+        m_previousFrames.push_back(std::make_unique<Frame>(m_currentFrame));
         const ListEntry& newest = list.front();
         m_currentFrame.time = newest.time;
         m_currentFrame.pendingTransfer = nullptr;
         std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(newest.time);
-        if (cached && TryDecodeFrame(m_currentFrame, *cached))
+        if (cached && TryDecodeFrame(m_currentFrame, cached))
         {
+            m_previousFrames.clear();
             m_downloadState = 2;
             m_badData = false;
         }
@@ -305,6 +310,7 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
     m_downloads.clear();
     m_previousFrames = std::move(m_frames);
     m_frames.clear();
+    m_droppedFrames = 0;
     m_frames.reserve(LoopFrames);
 
     for (const ListEntry& entry : list)
@@ -326,7 +332,7 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
         auto frame = std::make_unique<Frame>();
         frame->time = entry.time;
         std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(entry.time);
-        if (!cached || !TryDecodeFrame(*frame, *cached))
+        if (!cached || !TryDecodeFrame(*frame, cached))
         {
             if (cached)
             {
@@ -354,11 +360,16 @@ void RadarData::ProcessFrames()
         if (m_current)
         {
             m_badData = !SetupFrame(m_currentFrame);
+            // A newest mosaic that the reader refused leaves the picture shown
+            // before on screen; the next update tries the newest again.
+            if (m_badData && m_currentFrame.rejected && KeepPreviousCurrentFrame())
+                m_badData = false;
         }
         else
         {
             m_badData = false;
-            for (size_t index = 0; index < m_frames.size(); ++index)
+            size_t index = 0;
+            while (index < m_frames.size())
             {
                 // Each mosaic takes a while to decode: a close does not wait
                 // for the rest of the loop.
@@ -368,7 +379,10 @@ void RadarData::ProcessFrames()
                     break;
                 }
                 if (SetupFrame(*m_frames[index]))
+                {
+                    ++index;
                     continue;
+                }
                 if (!m_frames[index]->rejected)
                 {
                     m_badData = true;
@@ -376,10 +390,21 @@ void RadarData::ProcessFrames()
                 }
                 // A mosaic the reader refused spoils only its own frame: the
                 // others are still taken into the cache, and the frame shows
-                // the previous update's picture where there is one.
-                if (!KeepPreviousFrame(index))
-                    m_badData = true;
+                // the picture held for its time where there is one. Without
+                // one it leaves the loop: a picture of another time would show
+                // that time twice or out of order.
+                if (KeepPreviousFrame(index))
+                {
+                    ++index;
+                    continue;
+                }
+                LogLine("RadarData: frame %zu has no picture and leaves the loop", index);
+                m_frames.erase(m_frames.begin() + static_cast<std::ptrdiff_t>(index));
+                ++m_droppedFrames;
             }
+            // Nothing left to show.
+            if (m_frames.empty() && m_droppedFrames > 0)
+                m_badData = true;
         }
     }
     catch (const RadarException& exception)
@@ -394,15 +419,36 @@ void RadarData::ProcessFrames()
 
 bool RadarData::KeepPreviousFrame(size_t index)
 {
-    // Both loops stand oldest first and were chosen from the newest back.
-    const size_t fromNewest = m_frames.size() - 1 - index;
-    if (fromNewest >= m_previousFrames.size())
-        return false;
-    std::unique_ptr<Frame>& previous = m_previousFrames[m_previousFrames.size() - 1 - fromNewest];
-    if (!previous || previous->rejected || previous->pixels.empty() || !GetCachedFrame(previous->time))
+    const TimePoint time = m_frames[index]->time;
+    const auto sameTime = [&](const std::unique_ptr<Frame>& frame) { return frame && frame->time == time; };
+    const auto previous = std::find_if(m_previousFrames.begin(), m_previousFrames.end(), sameTime);
+    if (previous == m_previousFrames.end() || !CanStandIn(**previous))
         return false;
     LogLine("RadarData: frame %zu keeps the picture of the previous update", index);
-    m_frames[index] = std::move(previous);
+    m_frames[index] = std::move(*previous);
+    return true;
+}
+
+bool RadarData::KeepPreviousCurrentFrame()
+{
+    if (m_previousFrames.empty() || !m_previousFrames.front() || !CanStandIn(*m_previousFrames.front()))
+        return false;
+    LogLine("RadarData: the current radar keeps the picture of the previous update");
+    m_currentFrame = std::move(*m_previousFrames.front());
+    m_previousFrames.clear();
+    return true;
+}
+
+bool RadarData::CanStandIn(const Frame& previous)
+{
+    if (previous.rejected || !DecodedForThisView(previous))
+        return false;
+    if (GetCachedFrame(previous.time))
+        return true;
+    // The prune let the bytes go by their age: so does the picture.
+    if (!previous.bytes || previous.time < SaturatingSubtract(Clock::now(), MaxFrameAge))
+        return false;
+    Cache[previous.time] = previous.bytes;
     return true;
 }
 
@@ -428,18 +474,19 @@ bool RadarData::SetupFrame(Frame& frame)
 
     LogLine("Processing %s", transfer.m_url.c_str());
     frame.pendingTransfer = nullptr;
-    if (!TryDecodeFrame(frame, *bytes))
+    if (!TryDecodeFrame(frame, bytes))
         return false;
     // Only a mosaic that decodes is kept.
     Cache[frame.time] = bytes;
     return true;
 }
 
-bool RadarData::TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const
+bool RadarData::TryDecodeFrame(Frame& frame, const std::shared_ptr<std::vector<uint8_t>>& bytes) const
 {
     try
     {
-        DecodeFrame(frame, bytes);
+        DecodeFrame(frame, *bytes);
+        frame.bytes = bytes;
         frame.rejected = false;
         return true;
     }
@@ -448,6 +495,7 @@ bool RadarData::TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) 
         ErrorLine(std::string("RadarData: radar image rejected: ") + exception.what());
         frame.rejected = true;
         frame.pixels.clear();
+        frame.bytes.reset();
         return false;
     }
 }
@@ -715,7 +763,8 @@ bool RadarData::BadData() const
     else
     {
         const bool ready = AllFramesReady();
-        if (m_frames.size() < LoopFrames)
+        // Frames dropped for a refused mosaic do not make the loop short.
+        if (m_frames.empty() || m_frames.size() + m_droppedFrames < LoopFrames)
         {
             bad = true;
             ErrorLine("RadarData::BadData: not enough frames");

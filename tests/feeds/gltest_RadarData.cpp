@@ -1,7 +1,8 @@
 // Radar frames composed on a real GL context and read back: map tiles under
 // the echoes, the echoes in our own colours, overlay tiles over them, the
-// bare map, a view north of the mosaic drawn lower, and the loop's textures
-// released and composed again from the cache.
+// bare map, a view north of the mosaic drawn lower, the loop's textures
+// released and composed again from the cache, and the current radar's
+// picture kept while a newer mosaic is refused.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -265,4 +266,30 @@ TEST_F(RadarComposition, LoopIsComposedAgainFromTheCache)
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("RadarData::BadData: not all frames are ready\n"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("not enough frames"), std::string::npos);
+}
+
+TEST_F(RadarComposition, CurrentRadarShowsItsPictureWhileTheNewestIsRefused)
+{
+    testsupport::StaticServer& server = StaticServerEnvironment::Server();
+    const Stamp shown = StampAt(Clock::now() - 360s);
+    const Stamp refused = StampAt(Clock::now() - 60s);
+    server.SetText(FramePath(shown), std::string(DenverMosaic().begin(), DenverMosaic().end()));
+    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\n");
+    RadarData& radar = MakeRadar(true);
+    RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+    radar.Load(m_window->Renderer());
+    ASSERT_FALSE(radar.BadData());
+
+    // The next update lists a newer mosaic, damaged.
+    server.SetText(FramePath(refused), std::string(150000, 'x'));
+    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\nConus_" + refused.text + "_N0Ronly.gif\n");
+    testing::internal::CaptureStderr();
+    RunUpdate(radar);
+    radar.Load(m_window->Renderer());
+    EXPECT_FALSE(radar.BadData());
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(radar.m_currentFrame.texture);
+    EXPECT_EQ(PicturePixel(*radar.m_currentFrame.texture, 30 * Orange + 10, 30), OwnColor(5));
+    EXPECT_EQ(PicturePixel(*radar.m_currentFrame.texture, 500, 100), TileColor(37));
 }

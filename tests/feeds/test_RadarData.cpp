@@ -124,6 +124,15 @@ protected:
 
 uint8_t RadarDataTest::s_floor = 0;
 
+// The loop's frame times, oldest first.
+std::vector<TimePoint> TimesOf(const RadarData& radar)
+{
+    std::vector<TimePoint> times;
+    for (const auto& frame : radar.m_frames)
+        times.push_back(frame->time);
+    return times;
+}
+
 std::vector<std::chrono::seconds> Ages(std::chrono::seconds newest, std::chrono::seconds step, int count)
 {
     std::vector<std::chrono::seconds> ages;
@@ -475,15 +484,18 @@ TEST_F(RadarDataTest, RejectedMosaicSpoilsOnlyItsFrame)
     testing::internal::CaptureStderr();
     RunUpdate(radar);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(radar.m_badData);
-    EXPECT_EQ(radar.m_downloadState, 2);
-    ASSERT_EQ(radar.m_frames.size(), 6u);
-    EXPECT_TRUE(radar.m_frames[3]->rejected);
     EXPECT_NE(errors.find("RadarData: radar image rejected: "), std::string::npos) << errors;
+    // No picture of that time is held: the loop shows the other five.
+    EXPECT_FALSE(radar.m_badData);
+    EXPECT_EQ(radar.m_downloadState, 2);
+    EXPECT_EQ(TimesOf(radar), (std::vector<TimePoint>{stamps[0].time, stamps[1].time, stamps[2].time, stamps[4].time,
+                                                      stamps[5].time}));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(radar.BadData());
+    testing::internal::GetCapturedStderr();
     // The others are cached, the rejected bytes are not.
     EXPECT_EQ(RadarData::Cache.size(), 5u);
     EXPECT_FALSE(RadarData::GetCachedFrame(stamps[3].time));
-    EXPECT_TRUE(radar.NeedsUpdate());
 
     // Mended on the server: the next update fetches only that frame.
     Server().SetText(FramePath(stamps[3]), AsText(SmallMosaic()));
@@ -492,6 +504,7 @@ TEST_F(RadarDataTest, RejectedMosaicSpoilsOnlyItsFrame)
     EXPECT_FALSE(radar.m_badData);
     EXPECT_EQ(FrameRequests(), 1u);
     EXPECT_EQ(RadarData::Cache.size(), 6u);
+    EXPECT_EQ(radar.m_frames.size(), 6u);
 
     // The current radar with a rejected mosaic: bad, nothing cached.
     RadarData::Cache.clear();
@@ -542,11 +555,11 @@ TEST_F(RadarDataTest, MosaicFinerThanTheMapIsRefusedAndTheOtherFramesKept)
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(std::string("RadarData: radar image rejected: ") + c.error), std::string::npos)
             << errors;
-        // The newest frame keeps the previous update's newest picture.
+        // No picture of the newest time was held: the loop ends with the one
+        // before it, shown once.
         EXPECT_FALSE(radar.m_badData);
-        ASSERT_EQ(radar.m_frames.size(), 6u);
-        EXPECT_FALSE(radar.m_frames.back()->rejected);
-        EXPECT_EQ(radar.m_frames.back()->time, stamps[stamps.size() - 2].time);
+        EXPECT_EQ(TimesOf(radar), (std::vector<TimePoint>{stamps[1].time, stamps[2].time, stamps[3].time,
+                                                          stamps[4].time, stamps[5].time}));
         EXPECT_FALSE(RadarData::GetCachedFrame(stamps.back().time));
         // The frames already held stay cached and decoded.
         EXPECT_EQ(RadarData::Cache.size(), 6u);
@@ -555,18 +568,18 @@ TEST_F(RadarDataTest, MosaicFinerThanTheMapIsRefusedAndTheOtherFramesKept)
     }
 }
 
-TEST_F(RadarDataTest, DamagedFrameOfANewUpdateKeepsThePreviousUpdatesPicture)
+TEST_F(RadarDataTest, RefusedFrameOfANewTimeLeavesTheLoop)
 {
     // A complete loop, then an update five minutes later whose six frames are
-    // all new and whose third newest is damaged on the server.
+    // all new and whose third newest is damaged on the server: no picture of
+    // that time is held, and a picture of another time would show the loop
+    // out of order.
     const std::vector<Stamp> before = ServeList(Ages(540s, 480s, 6), &SmallMosaic());
     RadarData radar(false);
     Wire(radar);
     RunUpdate(radar);
     ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
     ASSERT_EQ(radar.m_frames.size(), 6u);
-    const std::vector<uint8_t> previousPicture = radar.m_frames[3]->pixels;
-    ASSERT_FALSE(previousPicture.empty());
 
     const std::vector<Stamp> after = ServeList(Ages(240s, 480s, 6), &SmallMosaic());
     Server().SetText(FramePath(after[3]), std::string(150000, 'x'));
@@ -578,22 +591,173 @@ TEST_F(RadarDataTest, DamagedFrameOfANewUpdateKeepsThePreviousUpdatesPicture)
     EXPECT_EQ(FrameRequests(), 6u);
 
     EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
-    ASSERT_EQ(radar.m_frames.size(), 6u);
-    for (size_t i = 0; i < 6; ++i)
-    {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(radar.m_frames[i]->rejected);
-        EXPECT_EQ(radar.m_frames[i]->time, i == 3 ? before[3].time : after[i].time);
-    }
-    EXPECT_EQ(radar.m_frames[3]->pixels, previousPicture);
+    EXPECT_EQ(TimesOf(radar), (std::vector<TimePoint>{after[0].time, after[1].time, after[2].time, after[4].time,
+                                                      after[5].time}));
+    for (const auto& frame : radar.m_frames)
+        EXPECT_FALSE(frame->rejected);
     EXPECT_FALSE(RadarData::GetCachedFrame(after[3].time));
     EXPECT_TRUE(radar.AllFramesReady());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(radar.BadData());
+    testing::internal::GetCapturedStderr();
 
     // Mended on the server: the next update takes the new picture.
     Server().SetText(FramePath(after[3]), AsText(SmallMosaic()));
     RunUpdate(radar);
     EXPECT_FALSE(radar.m_badData);
-    EXPECT_EQ(radar.m_frames[3]->time, after[3].time);
+    EXPECT_EQ(TimesOf(radar), (std::vector<TimePoint>{after[0].time, after[1].time, after[2].time, after[3].time,
+                                                      after[4].time, after[5].time}));
+}
+
+TEST_F(RadarDataTest, RefusedFrameKeepsTheHeldPictureOfItsOwnTime)
+{
+    // Update one: T1..T6, all good. Update two lists T1..T7: the loop takes
+    // T2..T7, where the new T7 is damaged, and T4 is fetched again (its cached
+    // copy is gone) and damaged too. T4 keeps the picture held for it, cut for
+    // the same view; T7 has none and leaves the loop. With the view moved in
+    // between, the picture held for T4 shows another part of the map: T4
+    // leaves the loop as well.
+    struct Case
+    {
+        const char* name;
+        glm::ivec2 move;
+        bool keepsT4;
+    };
+    const Case cases[] = {
+        {"same view", glm::ivec2(0, 0), true},
+        {"view moved", glm::ivec2(20, 0), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RadarData::Cache.clear();
+        m_offset = glm::ivec2(0, 1);
+        const std::vector<Stamp> before = ServeList(Ages(540s, 480s, 6), &SmallMosaic());
+        RadarData radar(false);
+        Wire(radar);
+        RunUpdate(radar);
+        ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+        ASSERT_EQ(radar.m_frames.size(), 6u);
+        const RadarData::Frame* heldT4 = radar.m_frames[3].get();
+        const std::vector<uint8_t> pictureT4 = heldT4->pixels;
+
+        const std::vector<Stamp> t = ServeList(Ages(60s, 480s, 7), &SmallMosaic());
+        ASSERT_EQ(t[3].time, before[3].time);
+        Server().SetText(FramePath(t[3]), std::string(150000, 'x'));
+        Server().SetText(FramePath(t[6]), std::string(150000, 'x'));
+        RadarData::Cache.erase(t[3].time);
+        m_offset += c.move;
+        Server().ClearRequests();
+        testing::internal::CaptureStderr();
+        RunUpdate(radar);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(FrameRequests(), 2u);
+
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        std::vector<TimePoint> shown{t[1].time, t[2].time, t[3].time, t[4].time, t[5].time};
+        if (!c.keepsT4)
+            shown.erase(shown.begin() + 2);
+        EXPECT_EQ(TimesOf(radar), shown);
+        if (c.keepsT4)
+        {
+            ASSERT_EQ(radar.m_frames.size(), 5u);
+            EXPECT_EQ(radar.m_frames[2].get(), heldT4);
+            EXPECT_EQ(radar.m_frames[2]->pixels, pictureT4);
+            // Its bytes are the cache's again, for the next showing and the
+            // next update.
+            ASSERT_TRUE(RadarData::GetCachedFrame(t[3].time));
+            EXPECT_EQ(*RadarData::GetCachedFrame(t[3].time), SmallMosaic());
+        }
+        else
+        {
+            EXPECT_FALSE(RadarData::GetCachedFrame(t[3].time));
+        }
+        EXPECT_FALSE(RadarData::GetCachedFrame(t[6].time));
+        EXPECT_TRUE(radar.AllFramesReady());
+        EXPECT_FALSE(radar.NeedsUpdate());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(radar.BadData());
+        testing::internal::GetCapturedStderr();
+
+        // Mended on the server: the next update fetches what it lacks and
+        // shows all six.
+        Server().SetText(FramePath(t[3]), AsText(SmallMosaic()));
+        Server().SetText(FramePath(t[6]), AsText(SmallMosaic()));
+        Server().ClearRequests();
+        RunUpdate(radar);
+        EXPECT_FALSE(radar.m_badData);
+        EXPECT_EQ(FrameRequests(), c.keepsT4 ? 1u : 2u);
+        EXPECT_EQ(TimesOf(radar), (std::vector<TimePoint>{t[1].time, t[2].time, t[3].time, t[4].time, t[5].time,
+                                                          t[6].time}));
+    }
+}
+
+TEST_F(RadarDataTest, EveryFrameRefusedLeavesTheLoopUnavailable)
+{
+    const std::vector<Stamp> stamps = ServeList(Ages(60s, 480s, 6), nullptr);
+    for (const Stamp& stamp : stamps)
+        Server().SetText(FramePath(stamp), std::string(150000, 'x'));
+    RadarData radar(false);
+    Wire(radar);
+    testing::internal::CaptureStderr();
+    RunUpdate(radar);
+    EXPECT_TRUE(radar.m_badData);
+    EXPECT_TRUE(radar.m_frames.empty());
+    EXPECT_TRUE(radar.BadData());
+    const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(Contains(errors, "RadarData::BadData: not enough frames"));
+    EXPECT_TRUE(RadarData::Cache.empty());
+}
+
+TEST_F(RadarDataTest, CurrentRadarKeepsItsPictureWhenTheNewestIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {"damaged", std::string(150000, 'x')},
+        {"finer than the map",
+         AsText(PaddedTo(MakeMosaic(7067, 8, [](int, int) { return Background; }), 150000))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RadarData::Cache.clear();
+        const std::vector<Stamp> first = ServeList({360s}, &SmallMosaic());
+        RadarData radar(true);
+        Wire(radar);
+        RunUpdate(radar);
+        ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+        const std::vector<uint8_t> picture = radar.m_currentFrame.pixels;
+        ASSERT_FALSE(picture.empty());
+
+        // Five minutes on, a newer mosaic that the reader refuses.
+        const std::vector<Stamp> second = ServeList({360s, 60s}, &SmallMosaic());
+        Server().SetText(FramePath(second[1]), c.refused);
+        Server().ClearRequests();
+        testing::internal::CaptureStderr();
+        RunUpdate(radar);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("RadarData: radar image rejected: "), std::string::npos) << errors;
+        EXPECT_EQ(FrameRequests(), 1u);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        EXPECT_FALSE(radar.m_currentFrame.rejected);
+        EXPECT_EQ(radar.m_currentFrame.time, first[0].time);
+        EXPECT_EQ(radar.m_currentFrame.pixels, picture);
+        EXPECT_TRUE(RadarData::GetCachedFrame(first[0].time));
+        EXPECT_FALSE(RadarData::GetCachedFrame(second[1].time));
+        EXPECT_FALSE(radar.NeedsUpdate());
+
+        // The next update tries the newest again and takes it once mended.
+        Server().SetText(FramePath(second[1]), AsText(SmallMosaic()));
+        Server().ClearRequests();
+        RunUpdate(radar);
+        EXPECT_EQ(FrameRequests(), 1u);
+        EXPECT_FALSE(radar.m_badData);
+        EXPECT_EQ(radar.m_currentFrame.time, second[1].time);
+    }
 }
 
 TEST_F(RadarDataTest, CloseStopsBetweenFrames)

@@ -5,9 +5,12 @@
 //
 // The locale holds two: the current radar keeps only the newest frame, the
 // local radar a loop of up to six frames (oldest first), shown only with all
-// six. Downloads and decoding run on the download thread; composing,
-// availability checks and the tile lists belong to the main (GL) thread,
-// which touches a data set only between batches.
+// six, less those whose mosaic the reader refused. A refused mosaic leaves
+// the picture held for the same time (or, for the current radar, the one
+// shown before) on screen, and is tried again at the next update.
+// Downloads and decoding run on the download thread; composing, availability
+// checks and the tile lists belong to the main (GL) thread, which touches a
+// data set only between batches.
 //
 // Process-wide set-up, before the first update: DBZ_Hide (the profile's echo
 // floor byte), and per object m_loc / m_offset (the home city's position and
@@ -51,6 +54,10 @@ public:
         // composes the frame again without decoding the mosaic on the main
         // thread.
         std::vector<uint8_t> pixels;
+        // The GIF bytes that the pixels were decoded from (the cache's own
+        // vector), or null. A frame that stands in for a refused one puts
+        // them back under its time when the cache lost them.
+        std::shared_ptr<std::vector<uint8_t>> bytes;
         // The mosaic's time (UTC).
         TimePoint time{};
         // The transfer that fetches this frame's GIF (owned by m_downloads),
@@ -242,20 +249,31 @@ public:
     std::vector<std::unique_ptr<Frame>> m_frames;
 
 private:
-    // The loop of the update before, held while the new one's frames arrive:
-    // a frame that the new update could not read keeps its picture from it.
+    // The loop of the update before (for the current radar, its one frame),
+    // held while the new one's frames arrive: a frame that the new update
+    // could not read keeps its picture from it.
     std::vector<std::unique_ptr<Frame>> m_previousFrames;
+    // Loop frames that this update dropped: the reader refused their mosaic
+    // and no picture of their time was held. They count towards a whole loop.
+    size_t m_droppedFrames = 0;
 
     void ProcessList();
     void ProcessFrames();
     void SelectFrames(const std::vector<ListEntry>& list);
     // For loop frame `index` that could not be read: the previous update's
-    // frame at the same place counted from the newest, when it still has its
-    // picture and its bytes are cached. True when it took the place.
+    // frame of the same time, when it can still be shown. True when it took
+    // the place.
     bool KeepPreviousFrame(size_t index);
+    // For the current frame that could not be read: the frame shown before,
+    // when it can still be shown. True when it took the place.
+    bool KeepPreviousCurrentFrame();
+    // The frame still holds a picture cut for the present view, and its bytes
+    // are cached; bytes that the cache lost are put back while the frame's
+    // time is younger than the cache's age limit.
+    bool CanStandIn(const Frame& previous);
     // Decodes cached or downloaded bytes into the frame; false (the frame
     // marked rejected) when the reader refuses them.
-    bool TryDecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) const;
+    bool TryDecodeFrame(Frame& frame, const std::shared_ptr<std::vector<uint8_t>>& bytes) const;
     // The frame holds pixels cut for the present view.
     bool DecodedForThisView(const Frame& frame) const;
     void DrawTiles(const std::vector<AtlasTile>& tiles, Quorin::RenderManager& renderer) const;
