@@ -4,8 +4,10 @@
 // six frames, the current radar's still frame, the banners and the radar logo
 // at their places, the unavailable form, echoes that keep the place the feed
 // gave them where the view leaves the mosaic, the map preview with its tile
-// cache, and the "Logo failed" window. Every frame is written as
-// segments_radar_*.png.
+// cache, and the "Logo failed" window; after an update from a loopback
+// server whose newest mosaic the reader refuses, the current radar's picture
+// kept and the loop shown with each time once, in order. Every frame is
+// written as segments_radar_*.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +22,10 @@
 #include <lodepng.h>
 #include <unistd.h>
 
+#include "feeds/FeedTestHelpers.h"
 #include "feeds/RadarData.h"
 #include "feeds/RadarGifs.h"
+#include "feeds/StaticServerEnvironment.h"
 #include "foundation/DataManager.h"
 #include "segments/RadarPreview.h"
 #include "segments/RadarSegment.h"
@@ -189,6 +193,34 @@ protected:
         }
         radar.m_badData = false;
         radar.m_expiresAt = std::chrono::system_clock::now() + 1800s;
+    }
+
+    // The data set pointed at the locale's view, as a showing and the
+    // application point it, and the list of the stamps served.
+    void Wire(RadarData& radar)
+    {
+        radar.m_loc = &m_config.m_home.m_longLat;
+        radar.m_offset = &m_config.m_radarMapOffset;
+    }
+
+    static void ServeList(const std::vector<Stamp>& stamps)
+    {
+        std::string list;
+        for (const Stamp& stamp : stamps)
+            list += "Conus_" + stamp.text + "_N0Ronly.gif\n";
+        StaticServerEnvironment::Server().SetText(ListPath(), list);
+    }
+
+    // A mosaic as the server sends it: more than the smallest reply taken.
+    static void ServeMosaic(const Stamp& stamp, const std::vector<uint8_t>& mosaic)
+    {
+        const std::vector<uint8_t> bytes = PaddedTo(mosaic, 150000);
+        StaticServerEnvironment::Server().SetText(FramePath(stamp), std::string(bytes.begin(), bytes.end()));
+    }
+
+    static void ServeDamaged(const Stamp& stamp)
+    {
+        StaticServerEnvironment::Server().SetText(FramePath(stamp), std::string(150000, 'x'));
     }
 
     // The current radar's newest frame in the cache and decoded.
@@ -542,4 +574,85 @@ TEST_F(RadarScreen, LogoFailuresShowTheirWindow)
     current.Init(Renderer(), false);
     EXPECT_EQ(current.m_logoError, "");
     EXPECT_EQ(std::count(current.GetLayers().begin(), current.GetLayers().end(), &current.m_radarLogo), 0);
+}
+
+TEST_F(RadarScreen, CurrentRadarKeepsItsPictureWhileTheNewestIsRefused)
+{
+    RadarData& radar = *m_config.m_currentRadar;
+    Wire(radar);
+    const auto now = std::chrono::system_clock::now();
+    const Stamp shown = StampAt(now - 360s);
+    const Stamp refused = StampAt(now - 60s);
+    ServeMosaic(shown, BlockMosaic(radar.GetViewRect().first, CurrentEcho));
+    ServeList({shown});
+    feedtest::RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+
+    // Five minutes on, a newer mosaic that the reader refuses.
+    ServeDamaged(refused);
+    ServeList({shown, refused});
+    testing::internal::CaptureStderr();
+    feedtest::RunUpdate(radar);
+    RadarSegment current(true);
+    current.Init(Renderer(), false);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(current.m_unavailable);
+    ASSERT_TRUE(current.m_crFrame);
+    const Shot frame = Frame(current, "radar_current_kept");
+    const int area = (InnerBottomRight.x - InnerTopLeft.x) * (InnerBottomRight.y - InnerTopLeft.y);
+    EXPECT_GT(frame.Count(OwnColor(CurrentOwn), InnerTopLeft.x, InnerTopLeft.y, InnerBottomRight.x,
+                          InnerBottomRight.y),
+              area * 3 / 4);
+}
+
+TEST_F(RadarScreen, LoopWithARefusedFrameShowsEachTimeOnceInOrder)
+{
+    // Six mosaics eight minutes apart, each with its own echo colour; the
+    // next update lists a newer one that the reader refuses. The loop plays
+    // the five it holds, the newest last.
+    RadarData& radar = *m_config.m_localRadar;
+    Wire(radar);
+    const glm::ivec2 origin = radar.GetViewRect().first;
+    const auto now = std::chrono::system_clock::now();
+    std::vector<Stamp> stamps;
+    for (size_t i = 0; i < LoopFrames; ++i)
+    {
+        stamps.push_back(StampAt(now - 60s - 480s * (LoopFrames - i)));
+        ServeMosaic(stamps.back(), BlockMosaic(origin, FrameEcho[i]));
+    }
+    ServeList(stamps);
+    feedtest::RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+    ASSERT_EQ(radar.m_frames.size(), LoopFrames);
+
+    stamps.push_back(StampAt(now - 60s));
+    ServeDamaged(stamps.back());
+    ServeList(stamps);
+    testing::internal::CaptureStderr();
+    feedtest::RunUpdate(radar);
+    RadarSegment local(false);
+    local.Init(Renderer(), false);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(local.m_unavailable);
+    ASSERT_EQ(local.m_frames.size(), LoopFrames - 1);
+    for (size_t i = 1; i + 1 < LoopFrames; ++i)
+        Frame(local);
+    for (size_t i = 0; i + 1 < LoopFrames; ++i)
+    {
+        ASSERT_TRUE(local.m_frames[i]) << "frame " << i << " not composed";
+        EXPECT_EQ(ShownFrame(Read(*local.m_frames[i])), static_cast<int>(i + 1)) << i;
+    }
+
+    // Newest until 2 s, a sweep through the five until 6 s, newest again.
+    struct Moment
+    {
+        double at;
+        int frame;
+    };
+    for (const Moment moment : {Moment{1.0, 5}, Moment{2.5, 1}, Moment{3.5, 2}, Moment{4.5, 3}, Moment{5.5, 4},
+                                Moment{7.0, 5}})
+    {
+        PlayTo(local, moment.at);
+        EXPECT_EQ(ShownFrame(Frame(local)), moment.frame) << "at " << moment.at;
+    }
 }
