@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "app/StartUpTimeline.h"
 #include "engine/GLTexture.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/DataManager.h"
@@ -91,11 +93,19 @@ double MonotonicMs()
 // benchmark: it is given the directory and the moment its parent started it.
 constexpr const char* FirstFrameChildFlag = "--first-intro-frame-child";
 
+// Milliseconds on the parent's clock (CLOCK_MONOTONIC, which steady_clock
+// reads here too).
+double ToMonotonicMs(startup_timeline::Clock::time_point moment)
+{
+    return std::chrono::duration<double, std::milli>(moment.time_since_epoch()).count();
+}
+
 // One start in a fresh process, as the program starts: the start-up, the
 // intro sprite and the first pass of the main loop, which presents the first
 // intro frame. Prints the milliseconds from the parent's start of this
 // process to its construction of the Simulator, of the start-up, the intro
-// sprite and the first pass, and in all.
+// sprite and the first pass, and in all; then the number of the start-up's
+// marked steps and each step's name with its moment from the parent's start.
 int RunFirstFrameChild(const std::string& directory, double startedMs)
 {
     LogCallback = &LogLine;
@@ -120,17 +130,28 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     const double spriteMs = passStart - spriteStart;
     simulator.RunPass();
     const double firstPassMs = msSince(passStart);
-    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, spriteMs, firstPassMs, msSince(startedMs));
+    const double endMs = msSince(startedMs);
+    startup_timeline::Mark("first_frame_presented");
+    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, spriteMs, firstPassMs, endMs);
+    const auto steps = startup_timeline::Steps();
+    std::printf("%zu\n", steps.size());
+    for (const auto& [step, moment] : steps)
+        std::printf("%s %f\n", step.c_str(), ToMonotonicMs(moment) - startedMs);
     std::fflush(stdout);
     simulator.BindGui();
     simulator.LoadGuiPictures();
     return 0;
 }
 
+// The start-up's steps: name to the sum of their moments over the starts,
+// and how many starts marked them.
+using Timeline = std::map<std::string, std::pair<double, int>>;
+
 // Runs a program with the given arguments and the moment it is started at
 // as the last argument; the figures it prints, or an empty list when it
-// failed.
-std::vector<double> RunChild(const std::string& program, const std::string& arguments, size_t figureCount)
+// failed. With a timeline, the steps printed after the figures are added.
+std::vector<double> RunChild(const std::string& program, const std::string& arguments, size_t figureCount,
+                             Timeline* timeline = nullptr)
 {
     const double started = MonotonicMs();
     const std::string command = "'" + program + "' " + arguments + " " + std::to_string(started);
@@ -141,6 +162,18 @@ std::vector<double> RunChild(const std::string& program, const std::string& argu
     size_t read = 0;
     while (read < figureCount && std::fscanf(child, "%lf", &figures[read]) == 1)
         ++read;
+    size_t steps = 0;
+    if (timeline != nullptr && read == figureCount && std::fscanf(child, "%zu", &steps) == 1)
+    {
+        char name[64];
+        double moment = 0.0;
+        for (size_t i = 0; i < steps && std::fscanf(child, "%63s %lf", name, &moment) == 2; ++i)
+        {
+            auto& [sum, count] = (*timeline)[name];
+            sum += moment;
+            ++count;
+        }
+    }
     const int status = pclose(child);
     if (read != figureCount || status != 0)
         return {};
@@ -182,10 +215,11 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     double firstPassMs = 0.0;
     std::vector<double> starts;
     std::vector<double> windows;
+    Timeline timeline;
     for (auto _ : state)
     {
         const std::vector<double> figures =
-            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 5);
+            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 5, &timeline);
         if (figures.empty())
         {
             state.SkipWithError("the measured start failed");
@@ -214,6 +248,16 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     state.counters["start_median_ms"] = Median(starts);
     state.counters["window_median_ms"] = Median(windows);
     state.counters["ratio"] = Median(windows) > 0.0 ? Median(starts) / Median(windows) : 0.0;
+    // The timeline: each step's mean moment from the start of the process,
+    // printed in time order (the counters sort by name).
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& [step, total] : timeline)
+        order.emplace_back(total.first / total.second, step);
+    std::sort(order.begin(), order.end());
+    std::string text = "start-up timeline (mean ms from the process's start):";
+    for (const auto& [moment, step] : order)
+        text += " " + step + "=" + std::to_string(static_cast<int>(moment + 0.5));
+    state.SetLabel(text);
 }
 BENCHMARK(BM_StartToFirstIntroFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 

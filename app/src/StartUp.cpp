@@ -17,6 +17,7 @@
 #include "app/ProfileFile.h"
 #include "app/ProgramTables.h"
 #include "app/ProgramVersion.h"
+#include "app/StartUpTimeline.h"
 #include "engine/Shaders.h"
 #include "feeds/HMACArchive.h"
 #include "feeds/RadarData.h"
@@ -45,9 +46,11 @@ void Simulator::Init()
 {
     // The archive's check reads all of it, and the intro's sheets are the
     // largest pictures: both take about as long as making the window.
+    startup_timeline::Mark("init_begun");
     std::future<ArchivePrefetch> archive = BeginArchivePrefetch(m_exeDirectory + "/");
 
     m_sound.Init();
+    startup_timeline::Mark("sound_begun");
     PublishAuth(&m_auth);
     Song::Engine = &m_sound;
     presentation_link::SetSegmentAudio(&m_sound);
@@ -56,6 +59,7 @@ void Simulator::Init()
     const std::string title = "Zephra Simulator Public Beta v" + GetVersionString();
     m_renderer.Init(title, m_renderWidth, m_renderHeight, Quorin::DefaultVertexShaderSource,
                     Quorin::DefaultFragmentShaderSource, IntroClearColor);
+    startup_timeline::Mark("window_made");
     LogLine("Executing binary path is %s", m_exeDirectory.c_str());
 
     std::string versionPart;
@@ -78,6 +82,7 @@ void Simulator::Init()
 
     LogLine("Init datamanager...");
     ArchivePrefetch opened = archive.get();
+    startup_timeline::Mark("archive_taken");
     if (!opened.archiveError.empty())
     {
         m_archiveError = opened.archiveError;
@@ -136,6 +141,7 @@ void Simulator::Init()
 
     // A missing or damaged cache only means that the frames are fetched again.
     RadarData::LoadCache(JoinPath(m_radarCacheDirectory, "radar.cache"));
+    startup_timeline::Mark("settings_read");
 
     m_config.Hash(m_savedLocaleHash.data());
     m_config.CollectIncomplete(m_incomplete);
@@ -158,6 +164,7 @@ void Simulator::Init()
     }
     glfwShowWindow(WindowHandle());
     glfwFocusWindow(WindowHandle());
+    startup_timeline::Mark("window_shown");
 
     if (!profileRead.success)
         m_profile.CreateDefaultSeasons();
@@ -166,6 +173,7 @@ void Simulator::Init()
     // Read and sorted on a worker thread while the window was made; moving
     // the vectors keeps the indices' pointers valid.
     ReferenceTables tables = opened.tables.get();
+    startup_timeline::Mark("databases_taken");
     LogDatabaseEntry(tables.cityBytes);
     LogLine("m_cities...");
     m_cities = std::move(tables.cities);
@@ -194,6 +202,7 @@ void Simulator::Init()
 
     LogLine("Starting download thread...");
     StartDownloadThread();
+    startup_timeline::Mark("init_done");
 }
 
 void Simulator::BindGui()
@@ -254,6 +263,7 @@ void Simulator::LoadIntroSprite()
     const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4);
     m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
+    startup_timeline::Mark("intro_sprite_ready");
 }
 
 void Simulator::BeginIntroSheets()

@@ -1,6 +1,7 @@
 #include "StartUpPrefetch.h"
 
 #include "app/Finders.h"
+#include "app/StartUpTimeline.h"
 #include "foundation/DataManager.h"
 #include "foundation/Exceptions.h"
 
@@ -9,6 +10,7 @@ std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
     return std::async(std::launch::async, [directory] {
         ArchivePrefetch prefetch;
         prefetch.archiveError = DataManager::Open(directory);
+        startup_timeline::Mark("archive_checked");
         if (prefetch.archiveError.empty())
         {
             prefetch.introSheets = BeginIntroSheetDecoding();
@@ -21,10 +23,11 @@ std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
 IntroSheetDecoding BeginIntroSheetDecoding()
 {
     static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
+    static const char* const DecodedSteps[] = {"intro_sheet0_decoded", "intro_sheet1_decoded"};
     IntroSheetDecoding sheets;
     for (size_t i = 0; i < sheets.size(); ++i)
     {
-        sheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i])] {
+        sheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i]), step = DecodedSteps[i]] {
             const SharedBytes bytes = DataManager::GetData(name);
             Quorin::DecodedPicture picture;
             const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
@@ -34,6 +37,7 @@ IntroSheetDecoding BeginIntroSheetDecoding()
                                       "': " + decoded.errorText);
             }
             Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
+            startup_timeline::Mark(step);
             return picture;
         });
     }
@@ -55,5 +59,6 @@ ReferenceTables ReadReferenceTables()
     }
     BuildStationIndices(tables.stations, tables.stationsById, tables.stationsByLatitude, tables.stationsByLongitude);
     BuildCityIndices(tables.cities, tables.citiesByName, tables.citiesByZip);
+    startup_timeline::Mark("databases_read");
     return tables;
 }

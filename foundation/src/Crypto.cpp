@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -126,16 +127,27 @@ bool VerifyFromStream(std::istream& input, const uint32_t& seed)
 // thread never waits for the reader: a block that is not read yet when its
 // turn comes (the reader may not even be scheduled on a busy machine) it
 // reads itself, so at worst the check reads and hashes in turn as a single
-// thread would. A file of one block starts no thread.
+// thread would. Nor does it wake the reader, except at the end: a reader
+// with no free slot looks again after a short sleep. Waking it cost this
+// thread a system call every few blocks, which on a virtual machine (where
+// waking another processor is slow) came to a tenth of the hash's time. A
+// file of one block starts no thread.
 class OverlappedFileHash
 {
 public:
     // Small blocks: fresh memory costs time at its first touch (measured on
     // an idle machine: 64 KiB blocks 1.10 times the hash alone, 256 KiB 1.15,
-    // 1 MiB 1.8), and the reader is woken only once half of the slots are
-    // free again.
+    // 1 MiB 1.8). A small ring too: this thread reads the blocks from the
+    // reader's processor cache, and a ring of 16 or 32 blocks, which leaves
+    // it, made the check 1.4 and 2.0 times the hash alone.
     static constexpr size_t BlockSize = 64 * 1024;
     static constexpr size_t SlotCount = 8; // blocks read ahead at most
+    // How long a reader with no free slot sleeps before it looks again: about
+    // the time this thread takes to hash half of the ring. Measured on a
+    // busy machine, 100 us came to 1.13 times the hash alone, 200 us to
+    // 1.07-1.09 and 500 us to 1.15, against 1.17-1.21 when this thread woke
+    // the reader.
+    static constexpr std::chrono::microseconds ReaderNap{200};
 
     OverlappedFileHash(int descriptor, uint64_t offset, HMACSHA256& hmac)
         : m_descriptor(descriptor), m_offset(offset), m_hmac(hmac)
@@ -170,7 +182,7 @@ public:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_hashed = k + 1;
                 m_stop = last;
-                wake = m_readerWaiting && (last || m_hashed + SlotCount >= m_readerNext + SlotCount / 2);
+                wake = m_readerWaiting && last;
             }
             if (wake)
                 m_changed.notify_one();
@@ -218,11 +230,10 @@ private:
                 std::unique_lock<std::mutex> lock(m_mutex);
                 // Blocks the hashing thread has passed are not read again.
                 next = std::max(next, m_hashed);
-                if (!m_stop && next >= m_hashed + SlotCount)
+                while (!m_stop && next >= m_hashed + SlotCount)
                 {
-                    m_readerNext = next;
                     m_readerWaiting = true;
-                    m_changed.wait(lock, [&] { return m_stop || next < m_hashed + SlotCount; });
+                    m_changed.wait_for(lock, ReaderNap);
                     m_readerWaiting = false;
                     next = std::max(next, m_hashed);
                 }
@@ -277,9 +288,8 @@ private:
     std::array<Block, SlotCount> m_slots;
     uint64_t m_hashed = 0;
     bool m_stop = false;
-    // The reader waits for a free slot to read block m_readerNext into.
+    // The reader waits for a free slot, or for the end.
     bool m_readerWaiting = false;
-    uint64_t m_readerNext = 0;
 };
 
 } // namespace

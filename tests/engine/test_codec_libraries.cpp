@@ -1,9 +1,11 @@
 // FFmpeg and FluidSynth are loaded when the first ASF or MIDI file is
 // opened, not mapped with the program; without them those files fail as
-// unsupported ones do. This program links the engine alone, so nothing else
-// maps the libraries for it.
+// unsupported ones do. SDL is loaded when the audio device is opened; without
+// it the sound runs silent. This program links the engine alone, so nothing
+// else maps the libraries for it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/SoundEngine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/CodecLibraries.h"
+#include "foundation/Log.h"
 
 namespace
 {
@@ -28,6 +31,58 @@ bool Mapped(const std::string& soname)
             return true;
     }
     return false;
+}
+
+// First in this file: nothing before it has opened a device.
+TEST(SoundDeviceLibrary, IsMappedOnlyWhenTheDeviceIsOpened)
+{
+    const std::string soname = Quorin::Audio::SoundDeviceLibrarySoname();
+    {
+        SoundEngine engine(Quorin::Audio::OutputMode::Manual);
+        engine.Init();
+        EXPECT_FALSE(Mapped(soname)) << soname << " is mapped before the device is opened";
+    }
+    // SDL's own silent driver: a device that opens on any machine.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        SoundEngine engine(Quorin::Audio::OutputMode::Auto);
+        engine.Init();
+        EXPECT_EQ(engine.GetSystem()->GetOutputMode(), Quorin::Audio::OutputMode::Device);
+        EXPECT_TRUE(Mapped(soname));
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without SDL the program runs silent, with the same note as when no device
+// opens; a device asked for by itself fails as a device that does not open.
+TEST(SoundDeviceLibrary, AMissingLibraryRunsSilent)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string soname = Quorin::Audio::SoundDeviceLibrarySoname();
+    Quorin::Audio::ReplaceCodecLibraryForTesting(soname, "libzephra-not-installed.so.0");
+    soundtest::LoggedLines().clear();
+    LogCallback = &soundtest::CaptureLog;
+    {
+        SoundEngine engine(Quorin::Audio::OutputMode::Auto);
+        ASSERT_NO_THROW(engine.Init());
+        EXPECT_EQ(engine.GetSystem()->GetOutputMode(), Quorin::Audio::OutputMode::Null);
+        EXPECT_NO_THROW(engine.Update());
+    }
+    int notes = 0;
+    for (const std::string& line : soundtest::LoggedLines())
+    {
+        if (line.rfind("Sound output: no audio device could be opened (cannot load libzephra-not-installed.so.0", 0) ==
+            0)
+            ++notes;
+    }
+    EXPECT_EQ(notes, 1);
+    LogCallback = nullptr;
+
+    Quorin::Audio::System system;
+    EXPECT_EQ(system.Init(8, Quorin::Audio::OutputMode::Device), Quorin::Audio::ErrOutput);
+
+    Quorin::Audio::ReplaceCodecLibraryForTesting(soname, "");
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 class CodecLibrariesTest : public ::testing::Test

@@ -20,6 +20,7 @@ enum LibraryIndex
     Util,
     Resample,
     Synth,
+    Device,
     LibraryCount
 };
 
@@ -27,7 +28,7 @@ enum LibraryIndex
 // libraries at configure time), so that no other version is picked up.
 const char* const Sonames[LibraryCount] = {
     ZEPHRA_SONAME_AVFORMAT, ZEPHRA_SONAME_AVCODEC, ZEPHRA_SONAME_AVUTIL,
-    ZEPHRA_SONAME_SWRESAMPLE, ZEPHRA_SONAME_FLUIDSYNTH,
+    ZEPHRA_SONAME_SWRESAMPLE, ZEPHRA_SONAME_FLUIDSYNTH, ZEPHRA_SONAME_SDL2,
 };
 
 std::mutex g_mutex;
@@ -38,10 +39,14 @@ const FFmpegFunctions* g_ffmpeg = nullptr;
 bool g_ffmpegTried = false;
 const FluidSynthFunctions* g_fluidSynth = nullptr;
 bool g_fluidSynthTried = false;
+const SDLFunctions* g_sdl = nullptr;
+bool g_sdlTried = false;
+std::string g_sdlError; // why g_sdl is null
 
-// Opens the libraries of the given indices; false (and the reason logged)
-// when one of them cannot be loaded.
-bool OpenLibraries(std::initializer_list<LibraryIndex> indices, void* (&handles)[LibraryCount])
+// Opens the libraries of the given indices; false (and the reason logged, or
+// kept in reason when one is given) when one of them cannot be loaded.
+bool OpenLibraries(std::initializer_list<LibraryIndex> indices, void* (&handles)[LibraryCount],
+                   std::string* reason = nullptr)
 {
     for (LibraryIndex index : indices)
     {
@@ -51,9 +56,12 @@ bool OpenLibraries(std::initializer_list<LibraryIndex> indices, void* (&handles)
         handles[index] = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handles[index] == nullptr)
         {
-            const char* reason = dlerror();
-            EngineLog("Sound: cannot load %s (%s); files that need it cannot be played.", name.c_str(),
-                      reason != nullptr ? reason : "unknown reason");
+            const char* why = dlerror();
+            if (reason != nullptr)
+                *reason = "cannot load " + name + ": " + (why != nullptr ? why : "unknown reason");
+            else
+                EngineLog("Sound: cannot load %s (%s); files that need it cannot be played.", name.c_str(),
+                          why != nullptr ? why : "unknown reason");
             return false;
         }
     }
@@ -61,10 +69,12 @@ bool OpenLibraries(std::initializer_list<LibraryIndex> indices, void* (&handles)
 }
 
 template <typename Table>
-bool Resolve(void* handle, const char* name, Table& slot)
+bool Resolve(void* handle, const char* name, Table& slot, std::string* reason = nullptr)
 {
     slot = reinterpret_cast<Table>(dlsym(handle, name));
-    if (slot == nullptr)
+    if (slot == nullptr && reason != nullptr)
+        *reason = std::string("the loaded library has no function ") + name;
+    else if (slot == nullptr)
         EngineLog("Sound: the loaded library has no function %s; files that need it cannot be played.", name);
     return slot != nullptr;
 }
@@ -92,6 +102,24 @@ const FluidSynthFunctions* LoadFluidSynth()
     ZEPHRA_FLUIDSYNTH_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
     return table.release();
 }
+
+// Without SDL there is no audio device: the reason goes to the caller, which
+// runs silent as it does when no device opens.
+#define ZEPHRA_RESOLVE_DEVICE_FUNCTION(library, name) \
+    if (!Resolve(handles[library], #name, table->name, &g_sdlError)) \
+        return nullptr;
+
+const SDLFunctions* LoadSDL()
+{
+    void* handles[LibraryCount] = {};
+    if (!OpenLibraries({Device}, handles, &g_sdlError))
+        return nullptr;
+    auto table = std::make_unique<SDLFunctions>();
+    ZEPHRA_SDL_FUNCTIONS(ZEPHRA_RESOLVE_DEVICE_FUNCTION)
+    return table.release();
+}
+
+#undef ZEPHRA_RESOLVE_DEVICE_FUNCTION
 
 #undef ZEPHRA_RESOLVE_CODEC_FUNCTION
 
@@ -121,9 +149,25 @@ const FluidSynthFunctions* FluidSynth()
     return LoadOnce(g_fluidSynthTried, g_fluidSynth, &LoadFluidSynth);
 }
 
+const SDLFunctions* SDL(std::string& error)
+{
+    const SDLFunctions* table = LoadOnce(g_sdlTried, g_sdl, &LoadSDL);
+    if (table == nullptr)
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        error = g_sdlError;
+    }
+    return table;
+}
+
 std::vector<std::string> CodecLibrarySonames()
 {
-    return std::vector<std::string>(std::begin(Sonames), std::end(Sonames));
+    return std::vector<std::string>(std::begin(Sonames), std::begin(Sonames) + Device);
+}
+
+std::string SoundDeviceLibrarySoname()
+{
+    return Sonames[Device];
 }
 
 void ReplaceCodecLibraryForTesting(const std::string& soname, const std::string& replacement)
@@ -138,6 +182,9 @@ void ReplaceCodecLibraryForTesting(const std::string& soname, const std::string&
     g_ffmpeg = nullptr;
     g_fluidSynthTried = false;
     g_fluidSynth = nullptr;
+    g_sdlTried = false;
+    g_sdl = nullptr;
+    g_sdlError.clear();
 }
 
 } // namespace Quorin::Audio

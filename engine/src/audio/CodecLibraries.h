@@ -1,9 +1,12 @@
 // Sound-layer internal: the functions of FFmpeg and FluidSynth that the ASF
-// and MIDI decoders call, resolved from the libraries loaded on first use
-// (engine/audio/CodecLibraries.h). The decoders call these tables only; a
+// and MIDI decoders call, and those of SDL that the device output calls,
+// resolved from the libraries loaded on first use
+// (engine/audio/CodecLibraries.h). The sound layer calls these tables only; a
 // direct call would make the program map the libraries before main again,
 // and fails to link.
 #pragma once
+
+#include <SDL2/SDL.h>
 
 extern "C" {
 #include <fluidsynth.h>
@@ -71,6 +74,15 @@ namespace Quorin::Audio
     X(Synth, fluid_player_stop)              \
     X(Synth, fluid_player_seek)
 
+#define ZEPHRA_SDL_FUNCTIONS(X)              \
+    X(Device, SDL_SetHint)                   \
+    X(Device, SDL_InitSubSystem)             \
+    X(Device, SDL_QuitSubSystem)             \
+    X(Device, SDL_GetError)                  \
+    X(Device, SDL_OpenAudioDevice)           \
+    X(Device, SDL_PauseAudioDevice)          \
+    X(Device, SDL_CloseAudioDevice)
+
 #define ZEPHRA_CODEC_FUNCTION_MEMBER(library, name) decltype(&::name) name = nullptr;
 
 struct FFmpegFunctions
@@ -83,6 +95,11 @@ struct FluidSynthFunctions
     ZEPHRA_FLUIDSYNTH_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
 };
 
+struct SDLFunctions
+{
+    ZEPHRA_SDL_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
+};
+
 #undef ZEPHRA_CODEC_FUNCTION_MEMBER
 
 // The tables, loading the libraries on the first call; null when a library
@@ -90,5 +107,8 @@ struct FluidSynthFunctions
 // Safe from any thread; a table once returned stays valid for the process.
 const FFmpegFunctions* FFmpeg();
 const FluidSynthFunctions* FluidSynth();
+// SDL's table for the audio device; null with the reason in error when the
+// library or one of its functions is missing.
+const SDLFunctions* SDL(std::string& error);
 
 } // namespace Quorin::Audio

@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <SDL2/SDL.h>
-
+#include "CodecLibraries.h"
 #include "engine/audio/AudioSystem.h"
 
 namespace Quorin::Audio
@@ -25,19 +24,23 @@ public:
     ~DeviceOutput() override
     {
         if (m_device != 0)
-            SDL_CloseAudioDevice(m_device);
+            m_sdl->SDL_CloseAudioDevice(m_device);
         if (m_subsystemStarted)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            m_sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool Open(int& sampleRate, std::string& error)
     {
+        // Loaded here, not with the program: it maps dozens of libraries.
+        m_sdl = SDL(error);
+        if (m_sdl == nullptr)
+            return false;
         // SDL is here only for the audio device: it must not take over the
         // process's interrupt and termination signals.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        m_sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (m_sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         {
-            error = SDL_GetError();
+            error = m_sdl->SDL_GetError();
             return false;
         }
         m_subsystemStarted = true;
@@ -50,14 +53,14 @@ public:
         wanted.callback = &DeviceOutput::Callback;
         wanted.userdata = this;
         SDL_AudioSpec granted{};
-        m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        m_device = m_sdl->SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (m_device == 0)
         {
-            error = SDL_GetError();
+            error = m_sdl->SDL_GetError();
             return false;
         }
         sampleRate = granted.freq;
-        SDL_PauseAudioDevice(m_device, 0);
+        m_sdl->SDL_PauseAudioDevice(m_device, 0);
         return true;
     }
 
@@ -70,6 +73,7 @@ private:
     }
 
     System& m_system;
+    const SDLFunctions* m_sdl = nullptr; // null until Open loads it
     SDL_AudioDeviceID m_device = 0;
     bool m_subsystemStarted = false;
 };

@@ -3,6 +3,9 @@
 // most of the libraries a process would otherwise map before main, so the
 // program loads them by their exact sonames on first use. A library that
 // cannot be loaded makes those files fail as an unsupported format does.
+// SDL, which brings many more for the audio device alone, is loaded the same
+// way when the device is opened; without it the sound runs silent, as it
+// does without a device.
 #pragma once
 
 #include <string>
@@ -14,8 +17,11 @@ namespace Quorin::Audio
 // The sonames loaded on first use, the four of FFmpeg then FluidSynth's.
 std::vector<std::string> CodecLibrarySonames();
 
+// The soname of SDL, loaded when the audio device is opened.
+std::string SoundDeviceLibrarySoname();
+
 // Tests: from the next use on, loads replacement (a file name or path) in
-// place of the library with this soname; an empty replacement restores the
+// place of the library with this soname (one of the above or SDL's); an empty replacement restores the
 // soname. Forgets what was resolved, so the next use resolves again.
 void ReplaceCodecLibraryForTesting(const std::string& soname, const std::string& replacement);
 
