@@ -9,12 +9,17 @@
 // so the main thread's time alone understates a frame several times over.
 //
 // - BM_BroadcastPaced: the main loop's passes paced as the program paces
-//   them. Goal: the display's rate (60 frames a second when unknown) within
-//   30 % of one core; reports the frame rate, the CPU per frame, the share
-//   of a core and its ratio to the goal (at most 1).
-// - BM_BroadcastFrameCost: passes back to back, unpaced: the CPU one
-//   composed frame costs, and what 60 of them a second would take against
-//   the goal.
+//   them, passes that find nothing new to show included (they draw and
+//   present nothing). Goal: the display's rate (60 passes a second when
+//   unknown) within 30 % of one core; reports the pass rate, the rate of
+//   frames composed and presented, the CPU per composed frame, the share of
+//   a core and its ratio to the goal (at most 1).
+// - BM_BroadcastFrameCost: passes back to back, unpaced, with the timer
+//   moved on by one display period (1/60 s) at every pass, so that ticks
+//   fall between passes as they do when paced: the CPU one composed frame
+//   costs (a pass that draws nothing is no frame; its CPU counts towards
+//   the next frame), and what 60 composed frames a second would take
+//   against the goal.
 // - BM_BroadcastResidentSize: the resident size while the broadcast plays,
 //   and over an hour of playback at a faster tick (eight ticks a pass),
 //   which must not grow. Goal: at most 150 MB.
@@ -184,6 +189,7 @@ void BM_BroadcastPaced(benchmark::State& state)
     }
     constexpr double Seconds = 10.0;
     double frames = 0.0;
+    double passes = 0.0;
     double cpu = 0.0;
     double wall = 0.0;
     for (auto _ : state)
@@ -195,12 +201,14 @@ void BM_BroadcastPaced(benchmark::State& state)
         {
             simulator.RunPass();
             simulator.PaceFrame();
+            passes += 1.0;
         }
         frames += simulator.m_renderer.m_window.m_frameCount - swapsStart;
         cpu += ProcessCpuSeconds() - cpuStart;
         wall += WallSeconds() - wallStart;
     }
     const double share = cpu / wall;
+    state.counters["passes_per_second"] = passes / wall;
     state.counters["frames_per_second"] = frames / wall;
     state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / frames;
     state.counters["core_share"] = share;
@@ -214,22 +222,40 @@ void BM_BroadcastFrameCost(benchmark::State& state)
     if (playing == nullptr)
         return;
     Simulator& simulator = *playing;
+    constexpr uint64_t Frequency = 1000000000ull;
+    constexpr uint64_t DisplayPeriod = Frequency / 60;
+    uint64_t now = 0;
+    simulator.SetTimer([&now] { return now; }, Frequency);
     for (int i = 0; i < 30; ++i)
+    {
+        now += DisplayPeriod;
         simulator.RunPass();
+    }
     double cpu = 0.0;
     double wall = 0.0;
+    double passes = 0.0;
     for (auto _ : state)
     {
         const double cpuStart = ProcessCpuSeconds();
         const double wallStart = WallSeconds();
-        simulator.RunPass();
+        // One iteration: the passes up to and with the next composed frame.
+        const int swapsStart = simulator.m_renderer.m_window.m_frameCount;
+        while (simulator.m_renderer.m_window.m_frameCount == swapsStart && simulator.m_state != AppState::Quit)
+        {
+            now += DisplayPeriod;
+            simulator.RunPass();
+            passes += 1.0;
+        }
         cpu += ProcessCpuSeconds() - cpuStart;
         wall += WallSeconds() - wallStart;
     }
+    // The window library's timer again, for what runs next.
+    simulator.SetTimer(nullptr, 0);
     const double n = static_cast<double>(state.iterations());
     const double cpuPerFrame = cpu / n;
     state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1000.0;
     state.counters["wall_ms_per_frame"] = wall * 1000.0 / n;
+    state.counters["passes_per_frame"] = passes / n;
     // 60 such frames a second against 30 % of a core.
     state.counters["ratio_to_goal_at_60"] = cpuPerFrame * 60.0 / CoreShareGoal;
 }

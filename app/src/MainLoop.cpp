@@ -74,7 +74,7 @@ bool Simulator::RunPass()
     if (m_state == AppState::Quit)
         return false;
     CheckThreadException();
-    AdvanceTime();
+    const int ticks = AdvanceTime();
 
     BeginGuiFrame();
     KeepIntroClick();
@@ -110,7 +110,17 @@ bool Simulator::RunPass()
             return true;
         }
     }
-    Render(m_clock.RemainderSeconds());
+    const double t = m_clock.RemainderSeconds();
+    if (ShowsFrameAlready(ticks, t))
+    {
+        // The window keeps its picture; the GUI frame begun is closed unused.
+        if (m_guiBound)
+            ImGui::EndFrame();
+    }
+    else
+    {
+        Render(t);
+    }
     glfwPollEvents();
     return true;
 }

@@ -49,6 +49,14 @@ void FramebufferSizeCallback(GLFWwindow* window, int width, int height)
     simulator->m_renderer.m_height = height;
     simulator->m_renderer.m_window.m_width = width;
     simulator->m_renderer.m_window.m_height = height;
+    simulator->RequestRedraw();
+}
+
+void RefreshCallback(GLFWwindow* window)
+{
+    // Uncovered, restored or otherwise damaged: the kept picture is gone.
+    if (Simulator* simulator = SimulatorOf(window))
+        simulator->RequestRedraw();
 }
 
 void MonitorCallback(GLFWmonitor* /*monitor*/, int /*event*/)
@@ -117,11 +125,13 @@ void Simulator::InstallWindowCallbacks()
     glfwSetKeyCallback(window, KeyCallback);
     glfwSetDropCallback(window, DropCallback);
     glfwSetFramebufferSizeCallback(window, FramebufferSizeCallback);
+    glfwSetWindowRefreshCallback(window, RefreshCallback);
     glfwSetMonitorCallback(MonitorCallback);
 }
 
 void Simulator::OnKey(int key, int scancode, int action, int modifiers)
 {
+    RequestRedraw();
     if (m_guiBound)
         ImGui_ImplGlfw_KeyCallback(WindowHandle(), key, scancode, action, modifiers);
     if (action != GLFW_PRESS)

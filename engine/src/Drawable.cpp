@@ -1,7 +1,10 @@
 #include "engine/Drawable.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#include "engine/FrameChange.h"
 
 namespace Quorin
 {
@@ -202,12 +205,35 @@ void Sprite::Update(const double& dt)
         Step(m_anim, dt);
 }
 
+double Sprite::NextFrameChange(double t) const
+{
+    constexpr double Never = std::numeric_limits<double>::infinity();
+    // The same early outs as Step: such a sprite never leaves its frame.
+    const uint32_t perSheet = m_columns * m_rows;
+    if (m_frameCount <= 1 || perSheet == 0 || perSheet > 255)
+        return Never;
+    const unsigned last = m_frameCount - 1u;
+    if (m_playOnce && m_anim.frame == last)
+        return Never;
+    const double rate = m_anim.frame < m_frameRates.size() ? m_frameRates[m_anim.frame] : 1.0;
+    const double framesPerSecond = rate * static_cast<double>(m_speed);
+    if (!(framesPerSecond > 0.0))
+        return Never;
+    // Step counts whole frames of rate * t * speed + accumulator.
+    const double accumulator = static_cast<double>(m_anim.accumulator);
+    const double passed = std::floor(framesPerSecond * std::max(t, 0.0) + accumulator);
+    if (m_playOnce && static_cast<double>(m_anim.frame) + passed >= static_cast<double>(last))
+        return Never;
+    return (passed + 1.0 - accumulator) / framesPerSecond;
+}
+
 void Sprite::Draw(SpriteBatch& batch, const double& dt, const glm::vec2& offset)
 {
     SpriteAnimState shown = m_anim;
     Step(shown, dt);
     if (shown.sheet >= m_sheets.size())
         return;
+    FrameChange::StillUntil(NextFrameChange(dt));
     batch.DrawTextureRegion(glm::vec4(shown.sourceX, shown.sourceY, shown.frameWidth, shown.frameHeight),
                             m_sheets[shown.sheet], m_color, m_position + m_drawOffset + offset, 0.0f,
                             m_drawScale);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "foundation/DataManager.h"
@@ -161,6 +162,10 @@ void Clock::Draw(Quorin::RenderManager& renderer, const double& t)
     // The animation as it stands at the moment drawn, between two ticks.
     Animation shown = m_animation;
     shown.Step(t, LocaleNow());
+    // A fade or a reveal under way moves with the moment drawn.
+    if (shown.timeFade <= FadeTime || shown.timeReveal <= RevealTime || shown.dateFade <= FadeTime ||
+        shown.dateReveal <= RevealTime)
+        Quorin::FrameChange::StillUntil(t);
 
     Quorin::SpriteBatch& batch = *renderer.m_currentBatch;
     auto draw = [&](const std::string& text, const glm::vec2& at, const RGBAColor& color) {

@@ -1,6 +1,7 @@
 // The crawl scroller: chunking, the ring of chunk textures, moving and drawing.
 #include "presentation/CrawlScroller.h"
 
+#include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "engine/SpriteFont.h"
@@ -112,6 +113,8 @@ void CrawlScroller::RenderChunk(Quorin::RenderManager& renderer, Quorin::GLTextu
 void CrawlScroller::Draw(Quorin::SpriteBatch& batch, double t)
 {
     const glm::vec2 at = m_position + m_velocity * static_cast<float>(t);
+    if (m_velocity != glm::vec2(0.0f, 0.0f))
+        Quorin::FrameChange::StillUntil(t);
     for (uint32_t i = 0; i < RingSize && m_firstChunk + i < m_chunks.size(); ++i)
     {
         const Quorin::GLTexture* texture = m_ring[(i + m_ringIndex) % RingSize].get();

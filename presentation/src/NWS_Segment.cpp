@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "foundation/DataManager.h"
@@ -54,6 +55,11 @@ void NWS_Segment::PreRender(Quorin::RenderManager& renderer, const double& t)
     {
         m_textDone = false;
         m_renderPage = m_page + 1;
+    }
+    else if (m_page + 1 < m_pageCount)
+    {
+        // The next page shows from the moment it is due, between two ticks.
+        Quorin::FrameChange::StillUntil(CurrentPageDuration() - m_pageClock);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "feeds/NWSBulletinData.h"
@@ -192,7 +193,10 @@ void VerticalBulletinScroll::Draw(Quorin::RenderManager& renderer, const double&
         m_underlying->Draw(renderer, t);
     ScrollPosition shown = m_scroll;
     if (m_scrolling)
+    {
         Step(shown, t);
+        Quorin::FrameChange::StillUntil(t);
+    }
     Quorin::SpriteBatch& batch = *renderer.m_currentBatch;
     Background().Draw(batch, t, glm::vec2(0.0f, 0.0f));
     if (m_scrolling && !IsFinished())

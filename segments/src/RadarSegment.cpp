@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/GLTexture.h"
+#include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "feeds/RadarData.h"
@@ -229,6 +230,7 @@ void RadarSegment::Draw(Quorin::RenderManager& renderer, const double& t)
         m_drawState = m_animation;
         StepAnimation(m_drawState, t);
         frame = m_drawState.currentFrame;
+        Quorin::FrameChange::StillUntil(t);
     }
     // A frame without a texture would draw as the batch's white texture.
     if (frame != nullptr && frame->m_id != 0)

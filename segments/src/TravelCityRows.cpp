@@ -2,6 +2,7 @@
 // once into its own texture, drawn with its icon ahead of the last tick.
 #include "segments/TravelCitiesForecast.h"
 
+#include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "foundation/Exceptions.h"
@@ -66,6 +67,8 @@ void TravelCitiesForecast::TravelCity::Draw(Quorin::SpriteBatch& batch, const do
 {
     if (m_texture)
         batch.DrawTexture(m_texture, RGBAColor(255, 255, 255, 255), m_position + LookAhead(t), 0.0f, 1.0f);
+    if (m_velocity != nullptr && *m_velocity != glm::vec2(0.0f, 0.0f))
+        Quorin::FrameChange::StillUntil(t);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // keys, sizes and full screen; and the layout that a nowcast's page count
 // chooses when the simulation starts.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -525,4 +526,184 @@ TEST_F(WindowedSimulator, AWindowOfThePicturesSizeShowsWhatTheFrameTargetShows)
         simulator->m_state = AppState::Configuration;
     }
     simulator->m_throughFrameTarget = false;
+}
+
+namespace
+{
+
+constexpr uint64_t TickUnits = Nanoseconds / 32;
+
+// A still screen (the test segment's title area) with a strip of four
+// coloured frames, animated or not, over its middle.
+class KeptFrameSimulator : public WindowedSimulator
+{
+protected:
+    void SetUp() override
+    {
+        WindowedSimulator::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        simulator->FinishIntro();
+        std::vector<uint8_t> strip;
+        const RGBAColor colours[] = {{200, 30, 30, 255}, {30, 200, 30, 255}, {30, 30, 200, 255}, {200, 200, 30, 255}};
+        for (int y = 0; y < 16; ++y)
+            for (const RGBAColor& colour : colours)
+                for (int x = 0; x < 16; ++x)
+                    strip.insert(strip.end(), {colour.r, colour.g, colour.b, colour.a});
+        stripTexture = std::make_shared<Quorin::GLTexture>();
+        stripTexture->Init(64, 16, false, strip.data());
+        still = MakeScreen(false);
+        simulator->m_currentSegment = still;
+        simulator->m_state = AppState::SimulationRunning;
+        // The first frame of the running broadcast, then one at a tick.
+        simulator->RunPass();
+        PassAtTick();
+    }
+
+    void TearDown() override
+    {
+        if (simulator)
+        {
+            simulator->m_currentSegment.reset();
+            simulator->m_state = AppState::Configuration;
+        }
+        WindowedSimulator::TearDown();
+    }
+
+    std::shared_ptr<PresentationTest::TestSegment> MakeScreen(bool animated)
+    {
+        auto screen = std::make_shared<PresentationTest::TestSegment>();
+        screen->m_duration = 1000.0;
+        screen->Init(simulator->m_renderer, true);
+        auto sprite = std::make_unique<Quorin::Sprite>();
+        // 64 frames a second: two frames a tick, the second half way.
+        sprite->InitStrip(animated, stripTexture, 4, RGBAColor(255, 255, 255, 255), 64.0f, glm::vec2(0.0f),
+                          glm::vec2(300.0f, 230.0f));
+        sprite->m_drawScale = 4.0f;
+        screen->AddLayerLast(sprite.get(), "strip");
+        sprites.push_back(std::move(sprite));
+        return screen;
+    }
+
+    // The pass at which the next tick falls exactly: t is 0.
+    void PassAtTick()
+    {
+        const auto remainder = static_cast<uint64_t>(std::llround(simulator->m_clock.RemainderSeconds() * 1e9));
+        now += TickUnits - remainder;
+        simulator->RunPass();
+        ASSERT_EQ(simulator->m_clock.RemainderSeconds(), 0.0);
+    }
+
+    int Presented() const { return simulator->m_renderer.m_window.m_frameCount; }
+
+    // The passes (seconds after the tick) that presented a frame. A wall
+    // clock second may begin among them and draw once more: that run is
+    // tried again, up to three times.
+    std::vector<double> PresentingPasses(const std::vector<double>& moments)
+    {
+        std::vector<double> presenting;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            PassAtTick();
+            const int64_t second = simulator->m_shown.second;
+            presenting.clear();
+            double at = 0.0;
+            for (double moment : moments)
+            {
+                const int before = Presented();
+                PassAfter(moment - at);
+                at = moment;
+                if (Presented() != before)
+                    presenting.push_back(moment);
+            }
+            if (simulator->m_shown.second == second)
+                break;
+        }
+        return presenting;
+    }
+
+    std::shared_ptr<Quorin::GLTexture> stripTexture;
+    std::vector<std::unique_ptr<Quorin::Sprite>> sprites;
+    std::shared_ptr<PresentationTest::TestSegment> still;
+};
+
+bool SamePicture(const Frame& a, const Frame& b)
+{
+    return a.width == b.width && a.height == b.height && a.rgba == b.rgba;
+}
+
+} // namespace
+
+// Between two ticks a still screen is not drawn again: the passes draw and
+// present nothing, and the window keeps the picture, which is what drawing
+// it again shows (frame_kept_drawn.png, frame_kept_after_passes.png,
+// frame_kept_redrawn.png).
+TEST_F(KeptFrameSimulator, PassesWithoutATickKeepTheStillScreenShown)
+{
+    const Frame drawn = ReadWindow("frame_kept_drawn.png");
+    EXPECT_TRUE(PresentingPasses({0.004, 0.008, 0.012, 0.016, 0.020, 0.024, 0.028}).empty());
+    const Frame kept = ReadWindow("frame_kept_after_passes.png");
+    EXPECT_TRUE(SamePicture(drawn, kept));
+
+    simulator->RequestRedraw();
+    const int before = Presented();
+    PassAfter(0.001);
+    EXPECT_EQ(Presented(), before + 1);
+    const Frame redrawn = ReadWindow("frame_kept_redrawn.png");
+    EXPECT_TRUE(SamePicture(drawn, redrawn));
+    // The strip's first frame is on screen (red).
+    EXPECT_EQ(redrawn.At(310, 240), RGBAColor(200, 30, 30, 255));
+}
+
+// What makes the next pass draw although no tick ran.
+TEST_F(KeptFrameSimulator, WhatMakesAPassWithoutATickDraw)
+{
+    GLFWwindow* window = simulator->WindowHandle();
+    const GLFWwindowrefreshfun refresh = glfwSetWindowRefreshCallback(window, nullptr);
+    glfwSetWindowRefreshCallback(window, refresh);
+    ASSERT_NE(refresh, nullptr);
+    const GLFWframebuffersizefun resize = glfwSetFramebufferSizeCallback(window, nullptr);
+    glfwSetFramebufferSizeCallback(window, resize);
+    ASSERT_NE(resize, nullptr);
+    std::shared_ptr<Segment> other = MakeScreen(false);
+
+    const std::vector<std::pair<std::string, std::function<void()>>> causes{
+        {"a tick", [&] { now += TickUnits; }},
+        {"the window system asks for the picture (exposed)", [&] { refresh(window); }},
+        {"the window's framebuffer is resized", [&] { resize(window, 640, 480); }},
+        {"a key", [&] { simulator->OnKey(GLFW_KEY_A, 0, GLFW_PRESS, 0); }},
+        {"another screen", [&] { simulator->m_currentSegment = other; }},
+        {"the picture goes through the frame target", [&] { simulator->m_throughFrameTarget = true; }},
+        {"the configuration window", [&] { simulator->m_state = AppState::Configuration; }},
+    };
+    for (const auto& [name, cause] : causes)
+    {
+        SCOPED_TRACE(name);
+        PassAtTick();
+        PassAfter(0.004);
+        const int before = Presented();
+        cause();
+        PassAfter(0.004);
+        EXPECT_EQ(Presented(), before + 1);
+        // Back as it was: the broadcast's still screen, drawn straight.
+        simulator->m_currentSegment = still;
+        simulator->m_throughFrameTarget = false;
+        simulator->m_state = AppState::SimulationRunning;
+    }
+}
+
+// An animation between ticks is drawn at the moments its frame changes and
+// not between them: at 64 frames a second the second frame of a tick shows
+// from 1/64 s past it.
+TEST_F(KeptFrameSimulator, AnAnimationIsDrawnWhenItsFrameChanges)
+{
+    simulator->m_currentSegment = MakeScreen(true);
+    PassAtTick();
+    const Frame first = ReadWindow("frame_kept_animation_first.png");
+    EXPECT_EQ(PresentingPasses({0.005, 0.010, 0.020, 0.025, 0.030}), std::vector<double>{0.020});
+    const Frame second = ReadWindow("frame_kept_animation_second.png");
+    // Two frames a tick from the tick's own frame: one on at 1/64 s.
+    const RGBAColor shownFirst = first.At(310, 240);
+    const RGBAColor shownSecond = second.At(310, 240);
+    EXPECT_NE(shownFirst, shownSecond);
 }

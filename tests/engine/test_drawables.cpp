@@ -2,11 +2,14 @@
 // the animation stepping of sprites.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/Drawable.h"
+#include "engine/FrameChange.h"
 #include "support/FakeTexture.h"
 
 using namespace Quorin;
@@ -338,4 +341,86 @@ TEST(Sprite, CountsThatWouldDivideByZeroAreRejected)
     EXPECT_EQ(big.m_anim.frame, 254);
     EXPECT_FLOAT_EQ(big.m_anim.sourceX, 140.0f);
     EXPECT_FLOAT_EQ(big.m_anim.sourceY, 160.0f);
+}
+
+// The moment a sprite's drawn frame changes next, after the moment drawn:
+// before it every later moment draws the same frame, just after it another.
+TEST(Sprite, NextFrameChangeIsWhenDrawShowsAnotherFrame)
+{
+    std::vector<float> rates{2.0f, 1.0f, 1.0f};
+    struct Case
+    {
+        const char* name;
+        std::function<void(Sprite&)> make;
+        bool changes; // within the moments tried
+    };
+    const Case cases[] = {
+        {"weather icon speed, mid frame",
+         [](Sprite& s) {
+             s.InitStrip(true, Fake(1, 7 * 40, 32), 7, White, 7.7f, glm::vec2(0), glm::vec2(0));
+             for (int i = 0; i < 5; ++i)
+                 s.Update(Tick);
+         },
+         true},
+        {"two frames a tick",
+         [](Sprite& s) { s.InitStrip(true, Fake(1, 40, 10), 4, White, 64.0f, glm::vec2(0), glm::vec2(0)); }, true},
+        {"rate factor of the frame shown",
+         [&rates](Sprite& s) {
+             s.InitSheets(false, {Fake(1, 30, 10)}, 1, 3, 3, 16.0f, glm::vec2(0), glm::vec2(0), White, &rates);
+         },
+         true},
+        {"play once, one frame before the last",
+         [](Sprite& s) {
+             s.InitSheets(true, {Fake(1, 500, 320)}, 4, 5, 20, 30.0f, glm::vec2(0), glm::vec2(0), White, nullptr);
+             s.Update(18.5 / 30.0);
+         },
+         true},
+        {"play once, on the last frame",
+         [](Sprite& s) {
+             s.InitSheets(true, {Fake(1, 500, 320)}, 4, 5, 20, 30.0f, glm::vec2(0), glm::vec2(0), White, nullptr);
+             s.Update(2.0);
+         },
+         false},
+        {"not animated",
+         [](Sprite& s) { s.InitStrip(false, Fake(1, 70, 10), 7, White, 1.0f, glm::vec2(0), glm::vec2(0)); }, false},
+        {"speed 0",
+         [](Sprite& s) { s.InitStrip(true, Fake(1, 40, 10), 4, White, 0.0f, glm::vec2(0), glm::vec2(0)); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Sprite sprite;
+        c.make(sprite);
+        auto frameAt = [&sprite](double t) {
+            SpriteAnimState shown = sprite.m_anim;
+            sprite.Step(shown, t);
+            return shown.frame;
+        };
+        bool changed = false;
+        for (double t = 0.0; t < Tick; t += Tick / 8.0)
+        {
+            const double change = sprite.NextFrameChange(t);
+            if (!std::isfinite(change))
+            {
+                for (double later = t; later < 4.0 * Tick; later += Tick / 64.0)
+                    EXPECT_EQ(frameAt(later), frameAt(t)) << t << " " << later;
+                continue;
+            }
+            changed = true;
+            EXPECT_GT(change, t);
+            for (double later = t; later < change - 1e-6; later += (change - t) / 16.0)
+                EXPECT_EQ(frameAt(later), frameAt(t)) << t << " " << later;
+            EXPECT_NE(frameAt(change + 1e-6), frameAt(t)) << t;
+
+            // Drawing tells the main loop the same moment.
+            SpriteBatch batch;
+            batch.Begin();
+            FrameChange::Begin();
+            sprite.Draw(batch, t, glm::vec2(0));
+            EXPECT_DOUBLE_EQ(FrameChange::Until(), change);
+        }
+        EXPECT_EQ(changed, c.changes);
+    }
+    FrameChange::Begin();
+    EXPECT_TRUE(std::isinf(FrameChange::Until()));
 }

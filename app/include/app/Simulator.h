@@ -137,6 +137,28 @@ enum class AppState : int32_t
     Quit = 12,
 };
 
+// What the last presented frame showed: a pass whose frame would be the same
+// draws and presents nothing (see Simulator::ShowsFrameAlready).
+struct ShownFrame
+{
+    bool valid = false;
+    AppState state = AppState::Quit;
+    const Segment* segment = nullptr;
+    const void* crawl = nullptr;
+    bool crawlShowing = false;
+    const void* scroll = nullptr;
+    bool scrollRunning = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool straight = false;
+    // The wall clock's second: the screens' clock shows seconds.
+    int64_t second = 0;
+    // Past the tick: up to this moment nothing drawn in it moved.
+    double stillUntil = 0.0;
+    // The GUI drew over it.
+    bool gui = false;
+};
+
 // The GUI pictures, in the order of the Simulator's members. The sections of
 // the configuration window draw the icons; the intro draws the four logos.
 struct GuiTextures
@@ -320,6 +342,14 @@ public:
     // The window's framebuffer is 640 x 480: the picture goes straight into
     // it, not through the frame target.
     bool DrawsStraightToWindow() const;
+    // Whether the window shows already what a frame at t would show, after
+    // the pass ran that many ticks: a running broadcast with no tick since
+    // the frame shown, nothing in it moving by t, the same screen, size and
+    // second, no GUI drawn and no request of the window system to draw again.
+    bool ShowsFrameAlready(int ticks, double t) const;
+    // The window system lost the window's picture (exposed, resized) or input
+    // arrived: the next pass draws whatever it would have shown.
+    void RequestRedraw() { m_redrawRequested = true; }
 
     // ---- close (CloseSequence.cpp) ----
     // The close request of the window: saves and quits, or shows a
@@ -813,6 +843,8 @@ public:
     FramePacer m_pacer;
     uint64_t m_rateReadAt = 0;              // timer reading of the last refresh-rate query
     bool m_rateRead = false;
+    ShownFrame m_shown;                     // the last frame presented
+    bool m_redrawRequested = false;         // see RequestRedraw
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     std::string m_editingError;             // the last error of an editing window, until dismissed
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll

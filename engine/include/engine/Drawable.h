@@ -119,6 +119,9 @@ public:
 
     // Steps an animation state by dt seconds with this sprite's settings.
     void Step(SpriteAnimState& state, double dt) const;
+    // The first moment after t (seconds past the sprite's own state) at
+    // which Draw shows another frame; infinity when the frame stays.
+    double NextFrameChange(double t) const;
 
     glm::vec2 m_drawOffset{0.0f, 0.0f};
     std::vector<std::shared_ptr<GLTexture>> m_sheets;
