@@ -135,6 +135,7 @@ SpriteFont::SpriteFont(const SpriteFont& other)
       m_glyphTableBytes(other.m_glyphTableBytes),
       m_glyphTableSize(other.m_glyphTableSize)
 {
+    IndexCharacters();
 }
 
 SpriteFont& SpriteFont::operator=(const SpriteFont& other)
@@ -147,6 +148,8 @@ SpriteFont& SpriteFont::operator=(const SpriteFont& other)
     m_pictureSize = other.m_pictureSize;
     m_glyphTableBytes = other.m_glyphTableBytes;
     m_glyphTableSize = other.m_glyphTableSize;
+    IndexCharacters();
+    ForgetWarnings();
     ReleaseTextures();
     m_lineHeight = 0;
     return *this;
@@ -155,6 +158,7 @@ SpriteFont& SpriteFont::operator=(const SpriteFont& other)
 void SpriteFont::TakeAsset(const FontAsset& asset)
 {
     m_name = asset.name;
+    ForgetWarnings();
     m_pictureBytes = asset.picture;
     m_pictureSize = asset.pictureSize;
     m_glyphTableBytes = asset.glyphTable;
@@ -249,6 +253,7 @@ void SpriteFont::ParseGlyphTable()
         AddGlyph(code, glyph);
         m_minYOffset = std::min(m_minYOffset, yOffset);
     }
+    IndexCharacters();
 }
 
 void SpriteFont::AddGlyph(int32_t code, const FontGlyph& glyph)
@@ -257,24 +262,44 @@ void SpriteFont::AddGlyph(int32_t code, const FontGlyph& glyph)
     m_lineHeight = std::max(m_lineHeight, static_cast<int32_t>(glyph.height));
 }
 
+void SpriteFont::IndexCharacters()
+{
+    for (int32_t code = -128; code < 128; ++code)
+    {
+        const auto it = m_glyphs.find(code);
+        m_byCharacter[static_cast<size_t>(code + 128)] = it == m_glyphs.end() ? nullptr : &it->second;
+    }
+}
+
 const FontGlyph* SpriteFont::GetGlyph(char character) const
 {
-    auto it = m_glyphs.find(CharacterCode(character));
-    return it == m_glyphs.end() ? nullptr : &it->second;
+    return m_byCharacter[static_cast<size_t>(CharacterCode(character) + 128)];
+}
+
+void SpriteFont::ForgetWarnings()
+{
+    for (std::atomic<uint64_t>& word : m_warnedHere)
+        word.store(0, std::memory_order_relaxed);
 }
 
 void SpriteFont::WarnMissing(char character) const
 {
     const int32_t code = CharacterCode(character);
+    const size_t bit = static_cast<size_t>(code + 128);
+    std::atomic<uint64_t>& word = m_warnedHere[bit / 64];
+    const uint64_t mask = uint64_t(1) << (bit % 64);
+    if ((word.load(std::memory_order_relaxed) & mask) != 0)
+        return;
     {
         std::lock_guard<std::mutex> lock(WarnedMutex());
         auto font = Warned().find(m_name);
         if (font == Warned().end())
             font = Warned().emplace(m_name, std::bitset<256>()).first;
-        const size_t bit = static_cast<size_t>(code + 128);
-        if (font->second.test(bit))
-            return;
+        const bool warned = font->second.test(bit);
         font->second.set(bit);
+        word.fetch_or(mask, std::memory_order_relaxed);
+        if (warned)
+            return;
     }
     std::cerr << "WARNING: Character '" << character << "' (#" << code << ") does not exist in "
               << m_name << std::endl;
@@ -427,8 +452,40 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
         return best;
     };
 
-    std::vector<Fragment> fragments = MakeFragments(text);
+    // The open line is measured as it grows: the pen and carry after its
+    // characters (each placed as one that others follow) are kept, so the
+    // width of the line with a fragment after it costs the fragment's
+    // characters only. Measuring the whole line again for every fragment
+    // made a long line of short words cost its length squared.
     std::string line;
+    glm::vec2 linePen(0.0f);
+    float lineCarry = letterSpacing;
+    auto placeOnLine = [&](const std::string& s) {
+        for (char character : s)
+            PlaceGlyph(character, linePen, nullptr, lineCarry, letterSpacing, false);
+    };
+    auto setLine = [&](std::string start) {
+        line = std::move(start);
+        linePen = glm::vec2(0.0f);
+        lineCarry = letterSpacing;
+        placeOnLine(line);
+    };
+    auto appendToLine = [&](const std::string& s) {
+        line += s;
+        placeOnLine(s);
+    };
+    // MeasureString(line + s).x.
+    auto widthWith = [&](const std::string& s) {
+        if (s.empty())
+            return width(line);
+        glm::vec2 pen = linePen;
+        float carry = lineCarry;
+        for (size_t i = 0; i < s.size(); ++i)
+            PlaceGlyph(s[i], pen, nullptr, carry, letterSpacing, i + 1 == s.size());
+        return pen.x;
+    };
+
+    std::vector<Fragment> fragments = MakeFragments(text);
     for (Fragment& next : fragments)
     {
         Fragment fragment = std::move(next);
@@ -437,19 +494,19 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
         {
             again = false;
             const std::string whole = fragment.text + fragment.suffix;
-            if (width(line + whole) <= maxWidth)
+            if (widthWith(whole) <= maxWidth)
             {
-                line += whole;
+                appendToLine(whole);
                 break;
             }
-            if (fragment.suffix == " " && width(line + fragment.text) < maxWidth)
+            if (fragment.suffix == " " && widthWith(fragment.text) < maxWidth)
             {
-                line += fragment.text; // the space is dropped, the line stays open
+                appendToLine(fragment.text); // the space is dropped, the line stays open
                 break;
             }
             if (!fragment.head.empty() && MeasureString(line + fragment.head, 0.0f).x < maxWidth)
             {
-                line += fragment.head;
+                appendToLine(fragment.head);
                 fragment = Fragment{fragment.tail, "", "", fragment.suffix};
                 again = true;
                 continue;
@@ -473,7 +530,7 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
                 addLine(line);
             for (size_t k = 0; k + 1 < pieces.size(); ++k)
                 addLine(pieces[k]);
-            line = pieces.empty() ? std::string() : pieces.back();
+            setLine(pieces.empty() ? std::string() : pieces.back());
         }
     }
     addLine(line);

@@ -129,7 +129,8 @@ std::string DataManager::Open(const std::string& directory)
 
 std::string DataManager::ReadIndex(std::istream& stream, std::map<std::string, Entry>& index)
 {
-    const std::vector<std::string> names = BuildNameList();
+    // Made once: every index read walks the same 662 names.
+    static const std::vector<std::string> names = BuildNameList();
     for (const std::string& name : names)
     {
         uint8_t head[RecordHeadSize];

@@ -271,6 +271,26 @@ TEST(SpriteFontMeasure, MissingCharacterCountsTwentyAndWarnsOncePerFont)
     EXPECT_EQ(carry, 0.75f);
 }
 
+// A font object remembers which characters it has warned about; a font that
+// takes another name (loaded again or assigned) warns under the new name.
+TEST(SpriteFontMeasure, AFontUnderANewNameWarnsUnderThatName)
+{
+    SpriteFont font = FixtureFont("fixture-first-name");
+    testing::internal::CaptureStderr();
+    font.GetStringWidth("##", 0.0f);
+    font.LoadGlyphs(Asset("fixture-second-name", Table(FixtureRecords())));
+    font.GetStringWidth("#", 0.0f);
+    SpriteFont copy(font);
+    copy.GetStringWidth("#", 0.0f);
+    copy = FixtureFont("fixture-third-name");
+    copy.GetStringWidth("#", 0.0f);
+    font.GetStringWidth("#", 0.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: Character '#' (#35) does not exist in fixture-first-name\n"
+              "WARNING: Character '#' (#35) does not exist in fixture-second-name\n"
+              "WARNING: Character '#' (#35) does not exist in fixture-third-name\n");
+}
+
 TEST(SpriteFontWrap, EmptyTextGivesOnePageWithOneEmptyLine)
 {
     EXPECT_EQ(Wrap(FixtureFont(), "", 100.0f), (Pages{{""}}));
@@ -379,6 +399,26 @@ TEST(SpriteFontWrap, CuttingALongWordPlacesEachGlyphAFewTimesOnly)
     for (const std::string& line : pages[0])
         ASSERT_EQ(line, "AAAAAAAAAA");
     EXPECT_LT(placed, 10 * length);
+}
+
+// A line of many short words in a wide box was measured whole again for
+// every word: 20,000 two-letter words took hundreds of millions of glyph
+// placements. The open line's width now grows with each word.
+TEST(SpriteFontWrap, ALongLineOfShortWordsPlacesEachGlyphAFewTimesOnly)
+{
+    const SpriteFont font = FixtureFont();
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "AB ";
+    text.pop_back();
+    const uint64_t before = font.GetPlacedGlyphCount();
+    const Pages pages = Wrap(font, text, 1.0e7f, 1000.0f, SpriteFont::NoPageLimit);
+    const uint64_t placed = font.GetPlacedGlyphCount() - before;
+    ASSERT_EQ(pages, (Pages{{text}}));
+    EXPECT_LT(placed, 10 * text.size());
+    // The same words in a narrow box still fill each line as before.
+    EXPECT_EQ(Wrap(font, "AB AB AB AB", 55.0f, 1000.0f, SpriteFont::NoPageLimit),
+              (Pages{{"AB AB ", "AB AB"}}));
 }
 
 TEST(SpriteFontWrap, LetterSpacingCountsInLineWidths)

@@ -6,6 +6,7 @@
 // Input: one byte for the start position (in 256ths of the length), then the
 // sound file's bytes.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,12 @@ SoundEngine& Engine()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::QuietSetUp();
+    // FluidSynth reads a soundfont's samples on OpenMP threads, which by
+    // default spin for a while after every load: with a MIDI input every few
+    // runs they took a fifth of the target's processor time, on cores that
+    // other fuzzing jobs need. Set before the library (loaded with the first
+    // MIDI input) starts its threads; a value already set is kept.
+    setenv("OMP_WAIT_POLICY", "passive", 0);
     Engine().Init();
     return 0;
 }

@@ -2,6 +2,7 @@
 // outline and a shadow under every string; measuring and wrapping of texts.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -124,10 +125,21 @@ private:
     // Reads the glyph table bytes; a trailing partial record is ignored.
     void ParseGlyphTable();
     void AddGlyph(int32_t code, const FontGlyph& glyph);
+    // Points every character at its glyph in m_glyphs (or at none).
+    void IndexCharacters();
     static uint16_t ReadLittleEndian(const uint8_t* bytes);
     void WarnMissing(char character) const;
+    void ForgetWarnings();
 
     std::map<int32_t, FontGlyph> m_glyphs;
+    // The glyph of each character (code + 128), from m_glyphs: every placed
+    // character looks its glyph up, and a text is placed many times over
+    // while it is measured and wrapped.
+    std::array<const FontGlyph*, 256> m_byCharacter{};
+    // Characters this object knows to have been warned about under its name,
+    // a bit per code + 128: a text with a missing glyph asks on every
+    // placement, and this answers without the lock of the process-wide list.
+    mutable std::array<std::atomic<uint64_t>, 4> m_warnedHere{};
     std::shared_ptr<GLTexture> m_texture;
     std::shared_ptr<GLTexture> m_outlineTexture;
     std::shared_ptr<GLTexture> m_shadowTexture;
