@@ -49,30 +49,6 @@ void SilenceFluidSynth(const FluidSynthFunctions& fs)
     });
 }
 
-// FluidSynth shares the samples of a soundfont file among the synthesizers
-// that have it loaded. One synthesizer kept with the soundfont for the whole
-// process spares every later song reading and clearing the soundfont's
-// megabytes again when it loads the file: only the presets are read.
-void KeepSoundfontSamples(const FluidSynthFunctions& fs, const char* soundfont)
-{
-    static std::once_flag once;
-    static fluid_settings_t* keptSettings = nullptr;
-    static fluid_synth_t* keptSynth = nullptr;
-    std::call_once(once, [&fs, soundfont] {
-        keptSettings = fs.new_fluid_settings();
-        if (keptSettings == nullptr)
-            return;
-        keptSynth = fs.new_fluid_synth(keptSettings);
-        if (keptSynth != nullptr && fs.fluid_synth_sfload(keptSynth, soundfont, 0) != FLUID_FAILED)
-            return;
-        if (keptSynth != nullptr)
-            fs.delete_fluid_synth(keptSynth);
-        fs.delete_fluid_settings(keptSettings);
-        keptSynth = nullptr;
-        keptSettings = nullptr;
-    });
-}
-
 // The timing of a MIDI file: ticks per quarter note (or SMPTE ticks per
 // second), its tempo changes and its last tick.
 class MidiTiming
@@ -294,7 +270,6 @@ public:
         if (m_fs == nullptr)
             return ErrFileFormat; // as any file that nothing here can play
         SilenceFluidSynth(*m_fs);
-        KeepSoundfontSamples(*m_fs, soundfont);
         m_file.assign(data, data + size);
         m_settings = m_fs->new_fluid_settings();
         if (m_settings == nullptr)
