@@ -23,6 +23,30 @@ SoundEngine& Engine()
     return engine;
 }
 
+// A MIDI song of one short note, kept loaded for the whole run: FluidSynth
+// shares a soundfont's samples among the synthesizers that have it loaded,
+// so with this one alive every MIDI input reads only the presets instead of
+// the soundfont's megabytes of samples.
+std::unique_ptr<Sound> KeptMidiSong()
+{
+    static const std::vector<uint8_t> song = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,         // one track, 96 ticks a beat
+        'M', 'T', 'r', 'k', 0, 0, 0, 12,                            // 12 bytes of events
+        0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0, // note on, off, end
+    };
+    AudioAsset asset;
+    asset.bytes = std::make_shared<std::vector<uint8_t>>(song);
+    asset.size = asset.bytes->size();
+    try
+    {
+        return Engine().CreateSoundFromMemory(asset);
+    }
+    catch (const Quorin::SoundEngineException&)
+    {
+        return nullptr; // no soundfont here: MIDI inputs are refused anyway
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -35,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // MIDI input) starts its threads; a value already set is kept.
     setenv("OMP_WAIT_POLICY", "passive", 0);
     Engine().Init();
+    static std::unique_ptr<Sound> kept = KeptMidiSong();
     return 0;
 }
 
