@@ -61,6 +61,9 @@ void Simulator::StartSimulation()
     // What only the configuration windows show is made again when they
     // show it: the broadcast does not carry it along.
     m_regionalPreview->ReleaseTileCache();
+    // The map centre window's whole tiles: the broadcast's radar loads only
+    // the parts its view shows.
+    RadarData::ClearMapTiles();
     DropAllSegmentPreviews();
     m_state = AppState::LoadingSimulation;
     for (const std::shared_ptr<CityRegional>& city : m_config.m_regionalCities)
