@@ -11,6 +11,7 @@
 
 #include <iterator>
 
+#include "FreedMemory.h"
 #include "PresentationLink.h"
 #include "app/PlaylistChoice.h"
 #include "app/WarningCut.h"
@@ -61,6 +62,9 @@ void Simulator::StartSimulation()
     // What only the configuration windows show is made again when they
     // show it: the broadcast does not carry it along.
     m_regionalPreview->ReleaseTileCache();
+    // The map centre window's whole tiles: the broadcast's radar loads only
+    // the parts its view shows.
+    RadarData::ClearMapTiles();
     DropAllSegmentPreviews();
     m_state = AppState::LoadingSimulation;
     for (const std::shared_ptr<CityRegional>& city : m_config.m_regionalCities)
@@ -287,6 +291,7 @@ void Simulator::BeginSimulation(bool running)
     if (m_currentFlavor != nullptr)
         m_renderer.m_window.SetTitleSuffix(std::string("- ") + m_currentFlavor->m_name + " flavor");
     m_running.store(running);
+    ReturnFreedMemory();
     LogLine("** BEGIN SIMULATION **");
 }
 

@@ -611,8 +611,18 @@ bool RadarData::NeedsUpdate() const
 void RadarData::LoadMapTiles()
 {
     ClearMapTiles();
-    GetVisibleTiles(BackgroundPrefix, BackgroundTiles);
-    GetVisibleTiles(OverlayPrefix, OverlayTiles);
+    if (m_cacheTiles)
+    {
+        // The map centre window moves the view at every drag: whole tiles
+        // from the tile cache serve every position without decoding again.
+        GetVisibleTiles(BackgroundPrefix, BackgroundTiles);
+        GetVisibleTiles(OverlayPrefix, OverlayTiles);
+        return;
+    }
+    // The broadcast's view stays put: of its tiles, about four times the
+    // view's pixels, only the parts under the view are kept.
+    GetVisibleTileParts(BackgroundPrefix, BackgroundTiles);
+    GetVisibleTileParts(OverlayPrefix, OverlayTiles);
 }
 
 bool RadarData::MapTilesEmpty()

@@ -264,7 +264,12 @@ std::shared_ptr<Quorin::GLTexture> DataManager::GetTexture(const std::string& na
 {
     SharedBytes bytes = GetData(name);
     std::shared_ptr<Quorin::GLTexture> texture;
-    const OpResult result = Quorin::TextureCache::GetTexture(name, texture, bytes->data(),
+    std::string cacheName = name;
+    if (size.x != 0.0f || size.y != 0.0f)
+        cacheName += "#" + std::to_string(static_cast<int64_t>(position.x)) + "," +
+                     std::to_string(static_cast<int64_t>(position.y)) + "+" +
+                     std::to_string(static_cast<int64_t>(size.x)) + "x" + std::to_string(static_cast<int64_t>(size.y));
+    const OpResult result = Quorin::TextureCache::GetTexture(cacheName, texture, bytes->data(),
                                                              bytes->size(), position, size);
     if (!result.success)
         throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +

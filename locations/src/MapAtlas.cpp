@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+
 #include "engine/GLTexture.h"
 #include "foundation/DataManager.h"
 #include "foundation/Exceptions.h"
@@ -141,6 +143,20 @@ void MapAtlas::GetVisibleTiles(const std::string& prefix, std::vector<AtlasTile>
 {
     for (const TilePlacement& placement : GetVisibleTilePlacements(prefix))
         tiles.push_back(AtlasTile{GetTileTexture(placement.name), placement.offset});
+}
+
+void MapAtlas::GetVisibleTileParts(const std::string& prefix, std::vector<AtlasTile>& tiles)
+{
+    const glm::vec2 view(static_cast<float>(m_viewWidth), static_cast<float>(m_viewHeight));
+    const glm::vec2 tile(static_cast<float>(GetTileWidth()), static_cast<float>(GetTileHeight()));
+    for (const TilePlacement& placement : GetVisibleTilePlacements(prefix))
+    {
+        // The view lies inside the map, so the part it shows lies inside the
+        // tile, the narrower tiles of the last column and row included.
+        const glm::vec2 from = glm::max(-placement.offset, glm::vec2(0.0f));
+        const glm::vec2 to = glm::min(tile, view - placement.offset);
+        tiles.push_back(AtlasTile{DataManager::GetTexture(placement.name, from, to - from), placement.offset + from});
+    }
 }
 
 namespace MapDefinitions {

@@ -179,6 +179,38 @@ TEST_F(RadarComposition, TilesEchoesAndOverlay)
     EXPECT_FALSE(radar.BadData());
 }
 
+TEST_F(RadarComposition, BroadcastKeepsOnlyTheTilePartsUnderTheView)
+{
+    RadarData& radar = CurrentWithFrame(DenverMosaic());
+    radar.Load(m_window->Renderer());
+    // Tiles 36, 37, 47 and 48 cut to the view, each where its part goes.
+    const glm::vec2 offsets[] = {{0, 0}, {408, 0}, {0, 444}, {408, 444}};
+    const glm::ivec2 sizes[] = {{408, 444}, {232, 444}, {408, 36}, {232, 36}};
+    for (const std::vector<AtlasTile>* tiles : {&RadarData::BackgroundTiles, &RadarData::OverlayTiles})
+    {
+        ASSERT_EQ(tiles->size(), 4u);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const AtlasTile& tile = (*tiles)[i];
+            ASSERT_TRUE(tile.texture);
+            EXPECT_EQ(tile.offset, offsets[i]) << i;
+            EXPECT_EQ(glm::ivec2(tile.texture->m_width, tile.texture->m_height), sizes[i]) << i;
+        }
+    }
+    EXPECT_EQ(PicturePixel(*RadarData::BackgroundTiles[3].texture, 231, 35), TileColor(48));
+    // Tile 36's overlay column 600 is the part's column 332.
+    EXPECT_EQ(PicturePixel(*RadarData::OverlayTiles[0].texture, 332, 0), OverlayColor);
+    EXPECT_EQ(PicturePixel(*RadarData::OverlayTiles[0].texture, 331, 0).a, 0);
+
+    // With the tile cache (the map centre window), whole tiles.
+    radar.SetTileCache(true);
+    radar.LoadMapTiles();
+    ASSERT_EQ(RadarData::BackgroundTiles.size(), 4u);
+    EXPECT_EQ(RadarData::BackgroundTiles[0].offset, glm::vec2(-268, -50));
+    EXPECT_EQ(RadarData::BackgroundTiles[0].texture->m_width, TileWidth);
+    EXPECT_EQ(RadarData::BackgroundTiles[0].texture->m_height, TileHeight);
+}
+
 TEST_F(RadarComposition, EchoFloorHidesTheWeakEchoes)
 {
     s_floor = 15;

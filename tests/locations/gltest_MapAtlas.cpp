@@ -9,6 +9,7 @@
 
 #include "engine/GLTexture.h"
 #include "foundation/ArchiveWriter.h"
+#include "foundation/DataManager.h"
 #include "foundation/Exceptions.h"
 #include "locations/MapAtlas.h"
 #include "support/GLTest.h"
@@ -131,4 +132,20 @@ TEST_F(AtlasTiles, MissingTileThrowsAndCachesNothing)
     atlas.SetOrigin(6786, 3962);
     std::vector<AtlasTile> tiles;
     EXPECT_THROW(atlas.GetVisibleTiles("Radar/RadarMapBG_", tiles), ZephraException);
+}
+
+TEST_F(AtlasTiles, PartOfAPictureIsCachedApartFromTheWhole)
+{
+    const std::string name = "Radar/RadarMapBG_5";
+    const auto part = DataManager::GetTexture(name, glm::vec2(1.0f, 2.0f), glm::vec2(3.0f, 2.0f));
+    ASSERT_TRUE(part);
+    EXPECT_EQ(glm::ivec2(part->m_width, part->m_height), glm::ivec2(3, 2));
+    const auto whole = DataManager::GetTexture(name, glm::vec2(0.0f), glm::vec2(0.0f));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(glm::ivec2(whole->m_width, whole->m_height), glm::ivec2(4, 4));
+    const auto corner = DataManager::GetTexture(name, glm::vec2(0.0f), glm::vec2(1.0f, 1.0f));
+    ASSERT_TRUE(corner);
+    EXPECT_EQ(glm::ivec2(corner->m_width, corner->m_height), glm::ivec2(1, 1));
+    // The same part again is the cached one.
+    EXPECT_EQ(DataManager::GetTexture(name, glm::vec2(1.0f, 2.0f), glm::vec2(3.0f, 2.0f)), part);
 }

@@ -179,7 +179,9 @@ public:
     void ResetMapTiles();
     static void ClearMapTiles();
 
-    // Empties both tile lists and fills them for the present view.
+    // Empties both tile lists and fills them for the present view: with the
+    // tile cache (the map centre window) whole tiles, else only the parts of
+    // the tiles that the view shows.
     void LoadMapTiles();
     // Takes a finished frame transfer into the cache and decodes it; true
     // when the frame is ready. Throws RadarException for a reply too small

@@ -81,7 +81,10 @@ public:
     static AudioAsset GetAudio(const std::string& name);
 
     // A texture made by the engine's texture cache from the named picture,
-    // cached under the name. Main thread only.
+    // cached under the name; a non-zero size takes the part of the picture
+    // at position (from its top left), cached under the name and the part,
+    // so that a part never stands for the whole picture or another part.
+    // Main thread only.
     static std::shared_ptr<Quorin::GLTexture> GetTexture(const std::string& name,
                                                          const glm::vec2& position,
                                                          const glm::vec2& size);

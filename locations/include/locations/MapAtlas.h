@@ -81,6 +81,11 @@ public:
     // clear the vector.
     void GetVisibleTiles(const std::string& prefix, std::vector<AtlasTile>& tiles);
 
+    // The same tiles each cut to the part that the view shows, placed where
+    // that part goes: a tile's texture holds only pixels that are drawn.
+    // Never from the atlas's tile cache (its whole tiles serve a moving view).
+    void GetVisibleTileParts(const std::string& prefix, std::vector<AtlasTile>& tiles);
+
     // The names and offsets that GetVisibleTiles loads, in its order.
     std::vector<TilePlacement> GetVisibleTilePlacements(const std::string& prefix) const;
 
