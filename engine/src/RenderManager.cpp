@@ -74,9 +74,9 @@ void RenderManager::SwitchToMainContext()
 
 void RenderManager::ClearScreen()
 {
-    glClearDepth(1.0);
-    CheckGLError("RenderManager::ClearScreen cd");
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Colour only: nothing tests depth, and under a software renderer every
+    // buffer cleared is a pass over the whole frame.
+    glClear(GL_COLOR_BUFFER_BIT);
     CheckGLError("RenderManager::ClearScreen c");
 }
 
