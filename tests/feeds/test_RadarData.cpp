@@ -45,6 +45,14 @@ RGBAColor PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
     return RGBAColor(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
 }
 
+// One update, with what it wrote to the error stream.
+std::string UpdateCapturingErrors(RadarData& radar)
+{
+    testing::internal::CaptureStderr();
+    RunUpdate(radar);
+    return testing::internal::GetCapturedStderr();
+}
+
 std::vector<std::string> LinesOf(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -266,9 +274,7 @@ TEST_F(RadarDataTest, FailedOrEmptyListLeavesTheDataBad)
     Wire(radar);
 
     Server().SetHttpError(ListPath(), 404);
-    testing::internal::CaptureStderr();
-    RunUpdate(radar);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = UpdateCapturingErrors(radar);
     EXPECT_TRUE(radar.m_badData);
     EXPECT_EQ(radar.m_downloadState, 2);
     EXPECT_TRUE(Contains(LinesOf(errors), "failed to download radar txt file: HTTP error 404")) << errors;
@@ -481,9 +487,7 @@ TEST_F(RadarDataTest, RejectedMosaicSpoilsOnlyItsFrame)
 
     RadarData radar(false);
     Wire(radar);
-    testing::internal::CaptureStderr();
-    RunUpdate(radar);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = UpdateCapturingErrors(radar);
     EXPECT_NE(errors.find("RadarData: radar image rejected: "), std::string::npos) << errors;
     // No picture of that time is held: the loop shows the other five.
     EXPECT_FALSE(radar.m_badData);
@@ -511,9 +515,7 @@ TEST_F(RadarDataTest, RejectedMosaicSpoilsOnlyItsFrame)
     Server().SetText(FramePath(stamps.back()), garbage);
     RadarData current(true);
     Wire(current);
-    testing::internal::CaptureStderr();
-    RunUpdate(current);
-    testing::internal::GetCapturedStderr();
+    UpdateCapturingErrors(current);
     EXPECT_TRUE(current.m_badData);
     EXPECT_TRUE(RadarData::Cache.empty());
 }
@@ -550,9 +552,7 @@ TEST_F(RadarDataTest, MosaicFinerThanTheMapIsRefusedAndTheOtherFramesKept)
         const std::vector<uint8_t> oversized =
             PaddedTo(MakeMosaic(c.width, c.height, [](int, int) { return Background; }), 150000);
         Server().SetText(FramePath(stamps.back()), AsText(oversized));
-        testing::internal::CaptureStderr();
-        RunUpdate(radar);
-        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string errors = UpdateCapturingErrors(radar);
         EXPECT_NE(errors.find(std::string("RadarData: radar image rejected: ") + c.error), std::string::npos)
             << errors;
         // No picture of the newest time was held: the loop ends with the one
@@ -584,9 +584,7 @@ TEST_F(RadarDataTest, RefusedFrameOfANewTimeLeavesTheLoop)
     const std::vector<Stamp> after = ServeList(Ages(240s, 480s, 6), &SmallMosaic());
     Server().SetText(FramePath(after[3]), std::string(150000, 'x'));
     Server().ClearRequests();
-    testing::internal::CaptureStderr();
-    RunUpdate(radar);
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = UpdateCapturingErrors(radar);
     EXPECT_NE(errors.find("RadarData: radar image rejected: "), std::string::npos) << errors;
     EXPECT_EQ(FrameRequests(), 6u);
 
@@ -648,9 +646,7 @@ TEST_F(RadarDataTest, RefusedFrameKeepsTheHeldPictureOfItsOwnTime)
         RadarData::Cache.erase(t[3].time);
         m_offset += c.move;
         Server().ClearRequests();
-        testing::internal::CaptureStderr();
-        RunUpdate(radar);
-        testing::internal::GetCapturedStderr();
+        UpdateCapturingErrors(radar);
         EXPECT_EQ(FrameRequests(), 2u);
 
         EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
@@ -737,9 +733,7 @@ TEST_F(RadarDataTest, CurrentRadarKeepsItsPictureWhenTheNewestIsRefused)
         const std::vector<Stamp> second = ServeList({360s, 60s}, &SmallMosaic());
         Server().SetText(FramePath(second[1]), c.refused);
         Server().ClearRequests();
-        testing::internal::CaptureStderr();
-        RunUpdate(radar);
-        const std::string errors = testing::internal::GetCapturedStderr();
+        const std::string errors = UpdateCapturingErrors(radar);
         EXPECT_NE(errors.find("RadarData: radar image rejected: "), std::string::npos) << errors;
         EXPECT_EQ(FrameRequests(), 1u);
         EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
@@ -814,9 +808,7 @@ TEST_F(RadarDataTest, DamagedCachedMosaicIsFetchedAgain)
     RadarData::Cache[stamps[0].time] = std::make_shared<std::vector<uint8_t>>(120000, 7);
     RadarData current(true);
     Wire(current);
-    testing::internal::CaptureStderr();
-    RunUpdate(current);
-    testing::internal::GetCapturedStderr();
+    UpdateCapturingErrors(current);
     EXPECT_FALSE(current.m_badData);
     EXPECT_EQ(FrameRequests(), 1u);
     EXPECT_EQ(*RadarData::GetCachedFrame(stamps[0].time), SmallMosaic());
