@@ -350,13 +350,13 @@ TEST_F(Render, WindowLibraryErrorDuringGLWorkIsFatalAtTheNextCheck)
     Renderer().SwitchToMainContext();
     ASSERT_FALSE(GetGlfwErrorCodes().empty());
     const std::string text = ThrownText([&] { Renderer().Begin(); });
-    EXPECT_EQ(text.rfind("Fatal OpenGL error at RenderManager::ClearScreen cd:\n" +
+    EXPECT_EQ(text.rfind("Fatal OpenGL error at RenderManager::ClearScreen c:\n" +
                              std::to_string(GetGlfwErrorCodes()[0]) + ": " +
                              std::to_string(GetGlfwErrorCodes()[0]) + ": ",
                          0),
               0u)
         << text;
-    EXPECT_TRUE(LogContains("Fatal Error: Fatal OpenGL error at RenderManager::ClearScreen cd:"));
+    EXPECT_TRUE(LogContains("Fatal Error: Fatal OpenGL error at RenderManager::ClearScreen c:"));
 }
 
 TEST_F(Render, PassIntoATextureNeedsTheFramebufferObject)
