@@ -28,7 +28,86 @@ float RoundPosition(float value)
     return std::round(value);
 }
 
+// Whether two quads share a pixel: a pixel belongs to a quad when its centre
+// lies inside, so quads that only touch along an edge share none.
+bool Overlaps(const glm::vec4& a, const glm::vec4& b)
+{
+    return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
+glm::vec4 Extent(const Glyph& glyph)
+{
+    return glm::vec4(std::min(glyph.bottomLeft.x, glyph.topRight.x),
+                     std::min(glyph.bottomLeft.y, glyph.topRight.y),
+                     std::max(glyph.bottomLeft.x, glyph.topRight.x),
+                     std::max(glyph.bottomLeft.y, glyph.topRight.y));
+}
+
+// Runs looked back over for one of the glyph's texture: enough for a text's
+// shadows, outlines and letters, and a bound on the cost of a glyph.
+constexpr size_t RunLookBack = 8;
+
 } // namespace
+
+void GatherTextureRuns(std::vector<Glyph*>& order, size_t n, TextureRuns& runs)
+{
+    runs.runOf.resize(n);
+    size_t runCount = 0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const Glyph& glyph = *order[k];
+        const glm::vec4 extent = Extent(glyph);
+        size_t target = runCount;
+        const size_t stop = runCount > RunLookBack ? runCount - RunLookBack : 0;
+        for (size_t r = runCount; r-- > stop;)
+        {
+            TextureRuns::Run& run = runs.runs[r];
+            if (run.texture == glyph.texture)
+            {
+                target = r;
+                break;
+            }
+            // The glyph may only pass runs drawn after that one when it
+            // shares no pixel with any of their glyphs.
+            if (Overlaps(run.box, extent) &&
+                std::any_of(run.extents.begin(), run.extents.end(),
+                            [&extent](const glm::vec4& other) { return Overlaps(other, extent); }))
+                break;
+        }
+        if (target == runCount)
+        {
+            if (runCount == runs.runs.size())
+                runs.runs.emplace_back();
+            TextureRuns::Run& opened = runs.runs[runCount];
+            opened.texture = glyph.texture;
+            opened.box = extent;
+            opened.extents.clear();
+            opened.count = 0;
+            ++runCount;
+        }
+        TextureRuns::Run& run = runs.runs[target];
+        run.box = glm::vec4(std::min(run.box.x, extent.x), std::min(run.box.y, extent.y),
+                            std::max(run.box.z, extent.z), std::max(run.box.w, extent.w));
+        run.extents.push_back(extent);
+        ++run.count;
+        runs.runOf[k] = static_cast<uint32_t>(target);
+    }
+    if (runCount == n)
+        return;
+    // Each run's glyphs in their own order, the runs one after another.
+    size_t next = 0;
+    for (size_t r = 0; r < runCount; ++r)
+    {
+        const size_t count = runs.runs[r].count;
+        runs.runs[r].count = next;
+        next += count;
+    }
+    runs.gathered.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        runs.gathered[runs.runs[runs.runOf[k]].count++] = order[k];
+    std::copy(runs.gathered.begin(), runs.gathered.begin() + static_cast<std::ptrdiff_t>(n),
+              order.begin());
+}
 
 size_t BuildRenderBatches(const std::vector<Glyph*>& order, size_t n, std::vector<Vertex>& vertices,
                           std::vector<uint16_t>& indices, std::vector<RenderBatch>& batches)
@@ -211,6 +290,7 @@ void SpriteBatch::SortAndUpload()
     switch (m_sortMode)
     {
     case SpriteSortMode::None:
+        GatherTextureRuns(m_glyphOrder, m_glyphCount, m_runs);
         break;
     case SpriteSortMode::DepthAscending:
         std::stable_sort(first, last, [](const Glyph* a, const Glyph* b) { return a->depth < b->depth; });

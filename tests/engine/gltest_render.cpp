@@ -204,7 +204,9 @@ TEST_F(Render, BatchWithSeveralTextures)
     batch.DrawTexture(red, RGBAColor(255, 255, 255, 255), glm::vec2(30, 0), 0.0f, 1.0f);
     batch.DrawRect(glm::vec4(40, 0, 8, 8), Blue, 0.0f);
     Renderer().EndFrameBuffer();
-    EXPECT_EQ(batch.GetBatchCount(), 4u);
+    // The third red quad shares no pixel with the green one: it joins the
+    // first two, and the picture is the same.
+    EXPECT_EQ(batch.GetBatchCount(), 3u);
     EXPECT_EQ(batch.GetState(), SpriteBatchState::Done);
     EXPECT_EQ(PicturePixel(*target, 4, 4), Red);
     EXPECT_EQ(PicturePixel(*target, 14, 4), Red);

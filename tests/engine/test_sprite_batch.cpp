@@ -195,6 +195,80 @@ TEST(SpriteBatchBuild, RunsOfOneTextureShareADrawCall)
     EXPECT_EQ(batch.GetBatches()[0].indexCount, 6u);
 }
 
+// A text as the fonts draw it: each character's shadow then its outline,
+// characters side by side, then the letters over them all.
+TEST(SpriteBatchBuild, ShadowsAndOutlinesOfAPassGatherIntoOneDrawCallEach)
+{
+    constexpr uint32_t Shadow = 31;
+    constexpr uint32_t Outline = 32;
+    constexpr uint32_t Letters = 30;
+    SpriteBatch batch;
+    batch.Begin();
+    for (int c = 0; c < 10; ++c)
+    {
+        const glm::vec4 cell(10.0f * static_cast<float>(c), 0, 10, 16);
+        batch.Draw(cell, glm::vec4(0, 0, 1, 1), Shadow, White, 0.0f, 1.0f);
+        batch.Draw(cell, glm::vec4(0, 0, 1, 1), Outline, White, 0.0f, 1.0f);
+    }
+    for (int c = 0; c < 10; ++c)
+        batch.Draw(glm::vec4(10.0f * static_cast<float>(c), 0, 9, 15), glm::vec4(0, 0, 1, 1), Letters,
+                   White, 0.0f, 1.0f);
+    batch.End();
+
+    ASSERT_EQ(batch.GetBatchCount(), 3u);
+    const auto& b = batch.GetBatches();
+    EXPECT_EQ(b[0].texture, Shadow);
+    EXPECT_EQ(b[1].texture, Outline);
+    EXPECT_EQ(b[2].texture, Letters);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(b[i].indexCount, 60u) << i;
+    // Each run keeps its glyphs in the order they were drawn.
+    for (size_t k = 0; k < 30; ++k)
+        EXPECT_FLOAT_EQ(batch.GetGlyph(k).bottomLeft.x, 10.0f * static_cast<float>(k % 10)) << k;
+    batch.RenderBatches();
+}
+
+// A glyph only moves back past glyphs it shares no pixel with; quads that
+// merely touch along an edge share none.
+TEST(SpriteBatchBuild, GlyphsThatShareAPixelKeepTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        glm::vec4 first;  // texture 1
+        glm::vec4 second; // texture 2
+        glm::vec4 third;  // texture 1
+        size_t batches;
+    };
+    const Case cases[] = {
+        {"third apart from second", {0, 0, 8, 8}, {20, 0, 8, 8}, {40, 0, 8, 8}, 2},
+        {"third touches second's edge", {0, 0, 8, 8}, {20, 0, 8, 8}, {28, 0, 8, 8}, 2},
+        {"third overlaps second by a pixel", {0, 0, 8, 8}, {20, 0, 8, 8}, {27, 0, 8, 8}, 3},
+        {"third over second, first apart", {0, 0, 8, 8}, {20, 20, 8, 8}, {24, 24, 8, 8}, 3},
+        {"all in one place", {0, 0, 8, 8}, {0, 0, 8, 8}, {0, 0, 8, 8}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SpriteBatch batch;
+        batch.Begin();
+        batch.Draw(c.first, glm::vec4(0, 0, 1, 1), 1, White, 0.0f, 1.0f);
+        batch.Draw(c.second, glm::vec4(0, 0, 1, 1), 2, White, 0.0f, 1.0f);
+        batch.Draw(c.third, glm::vec4(0, 0, 1, 1), 1, White, 0.0f, 1.0f);
+        batch.End();
+        EXPECT_EQ(batch.GetBatchCount(), c.batches) << c.name;
+        if (c.batches == 2)
+        {
+            EXPECT_FLOAT_EQ(batch.GetGlyph(1).bottomLeft.x, c.third.x) << c.name;
+            EXPECT_EQ(batch.GetGlyph(2).texture, 2u) << c.name;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(batch.GetGlyph(2).bottomLeft.x, c.third.x) << c.name;
+        }
+        batch.RenderBatches();
+    }
+}
+
 TEST(SpriteBatchBuild, VerticesAndIndicesOfTwoGlyphs)
 {
     SpriteBatch batch;

@@ -1,5 +1,6 @@
 // Collects textured quads ("glyphs") of one drawing pass and draws them with
-// one indexed draw call per run of glyphs that share a texture.
+// one indexed draw call per run of glyphs that share a texture (glyphs that
+// share no pixel with those between are gathered into one run).
 #pragma once
 
 #include <cstddef>
@@ -74,6 +75,29 @@ constexpr size_t MaxGlyphsPerBatch = 16382;
 // when needed). Returns the number of batches in use.
 size_t BuildRenderBatches(const std::vector<Glyph*>& order, size_t n, std::vector<Vertex>& vertices,
                           std::vector<uint16_t>& indices, std::vector<RenderBatch>& batches);
+
+// Storage GatherTextureRuns reuses from one pass to the next.
+struct TextureRuns
+{
+    struct Run
+    {
+        uint32_t texture = 0;
+        glm::vec4 box{0.0f};
+        std::vector<glm::vec4> extents;
+        size_t count = 0;
+    };
+    std::vector<Run> runs;
+    std::vector<uint32_t> runOf;
+    std::vector<Glyph*> gathered;
+};
+
+// Reorders the first n glyphs of order so that glyphs of one texture follow
+// each other where the picture stays the same: a glyph moves back to the
+// latest run of its texture (among the last few) when it shares no pixel with
+// any glyph drawn after that run. Glyphs that overlap keep their order, so a
+// text's per-character shadows and outlines become one draw call each rather
+// than two per character, and the driver records far fewer state changes.
+void GatherTextureRuns(std::vector<Glyph*>& order, size_t n, TextureRuns& runs);
 
 class SpriteBatch
 {
@@ -156,6 +180,7 @@ private:
     std::vector<RenderBatch> m_batches;
     std::vector<Vertex> m_vertexData;
     std::vector<uint16_t> m_indexData;
+    TextureRuns m_runs;
     int m_targetWidth = 640;
     int m_targetHeight = 480;
     size_t m_glyphCount = 0;
