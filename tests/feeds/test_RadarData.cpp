@@ -68,6 +68,14 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::vector<std::chrono::seconds> Ages(std::chrono::seconds newest, std::chrono::seconds step, int count)
+{
+    std::vector<std::chrono::seconds> ages;
+    for (int i = 0; i < count; ++i)
+        ages.push_back(newest + step * i);
+    return ages;
+}
+
 class RadarDataTest : public ::testing::Test
 {
 protected:
@@ -116,6 +124,17 @@ protected:
         return stamps;
     }
 
+    // A loop of six good mosaics eight minutes apart, the newest nine minutes
+    // old, taken by one update of the wired radar.
+    std::vector<Stamp> TakeACompleteLoop(RadarData& radar)
+    {
+        const std::vector<Stamp> stamps = ServeList(Ages(540s, 480s, 6), &SmallMosaic());
+        RunUpdate(radar);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        EXPECT_EQ(radar.m_frames.size(), 6u);
+        return stamps;
+    }
+
     size_t FrameRequests() const
     {
         size_t count = 0;
@@ -139,14 +158,6 @@ std::vector<TimePoint> TimesOf(const RadarData& radar)
     for (const auto& frame : radar.m_frames)
         times.push_back(frame->time);
     return times;
-}
-
-std::vector<std::chrono::seconds> Ages(std::chrono::seconds newest, std::chrono::seconds step, int count)
-{
-    std::vector<std::chrono::seconds> ages;
-    for (int i = 0; i < count; ++i)
-        ages.push_back(newest + step * i);
-    return ages;
 }
 
 } // namespace
@@ -574,12 +585,10 @@ TEST_F(RadarDataTest, RefusedFrameOfANewTimeLeavesTheLoop)
     // all new and whose third newest is damaged on the server: no picture of
     // that time is held, and a picture of another time would show the loop
     // out of order.
-    const std::vector<Stamp> before = ServeList(Ages(540s, 480s, 6), &SmallMosaic());
     RadarData radar(false);
     Wire(radar);
-    RunUpdate(radar);
-    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
-    ASSERT_EQ(radar.m_frames.size(), 6u);
+    const std::vector<Stamp> before = TakeACompleteLoop(radar);
+    ASSERT_FALSE(HasFailure());
 
     const std::vector<Stamp> after = ServeList(Ages(240s, 480s, 6), &SmallMosaic());
     Server().SetText(FramePath(after[3]), std::string(150000, 'x'));
@@ -630,12 +639,10 @@ TEST_F(RadarDataTest, RefusedFrameKeepsTheHeldPictureOfItsOwnTime)
         SCOPED_TRACE(c.name);
         RadarData::Cache.clear();
         m_offset = glm::ivec2(0, 1);
-        const std::vector<Stamp> before = ServeList(Ages(540s, 480s, 6), &SmallMosaic());
         RadarData radar(false);
         Wire(radar);
-        RunUpdate(radar);
-        ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
-        ASSERT_EQ(radar.m_frames.size(), 6u);
+        const std::vector<Stamp> before = TakeACompleteLoop(radar);
+        ASSERT_FALSE(HasFailure());
         const RadarData::Frame* heldT4 = radar.m_frames[3].get();
         const std::vector<uint8_t> pictureT4 = heldT4->pixels;
 
