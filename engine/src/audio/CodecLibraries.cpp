@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -177,6 +178,16 @@ void ReplaceCodecLibraryForTesting(const std::string& soname, const std::string&
     {
         if (soname == Sonames[index])
             g_replacements[index] = replacement;
+    }
+    // The tables loaded so far stay held to the end (never destroyed, so
+    // they are not taken for leaks either): a decoder made before may still
+    // call through them.
+    static auto* retired = new std::vector<const void*>;
+    for (const void* table : {static_cast<const void*>(g_ffmpeg), static_cast<const void*>(g_fluidSynth),
+                              static_cast<const void*>(g_sdl)})
+    {
+        if (table != nullptr)
+            retired->push_back(table);
     }
     g_ffmpegTried = false;
     g_ffmpeg = nullptr;
