@@ -5,6 +5,7 @@
 #include "app/Simulator.h"
 
 #include <chrono>
+#include <cstring>
 
 #include <imgui.h>
 
@@ -42,11 +43,42 @@ bool Simulator::ShowsFrameAlready(int ticks, double t) const
         return false;
     if (t > shown.stillUntil)
         return false;
+    return SameSceneAsShown() && shown.second == WallSecond();
+}
+
+bool Simulator::SameSceneAsShown() const
+{
+    const ShownFrame& shown = m_shown;
     return shown.state == m_state && shown.segment == m_currentSegment.get() && shown.crawl == m_activeCrawl.get() &&
            shown.crawlShowing == CrawlShowing() && shown.scroll == m_activeScroll.get() &&
            shown.scrollRunning == ScrollRunning() && shown.width == m_renderWidth &&
-           shown.height == m_renderHeight && shown.straight == DrawsStraightToWindow() &&
-           shown.second == WallSecond();
+           shown.height == m_renderHeight && shown.straight == DrawsStraightToWindow();
+}
+
+bool Simulator::KeepsShownPicture(bool mayKeep, uint64_t textureWrites, size_t flushes, bool guiDraws)
+{
+    ShownFrame& shown = m_shown;
+    const Quorin::SpriteBatch& batch = *m_renderer.m_currentBatch;
+    const size_t count = batch.GetGlyphCount();
+    // A pass that drew part of its quads early (a full batch) is not known
+    // whole, and only the running broadcast is ever kept.
+    const bool known = batch.GetFlushCount() == flushes && m_state == AppState::SimulationRunning;
+    bool same = mayKeep && known && shown.glyphsKnown && !guiDraws && textureWrites == shown.textureWrites &&
+                count == shown.glyphs.size();
+    // Byte for byte: the same bytes in give the same pixels out.
+    for (size_t i = 0; same && i < count; ++i)
+        same = std::memcmp(&batch.GetGlyph(i), &shown.glyphs[i], sizeof(Quorin::Glyph)) == 0;
+    if (same)
+        return true;
+    shown.glyphsKnown = known;
+    shown.glyphs.clear();
+    if (known)
+    {
+        shown.glyphs.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            shown.glyphs.push_back(batch.GetGlyph(i));
+    }
+    return false;
 }
 
 void Simulator::Render(double t)
@@ -54,24 +86,55 @@ void Simulator::Render(double t)
     // Before anything is drawn: a second that begins while the clock is
     // drawn is drawn again by the next pass.
     const int64_t second = WallSecond();
+    const bool mayKeep = m_shown.valid && !m_redrawRequested && !m_shown.gui &&
+                         m_state == AppState::SimulationRunning && SameSceneAsShown();
     m_redrawRequested = false;
     Quorin::FrameChange::Begin();
     if (m_state == AppState::SimulationRunning)
         PreRenderSimulation(t);
     else if (m_state == AppState::MapOptions || m_state == AppState::RadarMapCenter)
         PreRenderMapPreview(t);
+    // The passes into textures above count; the frame target's below does
+    // not, as it is drawn again whenever the picture is.
+    const uint64_t textureWrites = Quorin::FrameChange::TextureWrites();
+    const size_t flushes = m_renderer.m_currentBatch->GetFlushCount();
 
+    bool kept = false;
+    bool guiDraws = false;
     if (m_state == AppState::LoadingSimulation)
     {
         m_renderer.ClearScreen();
+        guiDraws = ComposeGui();
     }
     else if (DrawsStraightToWindow())
     {
         // Cleared to the clear colour, as the frame target's transparent
-        // clear shows it through the scaled copy.
-        m_renderer.Begin();
+        // clear shows it through the scaled copy; a picture that may be the
+        // one on show leaves the window's buffer as it is until that is known.
+        m_renderer.Begin(nullptr, nullptr, !mayKeep);
         DrawPicture(t);
-        m_renderer.End();
+        guiDraws = ComposeGui();
+        kept = KeepsShownPicture(mayKeep, textureWrites, flushes, guiDraws);
+        if (kept)
+        {
+            m_renderer.Discard();
+        }
+        else
+        {
+            if (mayKeep && m_renderer.m_currentBatch->GetFlushCount() != flushes)
+            {
+                // A full batch drew part of the picture before the clear:
+                // drawn again, cleared first.
+                m_renderer.Discard();
+                m_renderer.Begin();
+                DrawPicture(t);
+            }
+            else if (mayKeep)
+            {
+                m_renderer.ClearScreen();
+            }
+            m_renderer.End();
+        }
     }
     else
     {
@@ -79,18 +142,31 @@ void Simulator::Render(double t)
             m_frameTarget.InitEmpty(glm::ivec2(MinRenderWidth, MinRenderHeight), false);
         m_renderer.BeginFrameBuffer(FrameTargetRect, m_frameTarget, nullptr, FrameTargetClear);
         DrawPicture(t);
-        m_renderer.EndFrameBuffer();
-
-        m_renderer.Begin();
-        m_renderer.m_currentBatch->DrawTextureStretched(
-            m_frameTarget.m_id, Opaque, glm::vec2(0.0f, 0.0f),
-            glm::vec2(static_cast<float>(m_renderWidth), static_cast<float>(m_renderHeight)), 0.0f, 1.0f);
-        m_renderer.End();
+        guiDraws = ComposeGui();
+        kept = KeepsShownPicture(mayKeep, textureWrites, flushes, guiDraws);
+        if (kept)
+        {
+            m_renderer.DiscardFrameBuffer();
+        }
+        else
+        {
+            m_renderer.EndFrameBuffer();
+            m_renderer.Begin();
+            m_renderer.m_currentBatch->DrawTextureStretched(
+                m_frameTarget.m_id, Opaque, glm::vec2(0.0f, 0.0f),
+                glm::vec2(static_cast<float>(m_renderWidth), static_cast<float>(m_renderHeight)), 0.0f, 1.0f);
+            m_renderer.End();
+        }
     }
 
-    RenderGui();
-    m_renderer.m_window.SwapBuffers();
+    if (!kept)
+    {
+        DrawGui();
+        m_renderer.m_window.SwapBuffers();
+    }
 
+    // A kept picture is the one this frame would have shown: from here on it
+    // stands for this frame.
     m_shown.valid = true;
     m_shown.state = m_state;
     m_shown.segment = m_currentSegment.get();
@@ -103,8 +179,8 @@ void Simulator::Render(double t)
     m_shown.straight = DrawsStraightToWindow();
     m_shown.second = second;
     m_shown.stillUntil = Quorin::FrameChange::Until();
-    const ImDrawData* gui = m_guiBound ? ImGui::GetDrawData() : nullptr;
-    m_shown.gui = gui != nullptr && gui->TotalVtxCount > 0;
+    m_shown.gui = guiDraws;
+    m_shown.textureWrites = Quorin::FrameChange::TextureWrites();
 }
 
 void Simulator::DrawPicture(double t)

@@ -67,9 +67,23 @@ void Simulator::BeginGuiFrame()
 
 void Simulator::RenderGui()
 {
+    ComposeGui();
+    DrawGui();
+}
+
+bool Simulator::ComposeGui()
+{
+    if (!m_guiBound)
+        return false;
+    ImGui::Render();
+    const ImDrawData* gui = ImGui::GetDrawData();
+    return gui != nullptr && gui->TotalVtxCount > 0;
+}
+
+void Simulator::DrawGui()
+{
     if (!m_guiBound)
         return;
-    ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 

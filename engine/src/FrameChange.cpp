@@ -10,6 +10,7 @@ namespace
 {
 
 double StillUntilMoment = std::numeric_limits<double>::infinity();
+uint64_t TextureWriteCount = 0;
 
 } // namespace
 
@@ -26,6 +27,16 @@ void StillUntil(double t)
 double Until()
 {
     return StillUntilMoment;
+}
+
+void TexturesWritten()
+{
+    ++TextureWriteCount;
+}
+
+uint64_t TextureWrites()
+{
+    return TextureWriteCount;
 }
 
 } // namespace Quorin::FrameChange

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <lodepng.h>
 
+#include "engine/FrameChange.h"
 #include "engine/PngReader.h"
 #include "engine/Window.h"
 #include "EngineLog.h"
@@ -76,6 +77,8 @@ void GLTexture::Init(int width, int height, bool smooth, const uint8_t* pixels)
     CheckGLError("GLTexture::Init: glBindTexture");
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     CheckGLError("GLTexture::Init: glTexImage2D");
+    // The id may be one a deleted texture had, with other pixels now.
+    FrameChange::TexturesWritten();
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     CheckGLError("GLTexture::Init: glTexParameteri 1");
@@ -105,6 +108,7 @@ void GLTexture::UploadRows(int firstRow, int rowCount, const uint8_t* pixels)
     CheckGLError("GLTexture::UploadRows: glBindTexture");
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, m_width, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     CheckGLError("GLTexture::UploadRows: glTexSubImage2D");
+    FrameChange::TexturesWritten();
     glBindTexture(GL_TEXTURE_2D, 0);
     CheckGLError("GLTexture::UploadRows: glBindTexture");
 }

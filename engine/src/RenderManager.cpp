@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/FrameChange.h"
 #include "engine/QuorinException.h"
 #include "EngineLog.h"
 
@@ -80,9 +81,10 @@ void RenderManager::ClearScreen()
     CheckGLError("RenderManager::ClearScreen c");
 }
 
-void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch)
+void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch, bool clear)
 {
-    ClearScreen();
+    if (clear)
+        ClearScreen();
     if (viewport != nullptr)
         glViewport(static_cast<GLint>(viewport->x), static_cast<GLint>(viewport->y),
                    static_cast<GLsizei>(viewport->z), static_cast<GLsizei>(viewport->w));
@@ -109,9 +111,16 @@ void RenderManager::End()
     m_shaders.StopUsing();
 }
 
+void RenderManager::Discard()
+{
+    m_currentBatch->Discard();
+    m_shaders.StopUsing();
+}
+
 void RenderManager::BeginFrameBuffer(const glm::vec4& rect, GLTexture& target, SpriteBatch* batch,
                                      const RGBAColor& clear)
 {
+    FrameChange::TexturesWritten();
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
     CheckGLError("RenderManager::BeginFrameBuffer glcc");
     if (m_activeFrameBuffer == nullptr || *m_activeFrameBuffer == 0)
@@ -138,6 +147,17 @@ void RenderManager::EndFrameBuffer(SpriteBatch* batch)
     SpriteBatch* ending = batch != nullptr ? batch : m_currentBatch;
     ending->End();
     ending->RenderBatches();
+    LeaveFrameBuffer();
+}
+
+void RenderManager::DiscardFrameBuffer()
+{
+    m_currentBatch->Discard();
+    LeaveFrameBuffer();
+}
+
+void RenderManager::LeaveFrameBuffer()
+{
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

@@ -283,6 +283,17 @@ void SpriteBatch::End()
     SortAndUpload();
 }
 
+void SpriteBatch::Discard()
+{
+    if (m_state != SpriteBatchState::Begin)
+        throw QuorinException(
+            "SpriteBatch::Discard: Incorrect state, must be in Begin state to call Discard! Current state "
+            "is " +
+            StateNumber(m_state));
+    m_glyphCount = 0;
+    m_state = SpriteBatchState::Done;
+}
+
 void SpriteBatch::SortAndUpload()
 {
     auto first = m_glyphOrder.begin();

@@ -552,6 +552,7 @@ protected:
                     strip.insert(strip.end(), {colour.r, colour.g, colour.b, colour.a});
         stripTexture = std::make_shared<Quorin::GLTexture>();
         stripTexture->Init(64, 16, false, strip.data());
+        stripPixels = strip;
         still = MakeScreen(false);
         simulator->m_currentSegment = still;
         simulator->m_state = AppState::SimulationRunning;
@@ -570,14 +571,14 @@ protected:
         WindowedSimulator::TearDown();
     }
 
-    std::shared_ptr<PresentationTest::TestSegment> MakeScreen(bool animated)
+    std::shared_ptr<PresentationTest::TestSegment> MakeScreen(bool animated, float framesPerSecond = 64.0f)
     {
         auto screen = std::make_shared<PresentationTest::TestSegment>();
         screen->m_duration = 1000.0;
         screen->Init(simulator->m_renderer, true);
         auto sprite = std::make_unique<Quorin::Sprite>();
         // 64 frames a second: two frames a tick, the second half way.
-        sprite->InitStrip(animated, stripTexture, 4, RGBAColor(255, 255, 255, 255), 64.0f, glm::vec2(0.0f),
+        sprite->InitStrip(animated, stripTexture, 4, RGBAColor(255, 255, 255, 255), framesPerSecond, glm::vec2(0.0f),
                           glm::vec2(300.0f, 230.0f));
         sprite->m_drawScale = 4.0f;
         screen->AddLayerLast(sprite.get(), "strip");
@@ -623,6 +624,7 @@ protected:
     }
 
     std::shared_ptr<Quorin::GLTexture> stripTexture;
+    std::vector<uint8_t> stripPixels;
     std::vector<std::unique_ptr<Quorin::Sprite>> sprites;
     std::shared_ptr<PresentationTest::TestSegment> still;
 };
@@ -668,7 +670,10 @@ TEST_F(KeptFrameSimulator, WhatMakesAPassWithoutATickDraw)
     std::shared_ptr<Segment> other = MakeScreen(false);
 
     const std::vector<std::pair<std::string, std::function<void()>>> causes{
-        {"a tick", [&] { now += TickUnits; }},
+        {"a tick that moves what is drawn", [&] {
+             now += TickUnits;
+             sprites.front()->m_position.x += 4.0f;
+         }},
         {"the window system asks for the picture (exposed)", [&] { refresh(window); }},
         {"the window's framebuffer is resized", [&] { resize(window, 640, 480); }},
         {"a key", [&] { simulator->OnKey(GLFW_KEY_A, 0, GLFW_PRESS, 0); }},
@@ -686,6 +691,7 @@ TEST_F(KeptFrameSimulator, WhatMakesAPassWithoutATickDraw)
         PassAfter(0.004);
         EXPECT_EQ(Presented(), before + 1);
         // Back as it was: the broadcast's still screen, drawn straight.
+        sprites.front()->m_position = glm::vec2(300.0f, 230.0f);
         simulator->m_currentSegment = still;
         simulator->m_throughFrameTarget = false;
         simulator->m_state = AppState::SimulationRunning;
@@ -706,4 +712,83 @@ TEST_F(KeptFrameSimulator, AnAnimationIsDrawnWhenItsFrameChanges)
     const RGBAColor shownFirst = first.At(310, 240);
     const RGBAColor shownSecond = second.At(310, 240);
     EXPECT_NE(shownFirst, shownSecond);
+}
+
+// A tick that changes nothing drawn leaves the picture on show: its frame is
+// drawn but neither finished nor presented, and the window keeps the same
+// pixels (frame_kept_over_ticks.png).
+TEST_F(KeptFrameSimulator, TicksThatChangeNothingDrawnPresentNothing)
+{
+    const Frame drawn = ReadWindow("frame_kept_drawn.png");
+    const int before = Presented();
+    // Two ticks and a third at its exact moment, with passes between them.
+    for (double seconds : {0.010, 0.025, 0.010, 0.030, 0.019, 0.010})
+        PassAfter(seconds);
+    PassAtTick();
+    EXPECT_EQ(Presented(), before);
+    EXPECT_TRUE(SamePicture(drawn, ReadWindow("frame_kept_over_ticks.png")));
+}
+
+// The same quads show other pixels once a texture they draw was written: the
+// tick after that presents its frame (frame_kept_texture_*.png).
+TEST_F(KeptFrameSimulator, ATickAfterADrawnTextureWasWrittenPresentsIt)
+{
+    const RGBAColor white(255, 255, 255, 255);
+    const std::vector<uint8_t> whiteRows(64 * 16 * 4, 255);
+    const std::vector<std::pair<std::string, std::function<void()>>> writes{
+        {"rows_replaced", [&] { stripTexture->UploadRows(0, 16, whiteRows.data()); }},
+        {"drawn_into", [&] {
+             Quorin::RenderManager& renderer = simulator->m_renderer;
+             renderer.BeginFrameBuffer(glm::vec4(0.0f, 0.0f, 64.0f, 16.0f), *stripTexture, nullptr, white);
+             renderer.EndFrameBuffer();
+         }},
+    };
+    for (const auto& [name, write] : writes)
+    {
+        SCOPED_TRACE(name);
+        stripTexture->UploadRows(0, 16, stripPixels.data());
+        PassAtTick();
+        ASSERT_EQ(ReadWindow("frame_kept_texture_before_" + name + ".png").At(310, 240), RGBAColor(200, 30, 30, 255));
+        const int before = Presented();
+        write();
+        PassAtTick();
+        EXPECT_EQ(Presented(), before + 1);
+        EXPECT_EQ(ReadWindow("frame_kept_texture_" + name + ".png").At(310, 240), white);
+    }
+}
+
+// Whatever a pass leaves on show, kept or presented, is what drawing that
+// moment again shows, straight into the window and through the frame target:
+// a strip animated at 16 frames a second changes at every other tick, and
+// from a pass to the one at the same moment told to draw again the window
+// does not change (frame_kept_again_*.png on a difference).
+TEST_F(KeptFrameSimulator, WhatIsOnShowIsWhatDrawingItAgainShows)
+{
+    simulator->m_currentSegment = MakeScreen(true, 16.0f);
+    for (bool throughTarget : {false, true})
+    {
+        SCOPED_TRACE(throughTarget ? "through the frame target" : "straight");
+        simulator->m_throughFrameTarget = throughTarget;
+        simulator->RequestRedraw();
+        PassAtTick();
+        int kept = 0;
+        for (int pass = 0; pass < 24; ++pass)
+        {
+            const int before = Presented();
+            PassAfter(1.0 / 60.0);
+            kept += Presented() == before;
+            const Frame shown = ReadWindow("");
+            simulator->RequestRedraw();
+            PassAfter(0.0);
+            const Frame drawn = ReadWindow("");
+            if (!SamePicture(shown, drawn))
+            {
+                ReadWindow("frame_kept_again_" + std::to_string(pass) + ".png");
+                ADD_FAILURE() << "pass " << pass << " shows another picture than drawing it again";
+            }
+        }
+        // Twelve ticks, six of which change the strip.
+        EXPECT_GT(kept, 12);
+    }
+    simulator->m_throughFrameTarget = false;
 }

@@ -3,6 +3,7 @@
 // read back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <GLFW/glfw3.h>
 
 #include "engine/Drawable.h"
+#include "engine/FrameChange.h"
 #include "engine/QuorinException.h"
 #include "engine/RenderManager.h"
 #include "support/GLTest.h"
@@ -327,6 +329,84 @@ TEST_F(Render, BeginTwiceFailsInTheSpriteBatch)
     EXPECT_EQ(ThrownText([&] { Renderer().Begin(); }),
               "SpriteBatch::Begin: Incorrect state, must be in Done state to call Begin! Current state is 1");
     Renderer().End();
+}
+
+// A pass ended by Discard draws none of its quads; one begun without a clear
+// keeps what its target showed until it is cleared.
+TEST_F(Render, DiscardedPassesAndPassesBegunWithoutAClear)
+{
+    Renderer().Begin();
+    m_window->Batch().DrawRect(glm::vec4(10, 10, 20, 20), Red, 0.0f);
+    Renderer().End();
+    ASSERT_EQ(m_window->WindowPixel(15, 15), Red);
+
+    Renderer().Begin(nullptr, nullptr, false);
+    m_window->Batch().DrawRect(glm::vec4(100, 10, 20, 20), Blue, 0.0f);
+    Renderer().Discard();
+    EXPECT_EQ(m_window->Batch().GetState(), SpriteBatchState::Done);
+    EXPECT_EQ(m_window->WindowPixel(15, 15), Red);
+    EXPECT_EQ(m_window->WindowPixel(105, 15), White);
+
+    Renderer().Begin(nullptr, nullptr, false);
+    m_window->Batch().DrawRect(glm::vec4(100, 10, 20, 20), Blue, 0.0f);
+    Renderer().End();
+    EXPECT_EQ(m_window->WindowPixel(15, 15), Red);
+    EXPECT_EQ(m_window->WindowPixel(105, 15), Blue);
+
+    Renderer().Begin(nullptr, nullptr, false);
+    m_window->Batch().DrawRect(glm::vec4(200, 10, 20, 20), Green, 0.0f);
+    Renderer().ClearScreen();
+    Renderer().End();
+    EXPECT_EQ(m_window->WindowPixel(15, 15), White);
+    EXPECT_EQ(m_window->WindowPixel(205, 15), Green);
+
+    // Into a texture: the pass is left as EndFrameBuffer leaves it.
+    auto target = Target(64, 16);
+    Renderer().BeginFrameBuffer(Whole(*target), *target);
+    m_window->Batch().DrawRect(glm::vec4(0, 0, 8, 8), Red, 0.0f);
+    Renderer().DiscardFrameBuffer();
+    EXPECT_EQ(PicturePixel(*target, 4, 4), Clear);
+    EXPECT_EQ(Renderer().m_camera.m_width, 640);
+    EXPECT_EQ(Renderer().m_camera.m_height, 480);
+    EXPECT_EQ(m_window->Batch().GetTargetHeight(), 480);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(ThrownText([&] { Renderer().Discard(); }),
+              "SpriteBatch::Discard: Incorrect state, must be in Begin state to call Discard! Current state is 0");
+}
+
+// Whatever writes a texture's pixels is counted: a frame of the same quads
+// shows other pixels after any of them.
+TEST_F(Render, EveryWriteOfATexturesPixelsIsCounted)
+{
+    auto target = Target(8, 8);
+    const std::vector<uint8_t> row = SolidPixels(8, 1, Red);
+    const std::vector<std::pair<std::string, std::function<void()>>> writes{
+        {"made", [&] { Target(4, 4); }},
+        {"rows replaced", [&] { target->UploadRows(2, 1, row.data()); }},
+        {"drawn into", [&] {
+             Renderer().BeginFrameBuffer(Whole(*target), *target);
+             Renderer().EndFrameBuffer();
+         }},
+        {"drawn into, the pass discarded", [&] {
+             Renderer().BeginFrameBuffer(Whole(*target), *target);
+             Renderer().DiscardFrameBuffer();
+         }},
+    };
+    for (const auto& [name, write] : writes)
+    {
+        SCOPED_TRACE(name);
+        const uint64_t before = FrameChange::TextureWrites();
+        write();
+        EXPECT_GT(FrameChange::TextureWrites(), before);
+    }
+    // Drawing into the window writes no texture.
+    const uint64_t before = FrameChange::TextureWrites();
+    Renderer().Begin();
+    m_window->Batch().DrawTexture(target, White, glm::vec2(0, 0), 0.0f, 1.0f);
+    Renderer().End();
+    EXPECT_EQ(FrameChange::TextureWrites(), before);
 }
 
 TEST_F(Render, EmptyClipboardPasteIsNotFatal)

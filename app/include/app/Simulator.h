@@ -157,6 +157,13 @@ struct ShownFrame
     double stillUntil = 0.0;
     // The GUI drew over it.
     bool gui = false;
+    // The quads of its picture's pass in the order drawn, when the pass drew
+    // them all at its end (a running broadcast only), and the count of
+    // texture writes after it: a frame of the same quads before any texture
+    // was written again shows the same pixels.
+    std::vector<Quorin::Glyph> glyphs;
+    bool glyphsKnown = false;
+    uint64_t textureWrites = 0;
 };
 
 // The GUI pictures, in the order of the Simulator's members. The sections of
@@ -335,8 +342,15 @@ public:
     void ReleaseIntroAnimation();
 
     // ---- frame (FrameRendering.cpp) ----
-    // Draws one frame with t (0 to 1/32 s) and presents it.
+    // Draws one frame with t (0 to 1/32 s) and presents it, unless it is
+    // the picture on show again (see KeepsShownPicture).
     void Render(double t);
+    // Whether the picture pass just drawn (not yet ended) shows what the
+    // window shows: a running broadcast on the same screen, size and path,
+    // without a request to draw again, the same quads as the frame shown,
+    // no texture written since and no GUI then or now. A pass of another
+    // picture is recorded for the next comparison.
+    bool KeepsShownPicture(bool mayKeep, uint64_t textureWrites, size_t flushes, bool guiDraws);
     // The state's 640 x 480 picture into the pass begun.
     void DrawPicture(double t);
     // The window's framebuffer is 640 x 480: the picture goes straight into
@@ -347,6 +361,8 @@ public:
     // the frame shown, nothing in it moving by t, the same screen, size and
     // second, no GUI drawn and no request of the window system to draw again.
     bool ShowsFrameAlready(int ticks, double t) const;
+    // The state, screen, crawl, scroll, size and path of the frame shown.
+    bool SameSceneAsShown() const;
     // The window system lost the window's picture (exposed, resized) or input
     // arrived: the next pass draws whatever it would have shown.
     void RequestRedraw() { m_redrawRequested = true; }
@@ -520,6 +536,10 @@ public:
     void ShutDownGuiBinding();
     void BeginGuiFrame();
     void RenderGui();
+    // The two halves of RenderGui: the GUI frame's draw data (true when it
+    // draws anything), then its drawing over the window.
+    bool ComposeGui();
+    void DrawGui();
     // A red-titled window at the position with the size, kept open while the
     // caller keeps calling it; EndErrorModal closes it.
     void BeginErrorModal(const char* title, const glm::vec2& position, const glm::vec2& size);

@@ -4,7 +4,13 @@
 // its picture stays the same. The main loop draws and presents no new frame
 // before a tick runs or that moment passes: under a software renderer an
 // unchanged frame costs as much as any other. Main thread only.
+//
+// A frame drawn after a tick may also look exactly like the frame on show:
+// the same quads of the same textures. That holds only while no texture's
+// pixels were written in between, which the count of writes tells.
 #pragma once
+
+#include <cstdint>
 
 namespace Quorin::FrameChange
 {
@@ -16,5 +22,10 @@ void Begin();
 void StillUntil(double t);
 // That moment; infinity when nothing drawn moves between ticks.
 double Until();
+
+// A texture's pixels were written: made, replaced or drawn into.
+void TexturesWritten();
+// How many times that happened so far.
+uint64_t TextureWrites();
 
 } // namespace Quorin::FrameChange

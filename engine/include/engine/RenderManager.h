@@ -34,13 +34,19 @@ public:
     void SwitchToMainContext();
     void ClearScreen();
     // viewport is (x, y, width, height) or null for the whole window; batch
-    // null means m_currentBatch.
-    void Begin(const glm::vec4* viewport = nullptr, SpriteBatch* batch = nullptr);
+    // null means m_currentBatch. Without clear the target keeps its pixels
+    // until the caller clears it (ClearScreen before End).
+    void Begin(const glm::vec4* viewport = nullptr, SpriteBatch* batch = nullptr, bool clear = true);
     void End();
     // rect is (x, y, width, height); every caller passes the target's size.
     void BeginFrameBuffer(const glm::vec4& rect, GLTexture& target, SpriteBatch* batch = nullptr,
                           const RGBAColor& clear = RGBAColor(0, 0, 0, 0));
     void EndFrameBuffer(SpriteBatch* batch = nullptr);
+    // Ends the pass begun without drawing what was drawn into its batch:
+    // the window or the target keeps what it showed (a texture's pass has
+    // cleared it already).
+    void Discard();
+    void DiscardFrameBuffer();
 
     int m_width = 640;
     int m_height = 480;
@@ -54,6 +60,9 @@ public:
     SpriteBatch* m_currentBatch = &m_spriteBatch;
 
 private:
+    // Back to the window after a pass into a texture.
+    void LeaveFrameBuffer();
+
     // Locations of "tSampler" and "pm" in m_shaders; -1 until the first pass.
     int m_samplerUniform = -1;
     int m_projectionUniform = -1;

@@ -118,6 +118,8 @@ public:
               float depth, float scale);
     void End();
     void RenderBatches();
+    // Ends the pass begun without drawing it: its glyphs are dropped.
+    void Discard();
 
     // Screen-coordinate drawing (origin at the top left of the target, y down).
     void DrawTexture(const GLTexture& texture, const RGBAColor& color, const glm::vec2& position,

@@ -58,7 +58,11 @@ Frame ReadWindow(int width, int height, const std::string& artefact)
     }
     for (size_t i = 3; i < frame.rgba.size(); i += 4)
         frame.rgba[i] = 255;
-    EXPECT_EQ(lodepng::encode(artefact, frame.rgba, static_cast<unsigned>(width), static_cast<unsigned>(height)), 0u);
+    if (!artefact.empty())
+    {
+        EXPECT_EQ(lodepng::encode(artefact, frame.rgba, static_cast<unsigned>(width), static_cast<unsigned>(height)),
+                  0u);
+    }
     return frame;
 }
 

@@ -26,7 +26,8 @@ struct Frame
 };
 
 // The back buffer of the current context, which still holds the frame just
-// presented, width by height pixels; written to the artefact path.
+// presented, width by height pixels; written to the artefact path (none when
+// it is empty).
 Frame ReadWindow(int width, int height, const std::string& artefact);
 
 } // namespace apptest
