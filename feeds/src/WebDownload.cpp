@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "CurlLibrary.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 
@@ -88,9 +89,9 @@ void RethrowCallbackError()
 }
 
 template <typename Value>
-void SetOption(CURL* handle, CURLoption option, Value value)
+void SetOption(const CurlFunctions* curl, CURL* handle, CURLoption option, Value value)
 {
-    WebDownload::CheckEasyCode(curl_easy_setopt(handle, option, value), nullptr);
+    WebDownload::CheckEasyCode(curl->curl_easy_setopt(handle, option, value), nullptr);
 }
 
 } // namespace
@@ -107,23 +108,42 @@ std::string ApplyQuerySpaceRule(const std::string& url)
 // ---------------------------------------------------------------------------
 // MultiCURL
 
-WebDownload::MultiCURL::MultiCURL()
+// Made with the first transfer, before libcurl is loaded: constructing a
+// transfer maps nothing.
+WebDownload::MultiCURL::MultiCURL() = default;
+
+const CurlFunctions* WebDownload::MultiCURL::Library()
 {
+    if (m_curl != nullptr)
+        return m_curl;
+    std::string reason;
+    const CurlFunctions* curl = Curl(reason);
+    if (curl == nullptr)
+    {
+        if (!m_unavailableLogged)
+            LogLine("CURL: %s; nothing can be downloaded.", reason.c_str());
+        m_unavailableLogged = true;
+        return nullptr;
+    }
     LogLine("init multi curl...");
-    m_globalInit = curl_global_init(CURL_GLOBAL_ALL);
-    m_multi = curl_multi_init();
+    m_globalInit = curl->curl_global_init(CURL_GLOBAL_ALL);
+    m_multi = curl->curl_multi_init();
     if (m_multi == nullptr)
         throw std::runtime_error("CURL multi error: curl_multi_init failed");
+    m_curl = curl;
     LogLine("multi curl successfully initialized.");
+    return m_curl;
 }
 
 WebDownload::MultiCURL::~MultiCURL()
 {
+    if (m_curl == nullptr)
+        return;
     LogLine("cleaning up multi curl.");
     if (m_multi != nullptr)
-        curl_multi_cleanup(m_multi);
+        m_curl->curl_multi_cleanup(m_multi);
     if (m_globalInit == CURLE_OK)
-        curl_global_cleanup();
+        m_curl->curl_global_cleanup();
 }
 
 // ---------------------------------------------------------------------------
@@ -165,8 +185,8 @@ WebDownload::WebDownload(WebDownload&& other)
             m_url.c_str());
     if (m_handle != nullptr)
     {
-        SetOption(m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
-        SetOption(m_handle, CURLOPT_PRIVATE, static_cast<void*>(this));
+        SetOption(m_multi->m_curl, m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+        SetOption(m_multi->m_curl, m_handle, CURLOPT_PRIVATE, static_cast<void*>(this));
     }
 }
 
@@ -177,7 +197,7 @@ WebDownload::~WebDownload()
     // A transfer still under way leaves the shared multi handle first.
     CancelLocked();
     if (m_handle != nullptr)
-        curl_easy_cleanup(m_handle);
+        m_multi->m_curl->curl_easy_cleanup(m_handle);
 }
 
 void WebDownload::Cancel()
@@ -208,12 +228,13 @@ void WebDownload::CancelLocked()
     if (m_handle == nullptr || !m_active)
         return;
     LogLine("CURL: Cancelling the transfer of %s", AddressForText().c_str());
-    if (m_multi && m_multi->m_multi != nullptr)
-        curl_multi_remove_handle(m_multi->m_multi, m_handle);
+    const CurlFunctions* curl = m_multi->m_curl;
+    if (m_multi->m_multi != nullptr)
+        curl->curl_multi_remove_handle(m_multi->m_multi, m_handle);
     if (s_activeHandles > 0)
         --s_activeHandles;
     s_addedTransfers.erase(this);
-    curl_easy_cleanup(m_handle);
+    curl->curl_easy_cleanup(m_handle);
     m_handle = nullptr;
     m_active = false;
     // Whatever arrived is incomplete: the owner keeps what it had.
@@ -222,6 +243,23 @@ void WebDownload::CancelLocked()
     m_textStream.clear();
     m_httpCode = 0;
     m_curlCode = CURLE_ABORTED_BY_CALLBACK;
+    m_receiving = false;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_done = true;
+    m_speed = 0.0;
+}
+
+void WebDownload::FailWithoutLibrary()
+{
+    m_active = false;
+    m_binary.reset();
+    m_textStream.str(std::string());
+    m_textStream.clear();
+    m_httpCode = 0;
+    // Its error text gives the reason the library could not be loaded.
+    m_curlCode = CURLE_FAILED_INIT;
+    m_bytesReceived = 0;
+    m_overLimit = false;
     m_receiving = false;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_done = true;
@@ -264,40 +302,46 @@ void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
     if (!m_active)
     {
         m_mode = mode;
+        const CurlFunctions* curl = m_multi->Library();
+        if (curl == nullptr)
+        {
+            FailWithoutLibrary();
+            return;
+        }
         if (m_handle != nullptr)
         {
-            curl_easy_cleanup(m_handle);
+            curl->curl_easy_cleanup(m_handle);
             m_handle = nullptr;
         }
-        m_handle = curl_easy_init();
+        m_handle = curl->curl_easy_init();
         if (m_handle == nullptr)
             throw std::runtime_error("CURL easy error: curl_easy_init failed");
         try
         {
-            SetOption(m_handle, CURLOPT_WRITEFUNCTION, &WebDownload::WriteCallback);
-            SetOption(m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
-            SetOption(m_handle, CURLOPT_PRIVATE, static_cast<void*>(this));
-            SetOption(m_handle, CURLOPT_FOLLOWLOCATION, 1L);
-            SetOption(m_handle, CURLOPT_MAXREDIRS, 3L);
+            SetOption(curl, m_handle, CURLOPT_WRITEFUNCTION, &WebDownload::WriteCallback);
+            SetOption(curl, m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
+            SetOption(curl, m_handle, CURLOPT_PRIVATE, static_cast<void*>(this));
+            SetOption(curl, m_handle, CURLOPT_FOLLOWLOCATION, 1L);
+            SetOption(curl, m_handle, CURLOPT_MAXREDIRS, 3L);
             // A redirect may lead to web addresses only, never to another scheme.
-            SetOption(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            SetOption(m_handle, CURLOPT_TIMEOUT, 18L);
-            SetOption(m_handle, CURLOPT_USERAGENT, UserAgent);
-            SetOption(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
-            SetOption(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+            SetOption(curl, m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            SetOption(curl, m_handle, CURLOPT_TIMEOUT, 18L);
+            SetOption(curl, m_handle, CURLOPT_USERAGENT, UserAgent);
+            SetOption(curl, m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+            SetOption(curl, m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
             // Transfers run on a worker thread: no signals for time-outs.
-            SetOption(m_handle, CURLOPT_NOSIGNAL, 1L);
+            SetOption(curl, m_handle, CURLOPT_NOSIGNAL, 1L);
 
             m_url = ApplyQuerySpaceRule(m_url);
             if (s_hostsSetUp.insert(HostOf(m_url)).second)
                 LogLine("CURL: Initializing handle for %s", m_url.c_str());
             ApplyRequestOptions();
-            CheckMultiCode(curl_multi_add_handle(m_multi->m_multi, m_handle));
+            CheckMultiCode(curl->curl_multi_add_handle(m_multi->m_multi, m_handle));
             s_addedTransfers.insert(this);
         }
         catch (...)
         {
-            curl_easy_cleanup(m_handle);
+            curl->curl_easy_cleanup(m_handle);
             m_handle = nullptr;
             throw;
         }
@@ -316,28 +360,30 @@ void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
 
 void WebDownload::ApplyRequestOptions()
 {
-    SetOption(m_handle, CURLOPT_URL, m_url.c_str());
+    const CurlFunctions* curl = m_multi->m_curl;
+    SetOption(curl, m_handle, CURLOPT_URL, m_url.c_str());
     // A reply that announces its size is refused before its body arrives;
     // Write holds every other one to the limit.
     const uint64_t announced = std::min<uint64_t>(m_byteLimit, INT64_MAX);
-    SetOption(m_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(announced));
+    SetOption(curl, m_handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(announced));
     ApplyPostOptions();
 }
 
 void WebDownload::ApplyPostOptions()
 {
+    const CurlFunctions* curl = m_multi->m_curl;
     if (!m_postData.empty())
     {
         // The size first: the copy takes exactly that many bytes.
-        SetOption(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postData.size()));
-        SetOption(m_handle, CURLOPT_COPYPOSTFIELDS, m_postData.c_str());
+        SetOption(curl, m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postData.size()));
+        SetOption(curl, m_handle, CURLOPT_COPYPOSTFIELDS, m_postData.c_str());
     }
     else
     {
-        SetOption(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
-        SetOption(m_handle, CURLOPT_COPYPOSTFIELDS, static_cast<const char*>(nullptr));
+        SetOption(curl, m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+        SetOption(curl, m_handle, CURLOPT_COPYPOSTFIELDS, static_cast<const char*>(nullptr));
         // Last: clearing the fields above selects a POST again.
-        SetOption(m_handle, CURLOPT_POST, 0L);
+        SetOption(curl, m_handle, CURLOPT_POST, 0L);
     }
 }
 
@@ -397,8 +443,12 @@ std::string WebDownload::ErrorTextLocked() const
         text = "HTTP error " + std::to_string(m_httpCode);
     if (m_curlCode != 0)
     {
-        const char* curlText = curl_easy_strerror(static_cast<CURLcode>(m_curlCode));
-        if (curlText != nullptr && *curlText != '\0')
+        std::string reason;
+        const CurlFunctions* curl = Curl(reason);
+        const char* curlText = curl != nullptr ? curl->curl_easy_strerror(static_cast<CURLcode>(m_curlCode)) : nullptr;
+        if (curl == nullptr)
+            text = "Downloads are unavailable: " + reason;
+        else if (curlText != nullptr && *curlText != '\0')
             text = curlText;
         else
             text = "CURL easy error code #" + std::to_string(m_curlCode);
@@ -478,7 +528,7 @@ bool WebDownload::Write(const char* bytes, size_t length)
         m_textStream.write(bytes, static_cast<std::streamsize>(length));
     }
     curl_off_t speed = 0;
-    CheckEasyCode(curl_easy_getinfo(m_handle, CURLINFO_SPEED_DOWNLOAD_T, &speed), nullptr);
+    CheckEasyCode(m_multi->m_curl->curl_easy_getinfo(m_handle, CURLINFO_SPEED_DOWNLOAD_T, &speed), nullptr);
     m_speed = static_cast<double>(speed);
     m_bytesReceived += length;
     return true;
@@ -521,15 +571,19 @@ void WebDownload::Pump(const std::function<bool()>& stop)
 
     std::lock_guard<std::mutex> multiLock(*multiMutex);
     s_pumpCounter = 0;
+    // Without libcurl no transfer was added: there is nothing to run.
+    const CurlFunctions* curl = holder->Library();
+    if (curl == nullptr)
+        return;
 
     int running = 0;
-    CheckMultiCode(curl_multi_perform(holder->m_multi, &running));
+    CheckMultiCode(curl->curl_multi_perform(holder->m_multi, &running));
     RethrowCallbackError();
     do
     {
         ++s_pumpCounter;
-        CheckMultiCode(curl_multi_wait(holder->m_multi, nullptr, 0, 50, nullptr));
-        CheckMultiCode(curl_multi_perform(holder->m_multi, &running));
+        CheckMultiCode(curl->curl_multi_wait(holder->m_multi, nullptr, 0, 50, nullptr));
+        CheckMultiCode(curl->curl_multi_perform(holder->m_multi, &running));
         RethrowCallbackError();
     } while (running != 0 && !stopping());
 
@@ -539,7 +593,7 @@ void WebDownload::Pump(const std::function<bool()>& stop)
     int left = 0;
     while (!IsQuitting())
     {
-        CURLMsg* message = curl_multi_info_read(holder->m_multi, &left);
+        CURLMsg* message = curl->curl_multi_info_read(holder->m_multi, &left);
         if (message == nullptr)
             break;
         ++s_pumpCounter;
@@ -552,19 +606,19 @@ void WebDownload::Pump(const std::function<bool()>& stop)
         const CURLcode result = message->data.result;
 
         char* privatePointer = nullptr;
-        CheckEasyCode(curl_easy_getinfo(handle, CURLINFO_PRIVATE, &privatePointer), nullptr);
+        CheckEasyCode(curl->curl_easy_getinfo(handle, CURLINFO_PRIVATE, &privatePointer), nullptr);
         WebDownload* download = reinterpret_cast<WebDownload*>(privatePointer);
 
         std::lock_guard<std::mutex> lock(download->m_mutex);
         if (CheckEasyCode(result, download))
         {
             long status = 0;
-            if (CheckEasyCode(curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), download))
+            if (CheckEasyCode(curl->curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), download))
                 download->m_httpCode = status;
         }
-        CheckMultiCode(curl_multi_remove_handle(holder->m_multi, handle));
+        CheckMultiCode(curl->curl_multi_remove_handle(holder->m_multi, handle));
         s_addedTransfers.erase(download);
-        curl_easy_cleanup(handle);
+        curl->curl_easy_cleanup(handle);
         download->m_handle = nullptr;
         download->m_active = false;
         if (s_activeHandles == 0)
@@ -585,8 +639,8 @@ void WebDownload::Pump(const std::function<bool()>& stop)
     // being orphaned.
     if (!IsQuitting() && s_activeHandles == 0)
     {
-        CheckMultiCode(curl_multi_cleanup(holder->m_multi));
-        holder->m_multi = curl_multi_init();
+        CheckMultiCode(curl->curl_multi_cleanup(holder->m_multi));
+        holder->m_multi = curl->curl_multi_init();
         if (holder->m_multi == nullptr)
             throw std::runtime_error("CURL multi error: curl_multi_init failed");
     }
@@ -639,7 +693,12 @@ void WebDownload::SetQuitFlag(const std::atomic<bool>* flag)
 void WebDownload::CheckMultiCode(CURLMcode code)
 {
     if (code != CURLM_OK)
-        throw std::runtime_error(std::string("CURL multi error: ") + curl_multi_strerror(code));
+    {
+        const CurlFunctions* curl = Curl();
+        throw std::runtime_error(std::string("CURL multi error: ") +
+                                 (curl != nullptr ? curl->curl_multi_strerror(code)
+                                                  : "code #" + std::to_string(static_cast<int>(code))));
+    }
 }
 
 bool WebDownload::CheckEasyCode(CURLcode code, WebDownload* transfer)
@@ -650,6 +709,11 @@ bool WebDownload::CheckEasyCode(CURLcode code, WebDownload* transfer)
         return code == CURLE_OK;
     }
     if (code != CURLE_OK)
-        throw std::runtime_error(std::string("CURL easy error: ") + curl_easy_strerror(code));
+    {
+        const CurlFunctions* curl = Curl();
+        throw std::runtime_error(std::string("CURL easy error: ") +
+                                 (curl != nullptr ? curl->curl_easy_strerror(code)
+                                                  : "code #" + std::to_string(static_cast<int>(code))));
+    }
     return true;
 }

@@ -5,6 +5,9 @@
 // reply arrives: a reply that passes it ends the transfer as a failure, its
 // partial bytes dropped, so the data set keeps what it had.
 //
+// libcurl is loaded when the first transfer is set up (feeds/CurlLibrary.h);
+// without it every transfer fails at once, its error text saying why.
+//
 // Lock order: the process-wide multi mutex first, then a transfer's own
 // mutex, never the other way. The pump holds the multi mutex for its whole
 // run, so starting or destroying a transfer on another thread waits for it.
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include <curl/curl.h>
+
+struct CurlFunctions;
 
 class WebDownload
 {
@@ -40,8 +45,15 @@ public:
         MultiCURL(const MultiCURL&) = delete;
         MultiCURL& operator=(const MultiCURL&) = delete;
 
+        // libcurl's table: at the first call that finds the library, loads it
+        // and makes the multi handle; null (and the reason logged once) while
+        // the library cannot be loaded. Called with the multi mutex held.
+        const CurlFunctions* Library();
+
         CURLcode m_globalInit = CURLE_OK;
         CURLM* m_multi = nullptr;
+        const CurlFunctions* m_curl = nullptr;
+        bool m_unavailableLogged = false;
     };
 
     WebDownload();
@@ -140,6 +152,8 @@ private:
     void StartLocked(int32_t mode, uint64_t byteLimit);
     // Cancel with the multi mutex and the transfer's mutex held.
     void CancelLocked();
+    // Ends a transfer that cannot start without libcurl: done and failed.
+    void FailWithoutLibrary();
     // The address without its query, which may carry a request token.
     std::string AddressForText() const;
     // GetErrorText and Succeeded with m_mutex held.
