@@ -252,6 +252,56 @@ TEST(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
     LogMuted() = false;
 }
 
+// As Simulator::Run starts: the first intro frame is presented before the
+// reference databases are taken and the shape loader and the download
+// thread start, none of which the intro uses; FinishStartUp then does all of
+// it, once.
+TEST(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    apptest::ProgramDirectory directory;
+    uint64_t now = 10 * Nanoseconds;
+    {
+        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
+                            Quorin::Audio::OutputMode::Manual);
+        simulator.SetTimer([&now] { return now; }, Nanoseconds);
+        simulator.BindGuiAfterFirstFrame();
+        simulator.FinishStartUpAfterFirstFrame();
+        simulator.Init();
+        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
+        simulator.LoadIntroSprite();
+        ASSERT_TRUE(simulator.RunPass());
+        const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                                "frame_first_intro_frame_before_the_rest.png");
+        EXPECT_GT(first.Count(IsWhite), first.width * first.height / 2u);
+        EXPECT_TRUE(simulator.m_cities.empty());
+        EXPECT_TRUE(simulator.m_stations.empty());
+        EXPECT_FALSE(simulator.m_shapeLoader.joinable());
+        EXPECT_FALSE(simulator.m_downloadThread.joinable());
+
+        simulator.FinishStartUp();
+        EXPECT_FALSE(simulator.m_cities.empty());
+        EXPECT_FALSE(simulator.m_stations.empty());
+        EXPECT_EQ(simulator.m_citiesByName.size(), simulator.m_cities.size());
+        EXPECT_EQ(simulator.m_stationsById.size(), simulator.m_stations.size());
+        EXPECT_TRUE(simulator.m_shapeLoader.joinable());
+        EXPECT_TRUE(simulator.m_downloadThread.joinable());
+        const CityDBInfo* const firstCity = simulator.m_cities.data();
+        simulator.FinishStartUp(); // once only: nothing is read again
+        EXPECT_EQ(simulator.m_cities.data(), firstCity);
+
+        now += Nanoseconds;
+        simulator.BindGui();
+        simulator.LoadGuiPictures();
+        ASSERT_TRUE(simulator.RunPass());
+        EXPECT_EQ(simulator.m_state, AppState::IntroLogo);
+    }
+    LogMuted() = false;
+}
+
 // A click reaches the GUI in the frame after it arrived, and at 60 frames a
 // second that frame and the next may run no tick: the click still skips the
 // intro at the next tick.
