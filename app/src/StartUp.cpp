@@ -266,15 +266,17 @@ void Simulator::LoadGuiPictures()
 
 void Simulator::LoadIntroSprite()
 {
-    // The logo animation: 39 frames on two sheets of 4 x 5, slowing down
-    // towards its end so that the last frames linger.
+    // The logo animation: 39 frames on two sheets of 4 rows of 5, slowing
+    // down towards its end so that the last frames linger. Each row of
+    // frames comes as a texture of its own (IntroSheetUpload), a sheet of
+    // one row for the sprite.
     std::vector<float> frameRates(39, 1.0f);
     std::fill(frameRates.begin() + 29, frameRates.begin() + 36, 0.6f);
     std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
     if (!m_introSheets[0].valid())
         BeginIntroSheets();
     const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4);
-    m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
+    m_introSprite.InitSheets(true, sheets, 1, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
     startup_timeline::Mark("intro_sprite_ready");
 }
