@@ -114,9 +114,10 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     const double constructed = MonotonicMs();
     Simulator simulator(directory, directory + "/zephra", directory, directory);
     const double initStart = MonotonicMs();
-    // In the order of Simulator::Run: the GUI and its pictures follow the
-    // first frame.
+    // In the order of Simulator::Run: the rest of the start-up, the GUI and
+    // its pictures follow the first frame.
     simulator.BindGuiAfterFirstFrame();
+    simulator.FinishStartUpAfterFirstFrame();
     simulator.Init();
     if (simulator.m_state == AppState::InitFailure)
     {
@@ -138,6 +139,7 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     for (const auto& [step, moment] : steps)
         std::printf("%s %f\n", step.c_str(), ToMonotonicMs(moment) - startedMs);
     std::fflush(stdout);
+    simulator.FinishStartUp();
     simulator.BindGui();
     simulator.LoadGuiPictures();
     return 0;

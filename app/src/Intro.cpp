@@ -121,8 +121,9 @@ void Simulator::DrawIntro(double t)
         // The frame drawn is the one the sprite reaches t seconds on.
         Quorin::SpriteAnimState shown = m_introSprite.m_anim;
         m_introSprite.Step(shown, t);
-        const unsigned band = shown.frameHeight > 0.0f ? static_cast<unsigned>(shown.sourceY / shown.frameHeight) : 0;
-        m_introSheetUpload.Advance(shown.sheet, band);
+        // The sprite's sheets are the bands of the two pictures, in order.
+        const unsigned bands = m_introSheetUpload.BandsPerSheet();
+        m_introSheetUpload.Advance(shown.sheet / bands, shown.sheet % bands);
         m_introSprite.Draw(batch, t, glm::vec2(0.0f, 0.0f));
     }
     else

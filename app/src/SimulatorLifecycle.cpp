@@ -72,21 +72,26 @@ void Simulator::Run()
 {
     LogLine("Initializing Ulmaris graphics engine (Quorin)...");
     BindGuiAfterFirstFrame();
+    FinishStartUpAfterFirstFrame();
     Init();
-    LogLine("Zephra v4 Public Beta");
     if (m_state == AppState::InitFailure)
     {
+        LogLine("Zephra v4 Public Beta");
         // The failure dialog is the GUI's.
         BindGui();
     }
     else
     {
         // The first intro frame goes up before the GUI and its pictures are
-        // made: the logo animation is all it shows, and the GUI draws nothing
-        // before the credits and the configuration window, seconds later.
+        // made and before the rest of the start-up: the logo animation is all
+        // it shows, the GUI draws nothing before the credits and the
+        // configuration window, seconds later, and nothing of the rest is
+        // used before the configuration window or the download thread.
         LoadIntroSprite();
         if (!RunPass())
             return;
+        FinishStartUp();
+        LogLine("Zephra v4 Public Beta");
         BindGui();
         LoadGuiPictures();
         PaceFrame();

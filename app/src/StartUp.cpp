@@ -2,7 +2,8 @@
 // sound engine before anything that makes sounds, the archive before the
 // time-zone data, the profile before the window settings, the databases and
 // the shape loader before the download thread). What needs no window is
-// started first and runs while the window is made.
+// started first and runs while the window is made; what the intro does not
+// use may wait for FinishStartUp, after the first intro frame.
 #include "app/Simulator.h"
 
 #include <algorithm>
@@ -139,8 +140,6 @@ void Simulator::Init()
             m_config.m_loadError = localeRead.errorText;
     }
 
-    // A missing or damaged cache only means that the frames are fetched again.
-    RadarData::LoadCache(JoinPath(m_radarCacheDirectory, "radar.cache"));
     startup_timeline::Mark("settings_read");
 
     m_config.Hash(m_savedLocaleHash.data());
@@ -169,10 +168,24 @@ void Simulator::Init()
     if (!profileRead.success)
         m_profile.CreateDefaultSeasons();
 
+    m_referenceTables = std::move(opened.tables);
+    if (!m_startUpAfterFirstFrame)
+        FinishStartUp();
+}
+
+void Simulator::FinishStartUp()
+{
+    // Left by Init; not again once done, and not after the archive failed.
+    if (!m_referenceTables.valid())
+        return;
+
+    // A missing or damaged cache only means that the frames are fetched again.
+    RadarData::LoadCache(JoinPath(m_radarCacheDirectory, "radar.cache"));
+
     LogLine("Get cities db data...");
     // Read and sorted on a worker thread while the window was made; moving
     // the vectors keeps the indices' pointers valid.
-    ReferenceTables tables = opened.tables.get();
+    ReferenceTables tables = m_referenceTables.get();
     startup_timeline::Mark("databases_taken");
     LogDatabaseEntry(tables.cityBytes);
     LogLine("m_cities...");
@@ -253,15 +266,17 @@ void Simulator::LoadGuiPictures()
 
 void Simulator::LoadIntroSprite()
 {
-    // The logo animation: 39 frames on two sheets of 4 x 5, slowing down
-    // towards its end so that the last frames linger.
+    // The logo animation: 39 frames on two sheets of 4 rows of 5, slowing
+    // down towards its end so that the last frames linger. Each row of
+    // frames comes as a texture of its own (IntroSheetUpload), a sheet of
+    // one row for the sprite.
     std::vector<float> frameRates(39, 1.0f);
     std::fill(frameRates.begin() + 29, frameRates.begin() + 36, 0.6f);
     std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
     if (!m_introSheets[0].valid())
         BeginIntroSheets();
     const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4);
-    m_introSprite.InitSheets(true, sheets, 4, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
+    m_introSprite.InitSheets(true, sheets, 1, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
     startup_timeline::Mark("intro_sprite_ready");
 }

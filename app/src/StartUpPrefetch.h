@@ -11,24 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ReferenceTables.h"
 #include "engine/GLTexture.h"
 #include "locations/ReferenceDatabases.h"
-
-// The city and station databases with their sorted indices. The indices
-// point into the two record vectors, whose storage moves with them.
-struct ReferenceTables
-{
-    // Sizes of the two archive entries, for the log.
-    size_t cityBytes = 0;
-    size_t stationBytes = 0;
-    std::vector<CityDBInfo> cities;
-    std::vector<ASOSInfo> stations;
-    std::vector<const ASOSInfo*> stationsById;
-    std::vector<const ASOSInfo*> stationsByLatitude;
-    std::vector<const ASOSInfo*> stationsByLongitude;
-    std::vector<const CityDBInfo*> citiesByName;
-    std::vector<const CityDBInfo*> citiesByZip;
-};
 
 using IntroSheetDecoding = std::array<std::future<Quorin::DecodedPicture>, 2>;
 

@@ -1,7 +1,8 @@
-// The intro sheets' upload a band of frames at a time: the first frame gets
-// only what it shows, later passes add one band each ahead of the animation,
-// a band the animation jumps to is uploaded at once (waiting for its
-// picture), and the textures end up holding the whole pictures.
+// The intro sheets' upload a band of frames at a time, each band a texture:
+// the first frame gets only what it shows, later passes add one band each
+// ahead of the animation, a band the animation jumps to is uploaded at once
+// (waiting for its picture), and the textures end up holding the whole
+// pictures, band by band.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -61,10 +62,12 @@ TEST_F(IntroSheets, BandsArriveInOrderAndFillBothSheets)
 {
     m_promises[0].set_value(Sheet(0));
     const auto textures = m_upload.Begin(m_decodings, Bands);
-    ASSERT_EQ(textures.size(), 2u);
+    ASSERT_EQ(textures.size(), 2 * Bands);
     EXPECT_EQ(textures[0]->m_width, Width);
-    EXPECT_EQ(textures[0]->m_height, Height);
-    EXPECT_EQ(textures[1]->m_id, 0u); // no storage before its picture
+    EXPECT_EQ(textures[0]->m_height, Height / static_cast<int>(Bands));
+    // No storage before a band is uploaded: only the first band's is made.
+    for (size_t band = 1; band < textures.size(); ++band)
+        EXPECT_EQ(textures[band]->m_id, 0u) << band;
     EXPECT_EQ(m_upload.UploadedBands(), 0u);
 
     // The first frame: the top band of the first sheet and nothing more.
@@ -72,6 +75,7 @@ TEST_F(IntroSheets, BandsArriveInOrderAndFillBothSheets)
     EXPECT_EQ(m_upload.UploadedBands(), 1u);
     EXPECT_EQ(PicturePixel(*textures[0], 1, 0), BandColor(0, 0));
     EXPECT_EQ(PicturePixel(*textures[0], 2, 1), BandColor(0, 0));
+    EXPECT_EQ(textures[1]->m_id, 0u);
 
     // Later frames of the same band add one band each while pictures are ready.
     for (unsigned expected = 2; expected <= Bands; ++expected)
@@ -99,8 +103,11 @@ TEST_F(IntroSheets, BandsArriveInOrderAndFillBothSheets)
     {
         for (int y = 0; y < Height; ++y)
         {
-            EXPECT_EQ(PicturePixel(*textures[sheet], 0, y), BandColor(sheet, y / 2)) << sheet << " " << y;
-            EXPECT_EQ(PicturePixel(*textures[sheet], Width - 1, y), BandColor(sheet, y / 2)) << sheet << " " << y;
+            const Quorin::GLTexture& band = *textures[static_cast<size_t>(sheet) * Bands + static_cast<size_t>(y / 2)];
+            ASSERT_EQ(band.m_width, Width);
+            ASSERT_EQ(band.m_height, 2);
+            EXPECT_EQ(PicturePixel(band, 0, y % 2), BandColor(sheet, y / 2)) << sheet << " " << y;
+            EXPECT_EQ(PicturePixel(band, Width - 1, y % 2), BandColor(sheet, y / 2)) << sheet << " " << y;
         }
     }
 }
@@ -125,5 +132,6 @@ TEST_F(IntroSheets, ReleaseDropsWhatIsLeft)
     m_upload.Release();
     EXPECT_EQ(m_upload.UploadedBands(), m_upload.TotalBands());
     m_upload.Advance(1, 3); // nothing left to do, and no throw
-    EXPECT_EQ(textures[1]->m_id, 0u);
+    EXPECT_EQ(textures[2]->m_id, 0u);
+    EXPECT_EQ(textures[Bands]->m_id, 0u);
 }

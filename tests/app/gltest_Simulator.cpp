@@ -24,6 +24,7 @@
 #include "app/Simulator.h"
 #include "feeds/Endpoints.h"
 #include "feeds/HMACArchive.h"
+#include "foundation/DataManager.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
@@ -154,11 +155,12 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
     simulator->RunPass();
     PassAfter(1.5);
     ASSERT_EQ(simulator->m_state, AppState::IntroLogo);
-    // The logo animation's two sheets, the largest pictures of the program:
-    // drawn only before the credits.
+    // The logo animation's two sheets, the largest pictures of the program,
+    // a texture for each of their four rows of frames: drawn only before the
+    // credits.
     std::vector<std::weak_ptr<Quorin::GLTexture>> sheets(simulator->m_introSprite.m_sheets.begin(),
                                                          simulator->m_introSprite.m_sheets.end());
-    ASSERT_EQ(sheets.size(), 2u);
+    ASSERT_EQ(sheets.size(), 8u);
     const Frame logo = ReadWindow("frame_intro_logo.png");
     // The globe on white.
     EXPECT_GT(logo.Count(IsDeepBlue), logo.width * logo.height / 20u);
@@ -200,6 +202,65 @@ TEST_F(WindowedSimulator, IntroThenConfiguration)
     // bottom of a 640 x 480 window.
     const RGBAColor corner = configuration.At(10, 470);
     EXPECT_TRUE(corner.r == corner.g && corner.g == corner.b && corner.r > 20 && corner.r < 120);
+}
+
+// Each of the logo animation's 39 frames is drawn, where the intro shows it,
+// as its cell of the two pictures has it: the cells run across each of a
+// sheet's four rows of five, then down, then on to the second sheet.
+TEST_F(WindowedSimulator, TheIntroShowsEveryFrameOfBothSheetsAsItsPictureHasIt)
+{
+    constexpr int Columns = 5;
+    constexpr int Rows = 4;
+    constexpr int Left = 145; // the animation's place in the window
+    constexpr int Top = 30;
+    std::vector<Quorin::DecodedPicture> pictures(2);
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
+        const SharedBytes png = DataManager::GetData("Logos/ulmaris" + std::to_string(i));
+        ASSERT_TRUE(Quorin::DecodePNG(png->data(), png->size(), 0, 0, pictures[i]).success);
+    }
+    const int cellWidth = static_cast<int>(pictures[0].width) / Columns;
+    const int cellHeight = static_cast<int>(pictures[0].height) / Rows;
+    ASSERT_EQ(simulator->m_introSprite.m_frameCount, 39u);
+    // The intro's own overlay is clear at its start; the last frame is drawn
+    // like any other.
+    ASSERT_EQ(simulator->m_intro.m_fade.a, 0.0f);
+    simulator->m_introSprite.m_playOnce = false;
+
+    for (int frame = 0; frame < 39; ++frame)
+    {
+        simulator->m_introSprite.m_anim.frame = static_cast<uint8_t>(frame);
+        simulator->m_introSprite.m_anim.accumulator = 0.0f;
+        simulator->m_introSprite.Step(simulator->m_introSprite.m_anim, 0.0);
+        simulator->BeginGuiFrame();
+        simulator->Render(0.0);
+        const Frame shown = ReadWindow("frame_intro_animation.png");
+        const Quorin::DecodedPicture& picture = pictures[static_cast<size_t>(frame / (Columns * Rows))];
+        const int cellLeft = (frame % Columns) * cellWidth;
+        const int cellTop = ((frame % (Columns * Rows)) / Columns) * cellHeight;
+        size_t compared = 0;
+        size_t differing = 0;
+        for (int y = 0; y < cellHeight && Top + y < shown.height; y += 3)
+        {
+            for (int x = 0; x < cellWidth && Left + x < shown.width; x += 3)
+            {
+                const size_t at = (static_cast<size_t>(cellTop + y) * picture.width + static_cast<size_t>(cellLeft + x)) * 4;
+                const uint8_t* texel = picture.pixels.data() + at;
+                // Opaque texels show as they are, clear ones show the white
+                // under them; the blend of the others is the renderer's.
+                if (texel[3] != 255 && texel[3] != 0)
+                    continue;
+                const RGBAColor expected = texel[3] == 255 ? RGBAColor(texel[0], texel[1], texel[2], 255)
+                                                           : RGBAColor(255, 255, 255, 255);
+                const RGBAColor seen = shown.At(Left + x, Top + y);
+                ++compared;
+                if (seen.r != expected.r || seen.g != expected.g || seen.b != expected.b)
+                    ++differing;
+            }
+        }
+        EXPECT_GT(compared, 1000u) << "frame " << frame;
+        EXPECT_EQ(differing, 0u) << "frame " << frame << " of " << compared;
+    }
 }
 
 // As Simulator::Run starts: the first intro frame is drawn before the GUI is
@@ -248,6 +309,56 @@ TEST(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
         now += Nanoseconds / 16;
         simulator.RunPass();
         EXPECT_GE(simulator.m_intro.m_timer, 2.5);
+    }
+    LogMuted() = false;
+}
+
+// As Simulator::Run starts: the first intro frame is presented before the
+// reference databases are taken and the shape loader and the download
+// thread start, none of which the intro uses; FinishStartUp then does all of
+// it, once.
+TEST(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    apptest::ProgramDirectory directory;
+    uint64_t now = 10 * Nanoseconds;
+    {
+        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
+                            Quorin::Audio::OutputMode::Manual);
+        simulator.SetTimer([&now] { return now; }, Nanoseconds);
+        simulator.BindGuiAfterFirstFrame();
+        simulator.FinishStartUpAfterFirstFrame();
+        simulator.Init();
+        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
+        simulator.LoadIntroSprite();
+        ASSERT_TRUE(simulator.RunPass());
+        const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                                "frame_first_intro_frame_before_the_rest.png");
+        EXPECT_GT(first.Count(IsWhite), first.width * first.height / 2u);
+        EXPECT_TRUE(simulator.m_cities.empty());
+        EXPECT_TRUE(simulator.m_stations.empty());
+        EXPECT_FALSE(simulator.m_shapeLoader.joinable());
+        EXPECT_FALSE(simulator.m_downloadThread.joinable());
+
+        simulator.FinishStartUp();
+        EXPECT_FALSE(simulator.m_cities.empty());
+        EXPECT_FALSE(simulator.m_stations.empty());
+        EXPECT_EQ(simulator.m_citiesByName.size(), simulator.m_cities.size());
+        EXPECT_EQ(simulator.m_stationsById.size(), simulator.m_stations.size());
+        EXPECT_TRUE(simulator.m_shapeLoader.joinable());
+        EXPECT_TRUE(simulator.m_downloadThread.joinable());
+        const CityDBInfo* const firstCity = simulator.m_cities.data();
+        simulator.FinishStartUp(); // once only: nothing is read again
+        EXPECT_EQ(simulator.m_cities.data(), firstCity);
+
+        now += Nanoseconds;
+        simulator.BindGui();
+        simulator.LoadGuiPictures();
+        ASSERT_TRUE(simulator.RunPass());
+        EXPECT_EQ(simulator.m_state, AppState::IntroLogo);
     }
     LogMuted() = false;
 }

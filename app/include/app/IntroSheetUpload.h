@@ -1,14 +1,17 @@
-// The intro's two picture sheets reach the GPU one band of frames at a time:
-// the first intro frame needs only the top band of the first sheet, and each
-// band is needed a sixth of a second after the one before, so the first
-// frame does not wait for two whole sheets to upload, and the rest arrives
-// a band per frame, ahead of the animation.
+// The intro's two picture sheets reach the GPU one band of frames at a time,
+// each band a texture of its own: the first intro frame needs only the top
+// band of the first sheet, and each band is needed a sixth of a second after
+// the one before, so the first frame waits neither for two whole sheets to
+// upload nor for the storage of a whole sheet to be made (a software
+// renderer clears every byte of a new texture), and the rest arrives a band
+// per frame, ahead of the animation.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/GLTexture.h"
@@ -17,13 +20,16 @@ class IntroSheetUpload
 {
 public:
     // Takes the two decodings (bottom row first), waits for the first
-    // picture and makes the first sheet's texture with storage for it; the
-    // second gets its storage when its picture is ready. The two textures,
-    // in sheet order, for the sprite. bandsPerSheet: rows of frames.
+    // picture and makes the texture of its top band with storage for it; the
+    // others get their storage when they are uploaded. The textures of the
+    // bands, top band of the first sheet first, then down, then on to the
+    // second sheet: for the sprite, sheets of one row of frames each.
+    // bandsPerSheet: rows of frames.
     std::vector<std::shared_ptr<Quorin::GLTexture>> Begin(
         std::array<std::future<Quorin::DecodedPicture>, 2>& decodings, unsigned bandsPerSheet);
 
-    // Before drawing the band of frames `band` of sheet `sheet`: uploads it
+    // Before drawing the band of frames `band` of sheet `sheet` (the band
+    // texture sheet * bandsPerSheet + band): uploads it
     // and every band before it, waiting for a picture still being decoded;
     // when they are all there already, the next band, if its picture is
     // ready. A later sheet than the last means all of them. A picture that
@@ -34,6 +40,7 @@ public:
     void Release();
 
     unsigned UploadedBands() const { return m_uploaded; }
+    unsigned BandsPerSheet() const { return m_bandsPerSheet; }
     unsigned TotalBands() const { return static_cast<unsigned>(m_sheets.size()) * m_bandsPerSheet; }
 
 private:
@@ -42,15 +49,18 @@ private:
         std::future<Quorin::DecodedPicture> decoding;
         Quorin::DecodedPicture picture;
         bool decoded = false;
-        std::shared_ptr<Quorin::GLTexture> texture;
     };
 
     // The next band; false when none is left or, without waiting, its
     // picture is not decoded yet.
     bool UploadNext(bool wait);
     void TakePicture(Sheet& sheet);
+    // The band's first row from the picture's top and its row count.
+    std::pair<int, int> BandRows(const Sheet& sheet, unsigned band) const;
 
     std::array<Sheet, 2> m_sheets;
+    // One per band, over both sheets in order.
+    std::vector<std::shared_ptr<Quorin::GLTexture>> m_bands;
     unsigned m_bandsPerSheet = 1;
     // Bands uploaded so far, over both sheets in order.
     unsigned m_uploaded = 0;

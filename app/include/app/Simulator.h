@@ -89,6 +89,7 @@
 #include "app/IntroTimeline.h"
 #include "app/PlaylistEntryRef.h"
 #include "app/ProgramTables.h"
+#include "app/ReferenceTables.h"
 #include "app/SettingsBackup.h"
 #include "engine/Drawable.h"
 #include "engine/GLTexture.h"
@@ -276,6 +277,14 @@ public:
     // binding's first frame makes its shaders and font texture, which costs
     // a good part of a first frame under a software renderer. Run does so.
     void BindGuiAfterFirstFrame() { m_guiAfterFirstFrame = true; }
+    // Before Init: Init ends once the window is shown, and what the intro
+    // does not use (the reference databases, the moon data, the radar cache,
+    // the shape loader and the download thread) waits for FinishStartUp,
+    // after the first intro frame. Run does so.
+    void FinishStartUpAfterFirstFrame() { m_startUpAfterFirstFrame = true; }
+    // The rest of the start-up after Init: a no-op unless Init left it for
+    // later. A database missing from the archive throws from here then.
+    void FinishStartUp();
     // Sets up the GUI binding over the window, then the program's window
     // callbacks.
     void BindGui();
@@ -751,6 +760,9 @@ public:
     bool m_noBulletinsLogged = false;
     bool m_guiBound = false;                // 14
     bool m_guiAfterFirstFrame = false;      // BindGuiAfterFirstFrame
+    bool m_startUpAfterFirstFrame = false;  // FinishStartUpAfterFirstFrame
+    // Read on a worker since the archive opened; FinishStartUp takes them.
+    std::future<ReferenceTables> m_referenceTables;
     std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
     ProfileData m_profile;                  // 16; Segment::Profile
     std::set<DownloadableData*> m_requests; // 17; download mutex
