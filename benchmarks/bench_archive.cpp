@@ -4,8 +4,12 @@
 // bytes in memory, measured in the same run (the "x_sha256" counter), so the
 // figure holds on any machine; and under 0.15 s. The check reads ahead on a
 // second thread, so the figure needs a core to spare: on a machine busy with
-// other work it drifts towards the cost of reading and hashing in turn.
+// other work it drifts towards the cost of reading and hashing in turn. The
+// "cpu_x_sha256" counter shows what the opening costs the whole process (the
+// reader's copying too) in the same unit.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -28,6 +32,14 @@ double s_sha256Seconds = 0.0;
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor time of every thread of the process so far.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // The machine's SHA-256 speed over the archive's bytes, already in memory:
@@ -57,6 +69,7 @@ BENCHMARK(BM_Sha256OfArchiveBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_OpenAndVerifyArchive(benchmark::State& state)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double processStart = ProcessSeconds();
     for (auto _ : state)
     {
         const std::string error = DataManager::Open(RuntimeDir);
@@ -67,9 +80,14 @@ void BM_OpenAndVerifyArchive(benchmark::State& state)
         }
         DataManager::Close();
     }
-    const double seconds = SecondsSince(start) / static_cast<double>(state.iterations());
+    const double iterations = static_cast<double>(state.iterations());
+    const double seconds = SecondsSince(start) / iterations;
+    const double processSeconds = (ProcessSeconds() - processStart) / iterations;
     if (s_sha256Seconds > 0.0)
+    {
         state.counters["x_sha256"] = seconds / s_sha256Seconds;
+        state.counters["cpu_x_sha256"] = processSeconds / s_sha256Seconds;
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(DataManager::IndexOffset));
 }
