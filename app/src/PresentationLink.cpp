@@ -75,6 +75,7 @@ bool IsRadarSegment(const Segment& segment)
 void ReleaseStatics()
 {
     Segment::DeleteTextTexture();
+    Segment::DeleteStillLayers();
     // No prototype may outlive the engine whose textures and sounds it holds.
     ClearSegmentPrototypes();
     LDLSegment::ReleaseStatics();

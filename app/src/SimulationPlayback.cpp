@@ -83,6 +83,7 @@ void PreRenderSegment(Segment* segment, Quorin::RenderManager& renderer, double 
     segment->PreRender(renderer, t);
     segment->RenderText(renderer);
     segment->EndRenderText(renderer);
+    segment->PreRenderStillLayers(renderer);
 }
 
 } // namespace

@@ -33,6 +33,11 @@ void Drawable::SetPosition(const glm::vec2& position)
     m_position = position;
 }
 
+bool Drawable::IsStill() const
+{
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Background
 
@@ -72,6 +77,13 @@ void Background::Draw(SpriteBatch& batch, const double& /*dt*/, const glm::vec2&
     }
 }
 
+bool Background::IsStill() const
+{
+    // Its pictures are loaded or composed before a screen shows, and keep
+    // their pixels while it does.
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Box
 
@@ -92,6 +104,11 @@ void Box::Draw(SpriteBatch& batch, const double& /*dt*/, const glm::vec2& offset
 glm::vec2 Box::GetSize()
 {
     return glm::vec2(static_cast<float>(m_size.x), static_cast<float>(m_size.y));
+}
+
+bool Box::IsStill() const
+{
+    return true;
 }
 
 // ---------------------------------------------------------------------------

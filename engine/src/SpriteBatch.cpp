@@ -239,6 +239,7 @@ void SpriteBatch::Begin(SpriteSortMode sortMode)
             StateNumber(m_state));
     m_sortMode = sortMode;
     m_glyphCount = 0;
+    m_opaqueTexture = 0;
     m_state = SpriteBatchState::Begin;
 }
 
@@ -379,10 +380,16 @@ void SpriteBatch::DrawBatches()
         for (size_t i = 0; i < m_batchCount; ++i)
         {
             const RenderBatch& batch = m_batches[i];
+            const bool opaque = m_opaqueTexture != 0 && batch.texture == m_opaqueTexture;
+            if (opaque)
+                glDisable(GL_BLEND);
             glBindTexture(GL_TEXTURE_2D, batch.texture);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(static_cast<uintptr_t>(2 * batch.firstIndex)));
             glBindTexture(GL_TEXTURE_2D, 0);
+            // Blending is on for every other draw (the window turns it on once).
+            if (opaque)
+                glEnable(GL_BLEND);
             CheckGLError("SpriteBatch::RenderBatches");
         }
         glDisableVertexAttribArray(2);

@@ -3,6 +3,8 @@
 // narration in Narration.cpp.
 #include "presentation/Segment.h"
 
+#include <iterator>
+
 #include "engine/RenderManager.h"
 #include "engine/Sound.h"
 #include "engine/SpriteFont.h"
@@ -69,7 +71,11 @@ Segment::Segment(const std::string& title1, const std::string& title2)
     m_layers.push_back(&m_banner);
 }
 
-Segment::~Segment() = default;
+Segment::~Segment()
+{
+    // Another segment may be made at this address.
+    ForgetStillLayers();
+}
 
 Segment& Segment::operator=(const Segment& other)
 {
@@ -95,6 +101,9 @@ void Segment::Init(Quorin::RenderManager& renderer, bool /*preview*/)
     m_elapsed = 0.0;
     m_textBegun = false;
     m_textDone = false;
+    // Its pictures may be others now, under the same texture names.
+    ForgetStillLayers();
+    m_stillLayerCount = 0;
 
     m_gradient.Init(DataManager::GetTexture(GradientPicture, WholePicture, WholePicture),
                     GradientPosition, OneTile);
@@ -138,8 +147,13 @@ void Segment::Draw(Quorin::RenderManager& renderer, const double& t)
 {
     const glm::vec2 noOffset(0.0f, 0.0f);
     Quorin::SpriteBatch& batch = *renderer.m_currentBatch;
-    for (Quorin::Drawable* layer : m_layers)
-        layer->Draw(batch, t, noOffset);
+    auto layer = m_layers.begin();
+    // Only in the frame whose pre-render pass prepared them.
+    if (m_stillLayerCount > 0 && m_stillLayerCount <= m_layers.size() && DrawStillLayers(batch))
+        std::advance(layer, static_cast<std::ptrdiff_t>(m_stillLayerCount));
+    m_stillLayerCount = 0;
+    for (; layer != m_layers.end(); ++layer)
+        (*layer)->Draw(batch, t, noOffset);
 }
 
 void Segment::UpdateShared(const double& dt)

@@ -642,6 +642,155 @@ TEST_F(WindowedSimulator, AWindowOfThePicturesSizeShowsWhatTheFrameTargetShows)
 namespace
 {
 
+bool SamePixels(const Frame& a, const Frame& b)
+{
+    return a.width == b.width && a.height == b.height && a.rgba == b.rgba;
+}
+
+// Whether the last pass into the window painted the still layers' texture.
+bool DrewStillLayers(const Simulator& simulator)
+{
+    const Quorin::SpriteBatch& batch = simulator.m_renderer.m_spriteBatch;
+    for (size_t i = 0; i < batch.GetGlyphCount(); ++i)
+    {
+        if (Segment::StillLayers.m_id != 0 && batch.GetGlyph(i).texture == Segment::StillLayers.m_id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// From its second frame a screen paints its front still layers (the title
+// area, the strip, the blue box, ...) from one texture; those frames must
+// show what drawing the layers one by one shows, pixel for pixel, also
+// through the frame target. The frames are written as
+// frame_layers_<name>.png and frame_still_<name>.png.
+TEST_F(WindowedSimulator, AScreenDrawnFromItsStillLayersTextureShowsWhatItsLayersShow)
+{
+    simulator->FinishIntro();
+    simulator->m_config.m_home.m_longLat = glm::vec2(-93.61f, 41.60f);
+    TextScreenTest::ReadZoneForecast(
+        simulator->m_config.m_home.m_zoneForecast, {"WINTER STORM WATCH"},
+        {{"TONIGHT", "Mostly clear. Lows around 20. Northwest winds 5 to 10 mph."},
+         {"TUESDAY", "Increasing clouds. Snow likely in the afternoon. Highs in the lower 30s."}});
+
+    const std::vector<std::pair<std::string, std::function<std::shared_ptr<Segment>()>>> screens{
+        {"almanac", [] { return std::make_shared<Almanac>(); }},
+        {"local_forecast", [] { return std::make_shared<LocalForecast>(); }},
+        {"current_conditions", [] { return std::make_shared<CurrentConditions92>(); }},
+        {"latest_observations", [] { return std::make_shared<LatestObs92>(); }},
+        {"extended_forecast", [] { return std::make_shared<ExtendedForecast9209>(); }},
+        {"outlook", [] { return std::make_shared<Outlook9209>(); }},
+    };
+    for (const bool throughTarget : {false, true})
+    {
+        for (const auto& [name, make] : screens)
+        {
+            const std::string shown = name + (throughTarget ? "_through_target" : "");
+            SCOPED_TRACE(shown);
+            std::shared_ptr<Segment> screen = make();
+            screen->Init(simulator->m_renderer, true);
+            simulator->m_currentSegment = screen;
+            simulator->m_state = AppState::SimulationRunning;
+            simulator->m_throughFrameTarget = throughTarget;
+
+            // The first frame of a showing draws every layer.
+            simulator->RequestRedraw();
+            simulator->RunPass();
+            ASSERT_FALSE(DrewStillLayers(*simulator));
+            const Frame layers = ReadWindow("frame_layers_" + shown + ".png");
+            // The second draws them into the texture and paints it, and the
+            // third paints the texture kept.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                simulator->RequestRedraw();
+                simulator->RunPass();
+                // The window's pass only copies the frame target.
+                if (!throughTarget)
+                {
+                    ASSERT_TRUE(DrewStillLayers(*simulator)) << "pass " << pass;
+                }
+                const Frame still = ReadWindow("frame_still_" + shown + ".png");
+                EXPECT_TRUE(SamePixels(layers, still)) << "pass " << pass;
+            }
+            simulator->m_currentSegment.reset();
+            simulator->m_state = AppState::Configuration;
+        }
+    }
+    simulator->m_throughFrameTarget = false;
+}
+
+// The texture follows what the still layers show: a layer that changes is
+// drawn as it is from that frame on, also once the texture is drawn again;
+// a screen initialised again draws its texture again, as its pictures may
+// have changed under the same names (frame_still_changed_<case>.png).
+TEST_F(WindowedSimulator, TheStillLayersTextureFollowsTheLayers)
+{
+    simulator->FinishIntro();
+    const RGBAColor picked{200, 40, 40, 255};
+    const RGBAColor repainted{30, 160, 60, 255};
+    auto picture = std::make_shared<Quorin::GLTexture>();
+    const std::vector<uint8_t> pickedPixels(16 * 16 * 4, 0);
+    picture->Init(16, 16, false, pickedPixels.data());
+    const auto Fill = [&picture](const RGBAColor& colour) {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16 * 16; ++i)
+            pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+        picture->UploadRows(0, 16, pixels.data());
+    };
+    Fill(picked);
+    Quorin::Background corner;
+    corner.Init(picture, glm::vec2(600.0f, 4.0f), glm::ivec2(1, 1));
+
+    auto screen = std::make_shared<PresentationTest::TestSegment>();
+    screen->m_duration = 1000.0;
+    screen->Init(simulator->m_renderer, true);
+    // Drawn last of the still layers, over the title box.
+    screen->AddLayerAfter(&screen->m_banner, &corner, "corner");
+    simulator->m_currentSegment = screen;
+    simulator->m_state = AppState::SimulationRunning;
+    const auto Shown = [&](const std::string& name) {
+        simulator->RequestRedraw();
+        simulator->RunPass();
+        return ReadWindow("frame_still_changed_" + name + ".png");
+    };
+    const RGBAColor box = Segment::TitleBoxColor;
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(Shown("before").At(5, 5), box) << "pass " << pass;
+    ASSERT_TRUE(DrewStillLayers(*simulator));
+    EXPECT_EQ(Shown("before").At(605, 10), picked);
+
+    const RGBAColor recoloured{90, 90, 10, 255};
+    screen->m_titleBox.m_color = recoloured;
+    corner.m_position = glm::vec2(560.0f, 4.0f);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const Frame frame = Shown("moved_" + std::to_string(pass));
+        EXPECT_EQ(frame.At(5, 5), recoloured) << "pass " << pass;
+        EXPECT_EQ(frame.At(565, 10), picked) << "pass " << pass;
+        EXPECT_EQ(frame.At(605, 10), recoloured) << "pass " << pass;
+    }
+    EXPECT_TRUE(DrewStillLayers(*simulator));
+
+    // The same quads, other pixels: the next showing must not keep them.
+    screen->m_titleBox.m_color = box;
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(Shown("kept_" + std::to_string(pass)).At(565, 10), picked) << "pass " << pass;
+    ASSERT_TRUE(DrewStillLayers(*simulator));
+    Fill(repainted);
+    screen->Init(simulator->m_renderer, true);
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_EQ(Shown("repainted_" + std::to_string(pass)).At(565, 10), repainted) << "pass " << pass;
+    EXPECT_TRUE(DrewStillLayers(*simulator));
+
+    simulator->m_currentSegment.reset();
+    simulator->m_state = AppState::Configuration;
+}
+
+namespace
+{
+
 constexpr uint64_t TickUnits = Nanoseconds / 32;
 
 // A still screen (the test segment's title area) with a strip of four

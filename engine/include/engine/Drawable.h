@@ -28,6 +28,10 @@ public:
     virtual void Draw(SpriteBatch& batch, const double& dt, const glm::vec2& offset) = 0;
     virtual glm::vec2 GetSize();
     virtual void SetPosition(const glm::vec2& position);
+    // True when Draw's quads depend on the drawable's own fields only (not
+    // on the time, nor on textures drawn into while it shows): two frames
+    // with the same quads then show the same pixels.
+    virtual bool IsStill() const;
 
     std::string m_name;
     glm::vec2 m_position{0.0f, 0.0f};
@@ -56,6 +60,7 @@ public:
     void Init(const std::shared_ptr<GLTexture>& texture, const glm::vec2& position,
               const glm::ivec2& tiles);
     void Draw(SpriteBatch& batch, const double& dt, const glm::vec2& offset) override;
+    bool IsStill() const override;
 
     int m_columns = 1;
     int m_rows = 1;
@@ -73,6 +78,7 @@ public:
 
     void Draw(SpriteBatch& batch, const double& dt, const glm::vec2& offset) override;
     glm::vec2 GetSize() override;
+    bool IsStill() const override;
 
     glm::ivec2 m_size{1, 1};
 };

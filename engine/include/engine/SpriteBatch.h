@@ -137,6 +137,10 @@ public:
     void DrawTextureStretched(uint32_t texture, const RGBAColor& color, const glm::vec2& position,
                               const glm::vec2& size, float depth, float scale);
     void DrawRect(const glm::vec4& rect, const RGBAColor& color, float depth);
+    // Quads of this texture are drawn with blending off in the pass begun
+    // last: every texel of it is opaque, so blending would only give the
+    // same pixels at a higher cost. 0 for none; Begin resets it.
+    void SetOpaqueTexture(uint32_t texture) { m_opaqueTexture = texture; }
 
     void SetTargetSize(int width, int height)
     {
@@ -183,6 +187,7 @@ private:
     std::vector<Vertex> m_vertexData;
     std::vector<uint16_t> m_indexData;
     TextureRuns m_runs;
+    uint32_t m_opaqueTexture = 0;
     int m_targetWidth = 640;
     int m_targetHeight = 480;
     size_t m_glyphCount = 0;

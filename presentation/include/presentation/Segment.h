@@ -167,6 +167,20 @@ public:
     // transparent and would cost a full screen of fragments for nothing.
     static void DrawTextTexture(Quorin::SpriteBatch& batch);
 
+    // ---- still layers ----
+    // Before the frame's pass begins: when the layers at the front of the
+    // list are still (Drawable::IsStill) and make the same quads as in the
+    // frame before, they are drawn once into StillLayers, and this frame's
+    // Draw paints that one texture in their place (again in later frames,
+    // until their quads change or the segment is initialised again).
+    // Nothing is drawn for layers that change from frame to frame.
+    void PreRenderStillLayers(Quorin::RenderManager& renderer);
+    // The 640x480 texture that holds the front still layers of the segment
+    // shown (when any).
+    static Quorin::GLTexture StillLayers;
+    // Deletes the GPU texture of StillLayers (application teardown).
+    static void DeleteStillLayers();
+
     // ---- narration ----
     // Offers the empty id and every catalogue id of the kind code ("CC", "LF", ...).
     void AddNarrationChoices(const std::string& kindCode);
@@ -200,6 +214,14 @@ public:
     LayerList m_layers;
 
 private:
+    // Paints StillLayers for the first count layers when it holds this
+    // segment's; false when it does not.
+    bool DrawStillLayers(Quorin::SpriteBatch& batch) const;
+    // Forgets StillLayers' content when it is this segment's.
+    void ForgetStillLayers() const;
+
+    // Layers at the front that the next Draw paints from StillLayers.
+    size_t m_stillLayerCount = 0;
     // The narration start rule, checked after each Update's time step.
     void StartNarrationIfDue();
     static void CheckLayerItem(const Quorin::Drawable* item, const char* operation);
