@@ -43,13 +43,23 @@ bool SameQuads(const std::vector<Quorin::Glyph>& a, const std::vector<Quorin::Gl
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameQuad);
 }
 
+// Drawn over the window, a texel that is partly clear blends with what lies
+// under it a second time: the layers blended into the texture already did.
+// Only texels that are opaque or clear show what the layers would show.
+enum class Coverage
+{
+    Opaque,
+    OpaqueOrClear,
+    Partial,
+};
+
 struct StillState
 {
     // Whose layers StillLayers holds, and their quads; null when it holds none.
     const Segment* owner = nullptr;
     std::vector<Quorin::Glyph> drawn;
-    // Every texel of StillLayers is opaque.
-    bool opaque = false;
+    // How StillLayers' texels cover what lies under them.
+    Coverage coverage = Coverage::Partial;
     // The front still layers' quads in the frame before.
     const Segment* seenOwner = nullptr;
     std::vector<Quorin::Glyph> seen;
@@ -68,19 +78,24 @@ Quorin::SpriteBatch& QuadCollector()
     return batch;
 }
 
-bool AllOpaque(const Quorin::GLTexture& texture)
+// Whether the texture's texels are all opaque, all opaque or clear, or
+// some partly clear.
+Coverage CoverageOf(const Quorin::GLTexture& texture)
 {
     std::vector<uint8_t> pixels(static_cast<size_t>(texture.m_width) * static_cast<size_t>(texture.m_height) * 4);
     glBindTexture(GL_TEXTURE_2D, texture.m_id);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    Coverage coverage = Coverage::Opaque;
     for (size_t i = 3; i < pixels.size(); i += 4)
     {
-        if (pixels[i] != 255)
-            return false;
+        if (pixels[i] == 0)
+            coverage = Coverage::OpaqueOrClear;
+        else if (pixels[i] != 255)
+            return Coverage::Partial;
     }
-    return true;
+    return coverage;
 }
 
 } // namespace
@@ -136,17 +151,17 @@ void Segment::PreRenderStillLayers(Quorin::RenderManager& renderer)
     renderer.EndFrameBuffer();
     state.owner = this;
     state.drawn = std::move(quads);
-    state.opaque = AllOpaque(StillLayers);
+    state.coverage = CoverageOf(StillLayers);
     m_stillLayerCount = count;
 }
 
 bool Segment::DrawStillLayers(Quorin::SpriteBatch& batch) const
 {
     const StillState& state = State();
-    if (state.owner != this || StillLayers.m_id == 0)
+    if (state.owner != this || StillLayers.m_id == 0 || state.coverage == Coverage::Partial)
         return false;
     batch.DrawTextureAtOrigin(StillLayers);
-    if (state.opaque)
+    if (state.coverage == Coverage::Opaque)
         batch.SetOpaqueTexture(StillLayers.m_id);
     return true;
 }

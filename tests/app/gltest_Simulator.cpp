@@ -721,6 +721,57 @@ TEST_F(WindowedSimulator, AScreenDrawnFromItsStillLayersTextureShowsWhatItsLayer
     simulator->m_throughFrameTarget = false;
 }
 
+// A still layer whose texels are partly clear: drawn into the texture it has
+// blended once already, and the texture over the window would blend it again.
+// Such layers are drawn one by one, so every frame shows what the first
+// shows; a layer of opaque and clear texels only still uses the texture
+// (frame_still_partly_clear_<alpha>_<pass>.png).
+TEST_F(WindowedSimulator, StillLayersPartlyClearShowWhatTheLayersShow)
+{
+    simulator->FinishIntro();
+    struct Case
+    {
+        uint8_t alpha;
+        bool drawsTexture;
+    };
+    for (const Case& c : {Case{128, false}, Case{255, true}})
+    {
+        SCOPED_TRACE("alpha " + std::to_string(c.alpha));
+        const std::string name = "frame_still_partly_clear_" + std::to_string(c.alpha) + "_";
+        auto picture = std::make_shared<Quorin::GLTexture>();
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16 * 16; ++i)
+            pixels.insert(pixels.end(), {200, 40, 40, c.alpha});
+        picture->Init(16, 16, false, pixels.data());
+        Quorin::Background corner;
+        corner.Init(picture, glm::vec2(300.0f, 300.0f), glm::ivec2(1, 1));
+
+        auto screen = std::make_shared<PresentationTest::TestSegment>();
+        screen->m_duration = 1000.0;
+        screen->Init(simulator->m_renderer, true);
+        // The gradient moved away: under the corner lies nothing but the
+        // clear colour.
+        screen->m_gradient.m_position = glm::vec2(0.0f, 2000.0f);
+        screen->AddLayerAfter(&screen->m_banner, &corner, "corner");
+        simulator->m_currentSegment = screen;
+        simulator->m_state = AppState::SimulationRunning;
+        simulator->RequestRedraw();
+        simulator->RunPass();
+        const Frame first = ReadWindow(name + "0.png");
+        for (int pass = 1; pass < 3; ++pass)
+        {
+            simulator->RequestRedraw();
+            simulator->RunPass();
+            const Frame frame = ReadWindow(name + std::to_string(pass) + ".png");
+            EXPECT_EQ(frame.At(305, 305), first.At(305, 305)) << "pass " << pass;
+            EXPECT_TRUE(SamePixels(first, frame)) << "pass " << pass;
+        }
+        EXPECT_EQ(DrewStillLayers(*simulator), c.drawsTexture);
+        simulator->m_currentSegment.reset();
+        simulator->m_state = AppState::Configuration;
+    }
+}
+
 // The texture follows what the still layers show: a layer that changes is
 // drawn as it is from that frame on, also once the texture is drawn again;
 // a screen initialised again draws its texture again, as its pictures may
