@@ -16,10 +16,10 @@
 //   a core and its ratio to the goal (at most 1).
 // - BM_BroadcastFrameCost: passes back to back, unpaced, with the timer
 //   moved on by one display period (1/60 s) at every pass, so that ticks
-//   fall between passes as they do when paced: the CPU one composed frame
-//   costs (a pass that draws nothing is no frame; its CPU counts towards
-//   the next frame), and what 60 composed frames a second would take
-//   against the goal.
+//   fall between passes as they do when paced: the CPU from one presented
+//   frame to the next (a pass that presents nothing is no frame; its CPU
+//   counts towards the next frame), the CPU a pass costs on average, and
+//   what 60 such passes a second take against the goal.
 // - BM_BroadcastResidentSize: the resident size while the broadcast plays,
 //   and over an hour of playback at a faster tick (eight ticks a pass),
 //   which must not grow. Goal: at most 150 MB.
@@ -252,12 +252,14 @@ void BM_BroadcastFrameCost(benchmark::State& state)
     // The window library's timer again, for what runs next.
     simulator.SetTimer(nullptr, 0);
     const double n = static_cast<double>(state.iterations());
-    const double cpuPerFrame = cpu / n;
-    state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1000.0;
+    state.counters["cpu_ms_per_frame"] = cpu * 1000.0 / n;
     state.counters["wall_ms_per_frame"] = wall * 1000.0 / n;
     state.counters["passes_per_frame"] = passes / n;
-    // 60 such frames a second against 30 % of a core.
-    state.counters["ratio_to_goal_at_60"] = cpuPerFrame * 60.0 / CoreShareGoal;
+    // A pass stands for one display period: 60 a second against 30 % of a
+    // core. Most passes present nothing, so a frame's own cost is no guide.
+    const double cpuPerPass = cpu / passes;
+    state.counters["cpu_ms_per_pass"] = cpuPerPass * 1000.0;
+    state.counters["ratio_to_goal_at_60"] = cpuPerPass * 60.0 / CoreShareGoal;
 }
 BENCHMARK(BM_BroadcastFrameCost)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 
