@@ -11,7 +11,6 @@
 
 #include <iterator>
 
-#include "FreedMemory.h"
 #include "PresentationLink.h"
 #include "app/PlaylistChoice.h"
 #include "app/WarningCut.h"
@@ -291,7 +290,7 @@ void Simulator::BeginSimulation(bool running)
     if (m_currentFlavor != nullptr)
         m_renderer.m_window.SetTitleSuffix(std::string("- ") + m_currentFlavor->m_name + " flavor");
     m_running.store(running);
-    ReturnFreedMemory();
+    m_returnMemoryAfterFrame = true;
     LogLine("** BEGIN SIMULATION **");
 }
 
