@@ -8,7 +8,6 @@
 
 #include <imgui.h>
 
-#include "FreedMemory.h"
 #include "engine/FrameChange.h"
 
 namespace
@@ -91,11 +90,6 @@ void Simulator::Render(double t)
 
     RenderGui();
     m_renderer.m_window.SwapBuffers();
-    if (m_returnMemoryAfterFrame)
-    {
-        ReturnFreedMemory();
-        m_returnMemoryAfterFrame = false;
-    }
 
     m_shown.valid = true;
     m_shown.state = m_state;

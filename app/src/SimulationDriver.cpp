@@ -11,6 +11,7 @@
 
 #include <iterator>
 
+#include "FreedMemory.h"
 #include "PresentationLink.h"
 #include "app/PlaylistChoice.h"
 #include "app/WarningCut.h"
@@ -290,7 +291,7 @@ void Simulator::BeginSimulation(bool running)
     if (m_currentFlavor != nullptr)
         m_renderer.m_window.SetTitleSuffix(std::string("- ") + m_currentFlavor->m_name + " flavor");
     m_running.store(running);
-    m_returnMemoryAfterFrame = true;
+    ReturnFreedMemory();
     LogLine("** BEGIN SIMULATION **");
 }
 

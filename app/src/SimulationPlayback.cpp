@@ -2,6 +2,7 @@
 // preview that the map windows show (states 7 and 8).
 #include "app/Simulator.h"
 
+#include "FreedMemory.h"
 #include "PresentationLink.h"
 #include "foundation/Log.h"
 #include "presentation/Segment.h"
@@ -52,7 +53,7 @@ void Simulator::AdvanceSegments(double dt, bool segmentsMayAdvance)
             if (hasNext)
             {
                 m_currentSegment = *m_currentPosition;
-                m_returnMemoryAfterFrame = true;
+                ReturnFreedMemory();
                 m_radarMode = presentation_link::IsRadarSegment(*m_currentSegment);
                 m_currentSegment->Update(overrun + dt);
                 m_currentSegment->UpdateShared(dt);

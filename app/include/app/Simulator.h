@@ -845,10 +845,6 @@ public:
     bool m_rateRead = false;
     ShownFrame m_shown;                     // the last frame presented
     bool m_redrawRequested = false;         // see RequestRedraw
-    // A screen or a simulation has started: once its first frame is
-    // presented, the memory freed by the start and by that frame (a first
-    // frame draws far more than the next ones) goes back to the system.
-    bool m_returnMemoryAfterFrame = false;
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     std::string m_editingError;             // the last error of an editing window, until dismissed
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
