@@ -351,14 +351,40 @@ void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const g
     // Shadows and outlines of every character lie under all glyphs.
     glm::vec2 pen = start;
     float carry = letterSpacing;
-    for (char character : text)
+    if (shadowColor == OutlineColor)
     {
-        glm::vec4 source;
-        const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
-        source.z += 1.0f;
-        source.w += 1.0f;
-        batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
-        batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
+        // A shadow in the outline's colour: where a character's shadow and
+        // its neighbour's outline meet, either one gives the same pixels, so
+        // all the shadows go first and then all the outlines. Two texture
+        // changes for the text instead of two for each of its characters
+        // (neighbours' outlines and shadows overlap), each of which the
+        // software renderer keeps for the whole frame.
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const GLTexture& texture = layer == 0 ? shadow : *m_outlineTexture;
+            pen = start;
+            carry = letterSpacing;
+            for (char character : text)
+            {
+                glm::vec4 source;
+                const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
+                source.z += 1.0f;
+                source.w += 1.0f;
+                batch.DrawTextureRegion(source, texture, OutlineColor, at, 0.0f, 1.0f);
+            }
+        }
+    }
+    else
+    {
+        for (char character : text)
+        {
+            glm::vec4 source;
+            const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
+            source.z += 1.0f;
+            source.w += 1.0f;
+            batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
+            batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
+        }
     }
 
     pen = start;

@@ -224,6 +224,65 @@ TEST_F(Font, TextLineWithShadowAndOutlineInTheWindow)
     EXPECT_EQ(pixel(22, 33), White);
 }
 
+// Letters pulled together until each one's shadow meets the outline of the
+// next: a shadow in the outline's colour is drawn with all the text's
+// shadows, then all its outlines, then its letters, three draws for the text,
+// and the picture is the one drawn character by character (shadow, outline),
+// as it is with a shadow of its own colour.
+TEST_F(Font, ShadowsInTheOutlineColourAreDrawnInOneRunPerLayer)
+{
+    SpriteFont font;
+    font.Init(FixtureAsset("fixture-layers"), Renderer());
+    const std::string text = "ABABAB";
+    const glm::vec2 position(2.0f, 30.0f);
+    const float spacing = -10.0f;
+
+    struct Case
+    {
+        const char* name;
+        RGBAColor shadow;
+    };
+    for (const Case& c : {Case{"outline colour", Outline}, Case{"own colour", Blue}})
+    {
+        auto drawn = DrawIntoTarget([&](SpriteBatch& batch) {
+            font.DrawString(batch, text, position, spacing, Red, false, false, c.shadow);
+        });
+        const size_t batches = Renderer().m_currentBatch->GetBatchCount();
+        // Each character's shadow and then its outline, then the letters.
+        auto expected = DrawIntoTarget([&](SpriteBatch& batch) {
+            glm::vec2 pen = position;
+            float carry = spacing;
+            for (char character : text)
+            {
+                glm::vec4 source;
+                const glm::vec2 at = font.PlaceGlyph(character, pen, &source, carry, spacing, false);
+                source.z += 1.0f;
+                source.w += 1.0f;
+                batch.DrawTextureRegion(source, *font.GetShadowTexture(), c.shadow, at, 0.0f, 1.0f);
+                batch.DrawTextureRegion(source, *font.GetOutlineTexture(), Outline, at, 0.0f, 1.0f);
+            }
+            pen = position;
+            carry = spacing;
+            for (char character : text)
+            {
+                glm::vec4 source;
+                const glm::vec2 at = font.PlaceGlyph(character, pen, &source, carry, spacing, false);
+                batch.DrawTextureRegion(source, *font.GetTexture(), Red, at, 0.0f, 1.0f);
+            }
+        });
+        int differing = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                differing += PicturePixel(*drawn, x, y) == PicturePixel(*expected, x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.name;
+        // The shadow of an 'A' reaches x 14, where the outline of the 'B' after it begins.
+        EXPECT_EQ(PicturePixel(*drawn, 14, 40), Outline) << c.name;
+        EXPECT_EQ(PicturePixel(*drawn, 13, 40), c.shadow) << c.name;
+        if (c.shadow == Outline)
+            EXPECT_EQ(batches, 3u) << c.name;
+    }
+}
+
 TEST_F(Font, TitleShadowAlignTopAlphaAndMissingCharacters)
 {
     SpriteFont font;
