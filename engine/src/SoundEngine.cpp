@@ -71,6 +71,21 @@ void SoundEngine::Init()
     // The channels here, the device on the worker: sounds made meanwhile
     // wait in their channels and start when the device pulls its first mix.
     CheckResult(m_system->Prepare(EngineChannels), true);
+    if (!m_deviceLater)
+        BeginOpening();
+}
+
+void SoundEngine::OpenDevice()
+{
+    if (m_deviceLater && m_system != nullptr && m_system->IsInitialized())
+        BeginOpening();
+}
+
+void SoundEngine::BeginOpening()
+{
+    if (m_deviceBegun)
+        return;
+    m_deviceBegun = true;
     Quorin::Audio::System* system = m_system.get();
     const Quorin::Audio::OutputMode output = m_output;
     m_opening =

@@ -612,4 +612,32 @@ TEST(SoundEngineDevice, SoundsStartWithoutWaitingForASlowDeviceAndPlayOnceItOpen
     }
 }
 
+TEST(SoundEngineDevice, ADeviceLeftForLaterOpensOnlyWhenAskedAndItsSoundsStartWithIt)
+{
+    soundtest::TempDir dir;
+    const std::string path = dir.File("tone.wav");
+    soundtest::WriteSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 48000 / 5);
+    HeldDevice held;
+    held.Reset(48000, false);
+    // Released from the start: an opening begun by Init would end at once.
+    held.Release();
+    SoundEngine engine;
+    engine.OpenDeviceLater();
+    engine.Init();
+    std::unique_ptr<Sound> sound = engine.CreateSound(path);
+    sound->Play();
+    EXPECT_NO_THROW(engine.Update());
+    EXPECT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Auto);
+    EXPECT_FALSE(held.Opened());
+
+    engine.OpenDevice();
+    engine.OpenDevice();
+    ASSERT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Device);
+    EXPECT_TRUE(sound->IsPlaying());
+    std::vector<float> out(4800 * 2);
+    ASSERT_TRUE(held.Pull(out.data(), 4800));
+    EXPECT_EQ(sound->GetPosition(), 100u);
+    EXPECT_NO_THROW(engine.Update());
+}
+
 } // namespace

@@ -32,6 +32,12 @@ public:
     // OutputMode::Device, whose failure leaves no sound system, do they wait
     // for it.
     void Init();
+    // Before Init: Init readies the channels only, and the device's opening
+    // waits for OpenDevice (a start shows its first frame sooner without
+    // it). Sounds made meanwhile start with the device.
+    void OpenDeviceLater() { m_deviceLater = true; }
+    // Begins the opening that Init left for later, once; otherwise a no-op.
+    void OpenDevice();
     // Runs the end callbacks of sounds that ended; once per tick. It never
     // waits for the device's opening; the first tick after it ended checks
     // its result.
@@ -60,6 +66,7 @@ private:
     void FinishOpening();
     // Waits for the opening only when its failure would leave no channels.
     void FinishOpeningIfItMayFail();
+    void BeginOpening();
     void LogVersion();
 
     std::unique_ptr<Quorin::Audio::System> m_system;
@@ -67,6 +74,8 @@ private:
     std::future<int> m_opening;
     int m_pendingResult = 0;
     Quorin::Audio::OutputMode m_output;
+    bool m_deviceLater = false; // OpenDeviceLater
+    bool m_deviceBegun = false; // the opening has been begun
 };
 
 class Sound
