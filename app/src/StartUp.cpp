@@ -50,6 +50,8 @@ void Simulator::Init()
     startup_timeline::Mark("init_begun");
     std::future<ArchivePrefetch> archive = BeginArchivePrefetch(m_exeDirectory + "/");
 
+    if (m_startUpAfterFirstFrame)
+        m_sound.OpenDeviceLater();
     m_sound.Init();
     startup_timeline::Mark("sound_begun");
     PublishAuth(&m_auth);
@@ -175,6 +177,10 @@ void Simulator::Init()
 
 void Simulator::FinishStartUp()
 {
+    // Nothing sounds before the configuration window: the device's opening,
+    // which loads and probes many libraries, would only have slowed the
+    // window and the first frame.
+    m_sound.OpenDevice();
     // Left by Init; not again once done, and not after the archive failed.
     if (!m_referenceTables.valid())
         return;

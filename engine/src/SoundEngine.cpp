@@ -62,18 +62,34 @@ void SoundEngine::Init()
         m_system = std::make_unique<Quorin::Audio::System>();
     const bool device =
         m_output == Quorin::Audio::OutputMode::Auto || m_output == Quorin::Audio::OutputMode::Device;
-    if (device && !m_opening.valid())
+    if (!device)
     {
-        // Nothing touches the system until the opening is taken, so it runs
-        // beside the window's creation without a lock.
-        Quorin::Audio::System* system = m_system.get();
-        const Quorin::Audio::OutputMode output = m_output;
-        m_opening = std::async(std::launch::async,
-                               [system, output] { return static_cast<int>(system->Init(EngineChannels, output)); });
+        CheckResult(m_system->Init(EngineChannels, m_output), true);
+        LogVersion();
         return;
     }
-    CheckResult(m_system->Init(EngineChannels, m_output), true);
-    LogVersion();
+    // The channels here, the device on the worker: sounds made meanwhile
+    // wait in their channels and start when the device pulls its first mix.
+    CheckResult(m_system->Prepare(EngineChannels), true);
+    if (!m_deviceLater)
+        BeginOpening();
+}
+
+void SoundEngine::OpenDevice()
+{
+    if (m_deviceLater && m_system != nullptr && m_system->IsInitialized())
+        BeginOpening();
+}
+
+void SoundEngine::BeginOpening()
+{
+    if (m_deviceBegun)
+        return;
+    m_deviceBegun = true;
+    Quorin::Audio::System* system = m_system.get();
+    const Quorin::Audio::OutputMode output = m_output;
+    m_opening =
+        std::async(std::launch::async, [system, output] { return static_cast<int>(system->OpenOutput(output)); });
 }
 
 void SoundEngine::FinishOpening()
@@ -92,6 +108,13 @@ void SoundEngine::LogVersion()
     Quorin::EngineLog("FMOD version %u", version);
 }
 
+void SoundEngine::FinishOpeningIfItMayFail()
+{
+    // Without a device, Auto runs silent: its opening cannot fail.
+    if (m_output == Quorin::Audio::OutputMode::Device)
+        FinishOpening();
+}
+
 Quorin::Audio::System* SoundEngine::GetSystem()
 {
     FinishOpening();
@@ -100,20 +123,15 @@ Quorin::Audio::System* SoundEngine::GetSystem()
 
 void SoundEngine::Update()
 {
-    if (m_opening.valid())
-    {
-        // No sound exists before the first is created, and creating one
-        // waits for the opening: nothing can have ended yet.
-        if (m_opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
+    if (m_opening.valid() && m_opening.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         FinishOpening();
-    }
+    // Sounds stopped while the device opens end here too.
     CheckResult(m_system != nullptr ? m_system->Update() : Quorin::Audio::ErrNotInitialized, true);
 }
 
 std::unique_ptr<Sound> SoundEngine::CreateSound(const std::string& path)
 {
-    FinishOpening();
+    FinishOpeningIfItMayFail();
     if (SoundsEngine == nullptr)
         SoundsEngine = this;
     Clip* clip = nullptr;
@@ -126,7 +144,7 @@ std::unique_ptr<Sound> SoundEngine::CreateSound(const std::string& path)
 
 std::unique_ptr<Sound> SoundEngine::CreateSoundFromMemory(const AudioAsset& asset)
 {
-    FinishOpening();
+    FinishOpeningIfItMayFail();
     if (SoundsEngine == nullptr)
         SoundsEngine = this;
     Result result = Quorin::Audio::ErrNotInitialized;
@@ -231,7 +249,8 @@ void Sound::Play()
     // moments at the wrong volume.
     RequireEngine();
     Channel channel;
-    const Result started = SoundsEngine->GetSystem()->PlayClip(m_sound, true, channel);
+    // Not GetSystem: a sound plays without waiting for the device.
+    const Result started = SoundsEngine->m_system->PlayClip(m_sound, true, channel);
     try
     {
         CheckSoundResult(started);

@@ -313,6 +313,42 @@ TEST(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
     LogMuted() = false;
 }
 
+// As Simulator::Run starts: the audio device is opened only after the first
+// intro frame, since nothing sounds before the configuration window and the
+// opening would have slowed the window and that frame; the sound engine
+// works meanwhile.
+TEST(StartingAsTheProgramDoes, TheAudioDeviceOpensAfterTheFirstFrame)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    LogCallback = &LogLine;
+    LogMuted() = true;
+    // SDL's own silent driver: a device that opens on any machine.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    apptest::ProgramDirectory directory;
+    uint64_t now = 10 * Nanoseconds;
+    {
+        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
+                            Quorin::Audio::OutputMode::Auto);
+        simulator.SetTimer([&now] { return now; }, Nanoseconds);
+        simulator.BindGuiAfterFirstFrame();
+        simulator.FinishStartUpAfterFirstFrame();
+        simulator.Init();
+        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
+        simulator.LoadIntroSprite();
+        ASSERT_TRUE(simulator.RunPass());
+        // No opening was begun, so nothing is waited for here.
+        EXPECT_EQ(simulator.m_sound.GetSystem()->GetOutputMode(), Quorin::Audio::OutputMode::Auto);
+
+        simulator.FinishStartUp();
+        EXPECT_EQ(simulator.m_sound.GetSystem()->GetOutputMode(), Quorin::Audio::OutputMode::Device);
+        now += Nanoseconds;
+        EXPECT_TRUE(simulator.RunPass());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    LogMuted() = false;
+}
+
 // As Simulator::Run starts: the first intro frame is presented before the
 // reference databases are taken and the shape loader and the download
 // thread start, none of which the intro uses; FinishStartUp then does all of

@@ -1,18 +1,22 @@
 // SoundEngine and Sound over the sound layer's manual output: the output
 // moves only when a test mixes frames, so every position is exact.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SoundTestFiles.h"
 #include "engine/Sound.h"
 #include "engine/SoundEngine.h"
+#include "engine/audio/CodecLibraries.h"
 
 using Quorin::Audio::OutputMode;
 
@@ -491,6 +495,149 @@ TEST(SoundEngineDevice, IsUsableRightAfterInitWhileTheDeviceOpens)
         SoundEngine engine;
         engine.Init();
     }
+}
+
+// The audio device library in SDL's place whose opening waits until the
+// test releases it (support/HeldSoundDevice.cpp), and its controls.
+class HeldDevice
+{
+public:
+    HeldDevice()
+    {
+        m_library = dlopen(ZEPHRA_HELD_SOUND_DEVICE, RTLD_NOW | RTLD_LOCAL);
+        if (m_library == nullptr)
+            throw std::runtime_error(dlerror());
+        Resolve("HeldDeviceReset", Reset);
+        Resolve("HeldDeviceRelease", Release);
+        Resolve("HeldDeviceOpened", Opened);
+        Resolve("HeldDevicePull", Pull);
+        Quorin::Audio::ReplaceCodecLibraryForTesting(Quorin::Audio::SoundDeviceLibrarySoname(),
+                                                     ZEPHRA_HELD_SOUND_DEVICE);
+    }
+
+    ~HeldDevice()
+    {
+        Quorin::Audio::ReplaceCodecLibraryForTesting(Quorin::Audio::SoundDeviceLibrarySoname(), "");
+        dlclose(m_library);
+    }
+
+    void (*Reset)(int rate, bool fails) = nullptr;
+    void (*Release)() = nullptr;
+    bool (*Opened)() = nullptr;
+    bool (*Pull)(float* out, int frames) = nullptr;
+
+private:
+    template <typename Function>
+    void Resolve(const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(dlsym(m_library, name));
+        if (function == nullptr)
+            throw std::runtime_error(std::string("no ") + name);
+    }
+
+    void* m_library = nullptr;
+};
+
+TEST(SoundEngineDevice, SoundsStartWithoutWaitingForASlowDeviceAndPlayOnceItOpens)
+{
+    // A sound made and started while the device still opens comes back at
+    // once; it plays from its start when the device opens, at whatever rate
+    // the device granted, and with no device at all it plays silently.
+    struct Case
+    {
+        const char* name;
+        int grantedRate;
+        bool fails;
+        OutputMode opened;
+    };
+    const Case cases[] = {
+        {"the rate asked for", 48000, false, OutputMode::Device},
+        {"another rate", 44100, false, OutputMode::Device},
+        {"no device", 48000, true, OutputMode::Null},
+    };
+    soundtest::TempDir dir;
+    const std::string path = dir.File("tone.wav");
+    soundtest::WriteSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 48000 / 5);
+    HeldDevice held;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        held.Reset(c.grantedRate, c.fails);
+        soundtest::LoggedLines().clear();
+        LogCallback = &soundtest::CaptureLog;
+        {
+            SoundEngine engine;
+            engine.Init();
+            std::unique_ptr<Sound> sound = engine.CreateSound(path);
+            sound->Play();
+            EXPECT_TRUE(sound->IsPlaying());
+            EXPECT_EQ(sound->GetLength(), 200u);
+            EXPECT_NO_THROW(engine.Update());
+            EXPECT_FALSE(held.Opened()) << "the sound waited for the device's opening";
+
+            held.Release();
+            ASSERT_EQ(engine.GetSystem()->GetOutputMode(), c.opened);
+            EXPECT_TRUE(sound->IsPlaying());
+            int notes = 0;
+            for (const std::string& line : soundtest::LoggedLines())
+                notes += line.rfind("Sound output: no audio device could be opened", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(notes, c.fails ? 1 : 0);
+            if (c.opened == OutputMode::Device)
+            {
+                // Nothing was lost while the device opened: a tenth of a
+                // second at the granted rate plays the clip's first tenth.
+                EXPECT_EQ(sound->GetPosition(), 0u);
+                std::vector<float> out(static_cast<size_t>(c.grantedRate / 10) * 2);
+                ASSERT_TRUE(held.Pull(out.data(), c.grantedRate / 10));
+                EXPECT_EQ(sound->GetPosition(), 100u);
+                float loudest = 0.0f;
+                for (float sample : out)
+                    loudest = std::max(loudest, std::fabs(sample));
+                EXPECT_GT(loudest, 0.4f);
+            }
+            else
+            {
+                // The silent output plays it in real time to its end.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (sound->IsPlaying() && std::chrono::steady_clock::now() < giveUp)
+                {
+                    engine.Update();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                EXPECT_FALSE(sound->IsPlaying());
+            }
+            EXPECT_NO_THROW(engine.Update());
+        }
+        LogCallback = nullptr;
+    }
+}
+
+TEST(SoundEngineDevice, ADeviceLeftForLaterOpensOnlyWhenAskedAndItsSoundsStartWithIt)
+{
+    soundtest::TempDir dir;
+    const std::string path = dir.File("tone.wav");
+    soundtest::WriteSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 48000 / 5);
+    HeldDevice held;
+    held.Reset(48000, false);
+    // Released from the start: an opening begun by Init would end at once.
+    held.Release();
+    SoundEngine engine;
+    engine.OpenDeviceLater();
+    engine.Init();
+    std::unique_ptr<Sound> sound = engine.CreateSound(path);
+    sound->Play();
+    EXPECT_NO_THROW(engine.Update());
+    EXPECT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Auto);
+    EXPECT_FALSE(held.Opened());
+
+    engine.OpenDevice();
+    engine.OpenDevice();
+    ASSERT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Device);
+    EXPECT_TRUE(sound->IsPlaying());
+    std::vector<float> out(4800 * 2);
+    ASSERT_TRUE(held.Pull(out.data(), 4800));
+    EXPECT_EQ(sound->GetPosition(), 100u);
+    EXPECT_NO_THROW(engine.Update());
 }
 
 } // namespace

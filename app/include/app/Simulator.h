@@ -279,8 +279,8 @@ public:
     void BindGuiAfterFirstFrame() { m_guiAfterFirstFrame = true; }
     // Before Init: Init ends once the window is shown, and what the intro
     // does not use (the reference databases, the moon data, the radar cache,
-    // the shape loader and the download thread) waits for FinishStartUp,
-    // after the first intro frame. Run does so.
+    // the shape loader, the download thread and the audio device's opening)
+    // waits for FinishStartUp, after the first intro frame. Run does so.
     void FinishStartUpAfterFirstFrame() { m_startUpAfterFirstFrame = true; }
     // The rest of the start-up after Init: a no-op unless Init left it for
     // later. A database missing from the archive throws from here then.

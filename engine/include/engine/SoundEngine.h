@@ -27,11 +27,20 @@ public:
     // the device, once it is open). With
     // the audio device as output the device is opened on a worker thread
     // (asking the sound server or probing the devices takes a good part of
-    // a start); the first call that needs the system waits for it.
+    // a start). Its channels are ready at once: sounds are created and
+    // played without waiting for the device, and start with it. Only with
+    // OutputMode::Device, whose failure leaves no sound system, do they wait
+    // for it.
     void Init();
-    // Runs the end callbacks of sounds that ended; once per tick. While the
-    // device is still being opened there is nothing to run, and it returns
-    // at once.
+    // Before Init: Init readies the channels only, and the device's opening
+    // waits for OpenDevice (a start shows its first frame sooner without
+    // it). Sounds made meanwhile start with the device.
+    void OpenDeviceLater() { m_deviceLater = true; }
+    // Begins the opening that Init left for later, once; otherwise a no-op.
+    void OpenDevice();
+    // Runs the end callbacks of sounds that ended; once per tick. It never
+    // waits for the device's opening; the first tick after it ended checks
+    // its result.
     void Update();
 
     // A sound streamed from a music file on disk.
@@ -45,14 +54,19 @@ public:
     void CheckResult(int result, bool throwOnError);
     static std::string GetErrorText(int result);
 
-    // The sound layer underneath (null before Init), once it is open; tests
-    // drive its manual output through it.
+    // The sound layer underneath (null before Init), once it is open (it
+    // waits for the device's opening); tests drive its manual output
+    // through it.
     Quorin::Audio::System* GetSystem();
 
 private:
+    friend class Sound;
     void CheckNewClip(int result, Quorin::Audio::Clip* clip);
     // Waits for the opening that Init began, if any, and checks its result.
     void FinishOpening();
+    // Waits for the opening only when its failure would leave no channels.
+    void FinishOpeningIfItMayFail();
+    void BeginOpening();
     void LogVersion();
 
     std::unique_ptr<Quorin::Audio::System> m_system;
@@ -60,6 +74,8 @@ private:
     std::future<int> m_opening;
     int m_pendingResult = 0;
     Quorin::Audio::OutputMode m_output;
+    bool m_deviceLater = false; // OpenDeviceLater
+    bool m_deviceBegun = false; // the opening has been begun
 };
 
 class Sound

@@ -193,40 +193,67 @@ System::~System()
 
 Result System::Init(int maxChannels, OutputMode mode, int sampleRate)
 {
+    const Result prepared = Prepare(maxChannels, sampleRate);
+    if (prepared != ResultOk)
+        return prepared;
+    return OpenOutput(mode);
+}
+
+Result System::Prepare(int maxChannels, int sampleRate)
+{
     if (m_initialized)
         return ErrAlreadyInitialized;
     if (maxChannels < 1 || maxChannels > MaxChannels || sampleRate < 8000 || sampleRate > 384000)
         return ErrInvalidParam;
 
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_slots.assign(static_cast<size_t>(maxChannels), Slot{});
-        // A channel gives at most one end event until Update frees it, so
-        // these never grow while mixing.
-        m_events.clear();
-        m_events.reserve(m_slots.size());
-        m_delivering.clear();
-        m_delivering.reserve(m_slots.size());
-        m_sampleRate = sampleRate;
-        m_initialized = true;
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_slots.assign(static_cast<size_t>(maxChannels), Slot{});
+    // A channel gives at most one end event until Update frees it, so
+    // these never grow while mixing.
+    m_events.clear();
+    m_events.reserve(m_slots.size());
+    m_delivering.clear();
+    m_delivering.reserve(m_slots.size());
+    m_sampleRate = sampleRate;
+    m_initialized = true;
+    return ResultOk;
+}
 
+Result System::OpenOutput(OutputMode mode)
+{
+    if (!m_initialized)
+        return ErrNotInitialized;
+    if (m_output != nullptr)
+        return ErrAlreadyInitialized;
     if (mode == OutputMode::Manual)
     {
         m_outputMode = OutputMode::Manual;
         return ResultOk;
     }
+    const int asked = m_sampleRate;
     if (mode == OutputMode::Auto || mode == OutputMode::Device)
     {
         std::string error;
-        int rate = sampleRate;
-        // Nothing plays yet, so the output may start pulling at once.
-        m_output = OpenDeviceOutput(*this, rate, error);
-        if (m_output != nullptr)
+        int rate = asked;
+        std::unique_ptr<Output> output = OpenDeviceOutput(*this, rate, error);
+        if (output != nullptr)
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_sampleRate = rate;
-            m_outputMode = OutputMode::Device;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_sampleRate = rate;
+                // Channels started while the device opened step at the
+                // rate it granted, before it pulls its first mix.
+                for (Slot& slot : m_slots)
+                {
+                    if (slot.state != SlotState::Playing)
+                        continue;
+                    slot.fraction = slot.fraction * static_cast<uint64_t>(rate) / static_cast<uint64_t>(asked);
+                    SetStep(slot);
+                }
+                m_outputMode = OutputMode::Device;
+            }
+            output->Start();
+            m_output = std::move(output);
             return ResultOk;
         }
         if (mode == OutputMode::Device)
@@ -239,7 +266,7 @@ Result System::Init(int maxChannels, OutputMode mode, int sampleRate)
         EngineLog("Sound output: no audio device could be opened (%s); sound runs silently.",
                   error.c_str());
     }
-    m_output = OpenNullOutput(*this, sampleRate);
+    m_output = OpenNullOutput(*this, asked);
     m_outputMode = OutputMode::Null;
     return ResultOk;
 }
@@ -367,13 +394,7 @@ Result System::PlayClip(Clip* clip, bool paused, Channel& channel)
     slot.volume = 1.0f;
     slot.userData = nullptr;
     slot.callback = nullptr;
-    const uint64_t sourceRate = static_cast<uint64_t>(clip->m_decoder->SampleRate());
-    const uint64_t outputRate = static_cast<uint64_t>(m_sampleRate);
-    slot.stepWhole = sourceRate / outputRate;
-    slot.stepRemainder = sourceRate % outputRate;
-    // Room for one mix chunk without growing on the output's thread.
-    size_t room = static_cast<size_t>(sourceRate * MixChunk / outputRate + 2 * DecodeBlock + 8) * 2;
-    slot.buffer.reserve(room);
+    SetStep(slot);
     slot.scratch.reserve(DecodeBlock * static_cast<size_t>(clip->m_decoder->Channels()));
     ResetStream(slot, 0);
     channel = Channel(this, index, slot.generation);
@@ -440,6 +461,17 @@ void System::FreeSlot(Slot& slot)
     slot.callback = nullptr;
     slot.paused = false;
     slot.buffer.clear();
+}
+
+void System::SetStep(Slot& slot)
+{
+    const uint64_t sourceRate = static_cast<uint64_t>(slot.clip->m_decoder->SampleRate());
+    const uint64_t outputRate = static_cast<uint64_t>(m_sampleRate);
+    slot.stepWhole = sourceRate / outputRate;
+    slot.stepRemainder = sourceRate % outputRate;
+    // Room for one mix chunk without growing on the output's thread.
+    size_t room = static_cast<size_t>(sourceRate * MixChunk / outputRate + 2 * DecodeBlock + 8) * 2;
+    slot.buffer.reserve(room);
 }
 
 void System::ResetStream(Slot& slot, uint64_t frame)

@@ -60,9 +60,10 @@ public:
             return false;
         }
         sampleRate = granted.freq;
-        m_sdl->SDL_PauseAudioDevice(m_device, 0);
         return true;
     }
+
+    void Start() override { m_sdl->SDL_PauseAudioDevice(m_device, 0); }
 
 private:
     static void SDLCALL Callback(void* user, Uint8* stream, int length)

@@ -16,10 +16,12 @@
 //   and end callbacks still advance in real time. The manual output mixes only
 //   when System::MixManual is called (tests, measurements).
 //
-// All calls are made from one thread (the main thread); the output pulls its
-// mix from its own thread under the system's lock.
+// All calls are made from one thread (the main thread), but for OpenOutput,
+// which may run on a thread of its own; the output pulls its mix from its own
+// thread under the system's lock.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -144,7 +146,17 @@ public:
 
     // Prepares maxChannels channels (1 to 64) and starts the output. The sample
     // rate is what the output asks for; the device may grant another.
+    // The same as Prepare then OpenOutput, undone when the output fails.
     Result Init(int maxChannels, OutputMode mode = OutputMode::Auto, int sampleRate = 48000);
+    // The first half of Init: the channels, ready at once for clips to be
+    // created and played; nothing is mixed until the output opens.
+    Result Prepare(int maxChannels, int sampleRate = 48000);
+    // The second half of Init, once, after Prepare. It may run on a thread of
+    // its own while the main thread creates and plays clips (opening the
+    // device takes a good part of a start): those then start with the
+    // output. Close must wait until it returned. With OutputMode::Device, a
+    // device that does not open undoes Prepare.
+    Result OpenOutput(OutputMode mode);
     Result GetVersion(unsigned& version) const;
     // Delivers the end events of channels that ended since the last call.
     Result Update();
@@ -159,7 +171,8 @@ public:
     Result PlayClip(Clip* clip, bool paused, Channel& channel);
 
     bool IsInitialized() const { return m_initialized; }
-    // The output in use: Device, Null or Manual (Auto is resolved by Init).
+    // The output in use: Device, Null or Manual (Auto until the output is
+    // open).
     OutputMode GetOutputMode() const { return m_outputMode; }
     int GetSampleRate() const { return m_sampleRate; }
 
@@ -218,15 +231,20 @@ private:
     Slot* FindSlot(const Channel& channel);
     void EndSlot(uint32_t index);
     void FreeSlot(Slot& slot);
+    // The slot's step per output frame at the output's rate, and room for
+    // one mix chunk at that step.
+    void SetStep(Slot& slot);
     void ResetStream(Slot& slot, uint64_t frame);
     void FillSlot(Slot& slot, uint64_t lastNeeded);
     void MixSlot(uint32_t index, float* out, size_t frames);
     void ReleaseClip(Clip* clip);
 
     std::mutex m_mutex;
-    bool m_initialized = false;
-    OutputMode m_outputMode = OutputMode::Auto;
-    int m_sampleRate = 48000;
+    // Atomic: OpenOutput may set them on its thread while the main thread
+    // reads them without the lock. m_sampleRate changes under the lock.
+    std::atomic<bool> m_initialized = false;
+    std::atomic<OutputMode> m_outputMode = OutputMode::Auto;
+    std::atomic<int> m_sampleRate = 48000;
     std::vector<Slot> m_slots;
     std::vector<EndEvent> m_events;     // ends waiting for Update
     std::vector<EndEvent> m_delivering; // ends being delivered by Update

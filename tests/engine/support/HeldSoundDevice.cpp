@@ -1,0 +1,121 @@
+// A stand-in for SDL's audio, loaded by the sound layer in SDL's place: its
+// device takes as long to open as the test wants (SDL_InitSubSystem waits
+// until HeldDeviceRelease), grants the rate the test chose, and is pulled
+// only when the test asks, so that what it plays is exact.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace
+{
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+bool g_released = false;
+bool g_opened = false;
+bool g_fails = false;
+bool g_paused = true;
+int g_rate = 48000;
+SDL_AudioCallback g_callback = nullptr;
+void* g_user = nullptr;
+
+} // namespace
+
+extern "C" {
+
+// The next opening waits for HeldDeviceRelease, then grants rate, or fails.
+__attribute__((visibility("default"))) void HeldDeviceReset(int rate, bool fails)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_released = false;
+    g_opened = false;
+    g_fails = fails;
+    g_paused = true;
+    g_rate = rate;
+    g_callback = nullptr;
+    g_user = nullptr;
+}
+
+__attribute__((visibility("default"))) void HeldDeviceRelease()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_released = true;
+    g_changed.notify_all();
+}
+
+// Whether the opening has got past the wait.
+__attribute__((visibility("default"))) bool HeldDeviceOpened()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_opened;
+}
+
+// Pulls frames of interleaved stereo floats from the open, running device,
+// as SDL's thread would; false when it is not open or still paused.
+__attribute__((visibility("default"))) bool HeldDevicePull(float* out, int frames)
+{
+    SDL_AudioCallback callback = nullptr;
+    void* user = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_callback == nullptr || g_paused)
+            return false;
+        callback = g_callback;
+        user = g_user;
+    }
+    callback(user, reinterpret_cast<Uint8*>(out), frames * 2 * static_cast<int>(sizeof(float)));
+    return true;
+}
+
+SDL_bool SDL_SetHint(const char*, const char*)
+{
+    return SDL_TRUE;
+}
+
+int SDL_InitSubSystem(Uint32)
+{
+    std::unique_lock<std::mutex> lock(g_mutex);
+    // A test that never releases it fails on a stuck opening, not a hang.
+    g_changed.wait_for(lock, std::chrono::seconds(10), [] { return g_released; });
+    g_opened = true;
+    return 0;
+}
+
+void SDL_QuitSubSystem(Uint32)
+{
+}
+
+const char* SDL_GetError()
+{
+    return "the held device failed as told";
+}
+
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* wanted, SDL_AudioSpec* granted, int)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_fails)
+        return 0;
+    *granted = *wanted;
+    granted->freq = g_rate;
+    g_callback = wanted->callback;
+    g_user = wanted->userdata;
+    g_paused = true;
+    return 1;
+}
+
+void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_paused = pause != 0;
+}
+
+void SDL_CloseAudioDevice(SDL_AudioDeviceID)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_callback = nullptr;
+    g_user = nullptr;
+}
+
+} // extern "C"
