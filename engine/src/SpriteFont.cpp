@@ -348,42 +348,30 @@ void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const g
     const glm::vec2 start(position.x, position.y - topAdjust);
     const GLTexture& shadow = titleShadow ? *m_titleShadowTexture : *m_shadowTexture;
 
-    // Shadows and outlines of every character lie under all glyphs.
+    // Shadows and outlines of every character lie under all glyphs. A
+    // shadow in the outline's colour: where a character's shadow and its
+    // neighbour's outline meet, either one gives the same pixels, so all the
+    // shadows go first and then all the outlines. Two texture changes for the
+    // text instead of two for each of its characters (neighbours' outlines
+    // and shadows overlap), each of which the software renderer keeps for the
+    // whole frame. A shadow of another colour goes under each outline.
+    const bool layered = shadowColor == OutlineColor;
     glm::vec2 pen = start;
     float carry = letterSpacing;
-    if (shadowColor == OutlineColor)
+    for (int layer = 0; layer < (layered ? 2 : 1); ++layer)
     {
-        // A shadow in the outline's colour: where a character's shadow and
-        // its neighbour's outline meet, either one gives the same pixels, so
-        // all the shadows go first and then all the outlines. Two texture
-        // changes for the text instead of two for each of its characters
-        // (neighbours' outlines and shadows overlap), each of which the
-        // software renderer keeps for the whole frame.
-        for (int layer = 0; layer < 2; ++layer)
-        {
-            const GLTexture& texture = layer == 0 ? shadow : *m_outlineTexture;
-            pen = start;
-            carry = letterSpacing;
-            for (char character : text)
-            {
-                glm::vec4 source;
-                const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
-                source.z += 1.0f;
-                source.w += 1.0f;
-                batch.DrawTextureRegion(source, texture, OutlineColor, at, 0.0f, 1.0f);
-            }
-        }
-    }
-    else
-    {
+        pen = start;
+        carry = letterSpacing;
         for (char character : text)
         {
             glm::vec4 source;
             const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
             source.z += 1.0f;
             source.w += 1.0f;
-            batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
-            batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
+            if (!layered || layer == 0)
+                batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
+            if (!layered || layer == 1)
+                batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
         }
     }
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "support/MappedLibraries.h"
 #include "SoundTestFiles.h"
 #include "engine/Sound.h"
 #include "engine/SoundEngine.h"
@@ -20,18 +20,7 @@
 namespace
 {
 
-// Whether a library with this soname is mapped into this process.
-bool Mapped(const std::string& soname)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-    {
-        if (line.find("/" + soname) != std::string::npos)
-            return true;
-    }
-    return false;
-}
+using testsupport::Mapped;
 
 // First in this file: nothing before it has opened a device.
 TEST(SoundDeviceLibrary, IsMappedOnlyWhenTheDeviceIsOpened)

@@ -2,7 +2,7 @@
 // program; without it every transfer fails at once with the reason, which is
 // logged, and the data sets end their updates as failed ones. This program
 // links the feeds alone, so nothing else maps the library for it.
-#include <fstream>
+#include "support/MappedLibraries.h"
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,18 +21,7 @@ using feedtest::RunUpdate;
 const char* const MissingLibrary = "libzephra-not-installed.so.4";
 const char* const NowcastPath = "/data/forecasts/nowcast/ma/maz005.txt";
 
-// Whether a library with this soname is mapped into this process.
-bool Mapped(const std::string& soname)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-    {
-        if (line.find("/" + soname) != std::string::npos)
-            return true;
-    }
-    return false;
-}
+using testsupport::Mapped;
 
 size_t LogLinesWith(const std::string& text)
 {
