@@ -75,8 +75,19 @@ void GLTexture::Init(int width, int height, bool smooth, const uint8_t* pixels)
 
     glBindTexture(GL_TEXTURE_2D, m_id);
     CheckGLError("GLTexture::Init: glBindTexture");
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    CheckGLError("GLTexture::Init: glTexImage2D");
+    if (m_mask)
+    {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        CheckGLError("GLTexture::Init: glTexImage2D");
+        const GLint everyChannel[] = {GL_RED, GL_RED, GL_RED, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, everyChannel);
+        CheckGLError("GLTexture::Init: swizzle");
+    }
+    else
+    {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        CheckGLError("GLTexture::Init: glTexImage2D");
+    }
     // The id may be one a deleted texture had, with other pixels now.
     FrameChange::TexturesWritten();
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
@@ -106,7 +117,17 @@ void GLTexture::UploadRows(int firstRow, int rowCount, const uint8_t* pixels)
         throw std::runtime_error("GLTexture: Current thread does not own an OpenGL context");
     glBindTexture(GL_TEXTURE_2D, m_id);
     CheckGLError("GLTexture::UploadRows: glBindTexture");
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, m_width, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (m_mask)
+    {
+        // Rows of one byte a texel need not be a multiple of four bytes.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, m_width, rowCount, GL_RED, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    else
+    {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, m_width, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
     CheckGLError("GLTexture::UploadRows: glTexSubImage2D");
     FrameChange::TexturesWritten();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -116,6 +137,14 @@ void GLTexture::UploadRows(int firstRow, int rowCount, const uint8_t* pixels)
 void GLTexture::InitEmpty(const glm::ivec2& size, bool smooth)
 {
     Init(size.x, size.y, smooth, nullptr);
+}
+
+void GLTexture::InitMask(int width, int height)
+{
+    if (m_id != 0)
+        return;
+    m_mask = true;
+    Init(width, height, false, nullptr);
 }
 
 void FlipRows(std::vector<uint8_t>& pixels, int width, int height)
@@ -148,6 +177,7 @@ void GLTexture::Delete()
     GLuint id = m_id;
     glDeleteTextures(1, &id);
     m_id = 0;
+    m_mask = false;
     m_guiHandle = 0;
 }
 
@@ -300,13 +330,16 @@ OpResult TextureCache::GetTextureFromFile(const std::string& path, std::shared_p
 }
 
 bool TextureCache::GetDynamicTexture(const std::string& name, std::shared_ptr<GLTexture>& out,
-                                     int width, int height)
+                                     int width, int height, bool mask)
 {
     if (FindLive(name, out))
         return true;
     EngineLog("Dynamic texture '%s' not found in texture cache, creating one", name.c_str());
     auto texture = std::make_shared<GLTexture>();
-    texture->Init(width, height, false, nullptr);
+    if (mask)
+        texture->InitMask(width, height);
+    else
+        texture->Init(width, height, false, nullptr);
     out = texture;
     Cache()[name] = out;
     return false;

@@ -9,6 +9,9 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#include <epoxy/gl.h>
 
 #include "EngineLog.h"
 #include "engine/GLTexture.h"
@@ -56,6 +59,26 @@ void RenderVariant(RenderManager& renderer, GLTexture& target, const GLTexture& 
     for (const glm::vec2& offset : offsets)
         batch.DrawTextureRegion(whole, source, White, offset, 0.0f, 1.0f);
     renderer.EndFrameBuffer(nullptr);
+}
+
+// Whether each texel of the picture is opaque white or wholly clear. Then
+// its outline and shadows, white drawn over clear, are too, and they keep
+// one byte a texel (GLTexture::InitMask) for the same pixels drawn.
+bool WhiteOrClear(const GLTexture& picture)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(picture.m_width) * static_cast<size_t>(picture.m_height) * 4);
+    glBindTexture(GL_TEXTURE_2D, picture.m_id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        const bool clear = pixels[i + 3] == 0;
+        const bool white = pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255 && pixels[i + 3] == 255;
+        if (!clear && !white)
+            return false;
+    }
+    return true;
 }
 
 // Characters already warned about, per font name: a text drawn every frame
@@ -196,18 +219,19 @@ void SpriteFont::Init(const FontAsset& asset, RenderManager& renderer)
     const int height = m_texture->m_height;
     const std::string base = "fonts/" + m_name;
 
+    const bool masks = WhiteOrClear(*m_texture);
     std::shared_ptr<GLTexture> outline;
-    if (!TextureCache::GetDynamicTexture(base + "_Outline", outline, width, height))
+    if (!TextureCache::GetDynamicTexture(base + "_Outline", outline, width, height, masks))
         RenderVariant(renderer, *outline, *m_texture, OutlineOffsets);
     m_outlineTexture = outline;
 
     std::shared_ptr<GLTexture> shadow;
-    if (!TextureCache::GetDynamicTexture(base + "_Shadow", shadow, width, height))
+    if (!TextureCache::GetDynamicTexture(base + "_Shadow", shadow, width, height, masks))
         RenderVariant(renderer, *shadow, *m_texture, ShadowOffsets);
     m_shadowTexture = shadow;
 
     std::shared_ptr<GLTexture> titleShadow;
-    if (!TextureCache::GetDynamicTexture(base + "_ShadowTitle", titleShadow, width, height))
+    if (!TextureCache::GetDynamicTexture(base + "_ShadowTitle", titleShadow, width, height, masks))
         RenderVariant(renderer, *titleShadow, *m_shadowTexture, TitleShadowOffsets);
     m_titleShadowTexture = titleShadow;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include <lodepng.h>
 
 #include "engine/QuorinException.h"
@@ -34,7 +35,8 @@ const RGBAColor Outline(20, 20, 20, 255);
 constexpr int PictureWidth = 32;
 constexpr int PictureHeight = 24;
 
-std::vector<uint8_t> FixturePng()
+// halfClear: one texel of half-clear white beside the blocks, at (30, 22).
+std::vector<uint8_t> FixturePng(bool halfClear = false)
 {
     std::vector<uint8_t> pixels(PictureWidth * PictureHeight * 4, 0);
     auto block = [&](int x0, int y0, int x1, int y1) {
@@ -45,6 +47,12 @@ std::vector<uint8_t> FixturePng()
     };
     block(3, 3, 8, 10);
     block(19, 3, 22, 10);
+    if (halfClear)
+    {
+        uint8_t* texel = &pixels[(22 * PictureWidth + 30) * 4];
+        texel[0] = texel[1] = texel[2] = 255;
+        texel[3] = 128;
+    }
     std::vector<uint8_t> png;
     lodepng::encode(png, pixels, PictureWidth, PictureHeight);
     return png;
@@ -67,11 +75,11 @@ std::vector<uint8_t> FixtureTable()
     return table;
 }
 
-FontAsset FixtureAsset(const std::string& name)
+FontAsset FixtureAsset(const std::string& name, bool halfClear = false)
 {
     FontAsset asset;
     asset.name = name;
-    std::vector<uint8_t> png = FixturePng();
+    std::vector<uint8_t> png = FixturePng(halfClear);
     asset.pictureSize = png.size();
     asset.picture = std::make_shared<std::vector<uint8_t>>(std::move(png));
     std::vector<uint8_t> table = FixtureTable();
@@ -149,6 +157,41 @@ TEST_F(Font, InitRendersTheThreeVariants)
     EXPECT_EQ(PicturePixel(shadow, 5, 12), White);  // by 2, bottom-left
     EXPECT_EQ(PicturePixel(shadow, 5, 13), Clear);
     EXPECT_EQ(PicturePixel(title, 13, 15), White);  // by 5, bottom-right
+}
+
+// A font of opaque white on clear keeps its outline and shadows in one byte
+// a texel, a quarter of the memory; they draw the same pixels (the variants'
+// pixels above, the text in the window below). A half-clear texel would not
+// blend the same from one byte, so such a font keeps four.
+TEST_F(Font, VariantsOfAWhiteFontKeepOneByteATexel)
+{
+    struct Case
+    {
+        const char* name;
+        bool halfClear;
+        GLint format;
+    };
+    for (const Case& c : {Case{"fixture-masks", false, GL_R8}, Case{"fixture-half-clear", true, GL_RGBA}})
+    {
+        SCOPED_TRACE(c.name);
+        SpriteFont font;
+        font.Init(FixtureAsset(c.name, c.halfClear), Renderer());
+        EXPECT_FALSE(font.GetTexture()->m_mask);
+        for (const GLTexture* variant :
+             {font.GetOutlineTexture().get(), font.GetShadowTexture().get(), font.GetTitleShadowTexture().get()})
+        {
+            GLint format = 0;
+            glBindTexture(GL_TEXTURE_2D, variant->m_id);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            EXPECT_EQ(format, c.format);
+            EXPECT_EQ(variant->m_mask, c.format == GL_R8);
+        }
+        // The outline of 'A' grown by one pixel, and clear beyond it.
+        EXPECT_EQ(PicturePixel(*font.GetOutlineTexture(), 2, 2), White);
+        EXPECT_EQ(PicturePixel(*font.GetOutlineTexture(), 1, 1), Clear);
+        EXPECT_EQ(PicturePixel(*font.GetTitleShadowTexture(), 13, 15), White);
+    }
 }
 
 TEST_F(Font, VariantsAreRenderedOncePerName)
@@ -279,7 +322,9 @@ TEST_F(Font, ShadowsInTheOutlineColourAreDrawnInOneRunPerLayer)
         EXPECT_EQ(PicturePixel(*drawn, 14, 40), Outline) << c.name;
         EXPECT_EQ(PicturePixel(*drawn, 13, 40), c.shadow) << c.name;
         if (c.shadow == Outline)
+        {
             EXPECT_EQ(batches, 3u) << c.name;
+        }
     }
 }
 

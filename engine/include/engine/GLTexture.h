@@ -35,11 +35,16 @@ public:
     // the owner: std::runtime_error.
     void Init(int width, int height, bool smooth, const uint8_t* pixels);
     void InitEmpty(const glm::ivec2& size, bool smooth);
+    // Uninitialised storage of one byte a texel that samples as that byte in
+    // all four channels, for pictures whose texels have one value in all
+    // four (white drawn over clear): a quarter of the memory, the same
+    // pixels drawn. It can be drawn into like any other.
+    void InitMask(int width, int height);
     // Nothing for an empty vector; flipRows reverses the rows of the vector
     // in place first (top-row-first pictures become bottom-row-first).
     void InitFromPixels(int width, int height, std::vector<uint8_t>& pixels, bool flipRows);
     // Replaces rowCount whole rows from firstRow (counted from the bottom, as
-    // OpenGL stores them) with width x rowCount x 4 bytes, so that a large
+    // OpenGL stores them) with width x rowCount x 4 bytes (x 1 for a mask), so that a large
     // picture can reach the GPU a part at a time. Rows outside the texture,
     // or a texture without storage: std::invalid_argument; another thread
     // than the owner: std::runtime_error.
@@ -54,6 +59,8 @@ public:
     uintptr_t m_guiHandle = 0;
     int m_width = 1;
     int m_height = 1;
+    // One byte a texel (InitMask): rows are uploaded one byte a texel.
+    bool m_mask = false;
     // Set by the owner of a render target when its content must be drawn
     // again, cleared once it has been; the texture itself never reads it.
     bool m_needsRendering = false;
@@ -81,9 +88,10 @@ public:
                                        unsigned maxWidth, unsigned maxHeight);
 
     // True when a live texture of that name existed (out holds it); false when
-    // a new empty width x height texture was made that the caller must render.
+    // a new empty width x height texture (a mask: InitMask) was made that the
+    // caller must render.
     static bool GetDynamicTexture(const std::string& name, std::shared_ptr<GLTexture>& out,
-                                  int width, int height);
+                                  int width, int height, bool mask = false);
 
     // Number of entries in the map, dead ones included.
     static size_t EntryCount();

@@ -1,5 +1,6 @@
 #include "support/GLTestWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <epoxy/gl.h>
@@ -49,11 +50,21 @@ RGBAColor GLTestWindow::WindowPixel(int x, int yFromTop)
 
 std::vector<uint8_t> ReadTexture(const Quorin::GLTexture& texture)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(texture.m_width) * texture.m_height * 4);
+    const size_t texels = static_cast<size_t>(texture.m_width) * texture.m_height;
+    std::vector<uint8_t> pixels(texels * 4);
     glBindTexture(GL_TEXTURE_2D, texture.m_id);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // A mask reads back as its one byte; drawn, it is that byte in all four.
+    glGetTexImage(GL_TEXTURE_2D, 0, texture.m_mask ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (texture.m_mask)
+    {
+        for (size_t i = texels; i-- > 0;)
+        {
+            const uint8_t value = pixels[i];
+            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, value);
+        }
+    }
     return pixels;
 }
 
