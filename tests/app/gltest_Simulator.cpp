@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -67,6 +68,8 @@ protected:
             GTEST_SKIP() << "no X display";
         LogCallback = &LogLine;
         LogMuted() = true;
+        if (!startsAtOnce)
+            return;
         simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),
                                                 directory.Path(), Quorin::Audio::OutputMode::Manual);
         simulator->SetTimer([this] { return now; }, Nanoseconds);
@@ -97,6 +100,9 @@ protected:
     uint64_t now = 10 * Nanoseconds;
     apptest::ProgramDirectory directory;
     std::unique_ptr<Simulator> simulator;
+    // Made and initialised by SetUp, its GUI's pictures loaded; else left
+    // for the test to start.
+    bool startsAtOnce = true;
 };
 
 // A profile file whose load fails after its seasons were read: a custom
@@ -263,27 +269,43 @@ TEST_F(WindowedSimulator, TheIntroShowsEveryFrameOfBothSheetsAsItsPictureHasIt)
     }
 }
 
+namespace
+{
+
+// A Simulator started as Simulator::Run starts it, up to its first intro
+// frame: the GUI bound afterwards, and (restAfterFirstFrame) the rest of
+// the start-up left for FinishStartUp.
+class StartingAsTheProgramDoes : public WindowedSimulator
+{
+protected:
+    StartingAsTheProgramDoes() { startsAtOnce = false; }
+
+    void StartToFirstFrame(Quorin::Audio::OutputMode output, bool restAfterFirstFrame)
+    {
+        simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),
+                                                directory.Path(), output);
+        simulator->SetTimer([this] { return now; }, Nanoseconds);
+        simulator->BindGuiAfterFirstFrame();
+        if (restAfterFirstFrame)
+            simulator->FinishStartUpAfterFirstFrame();
+        simulator->Init();
+        ASSERT_NE(simulator->m_state, AppState::InitFailure) << simulator->m_archiveError;
+        simulator->LoadIntroSprite();
+        ASSERT_TRUE(simulator->RunPass());
+    }
+};
+
+} // namespace
+
 // As Simulator::Run starts: the first intro frame is drawn before the GUI is
 // bound and its pictures are made; bound afterwards, the GUI and the
 // program both get every key once (the program's key callback hands keys
 // on to the binding's, which must not hand them back).
-TEST(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
+TEST_F(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
-    LogCallback = &LogLine;
-    LogMuted() = true;
-    apptest::ProgramDirectory directory;
-    uint64_t now = 10 * Nanoseconds;
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, false));
     {
-        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
-                            Quorin::Audio::OutputMode::Manual);
-        simulator.SetTimer([&now] { return now; }, Nanoseconds);
-        simulator.BindGuiAfterFirstFrame();
-        simulator.Init();
-        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
-        simulator.LoadIntroSprite();
-        ASSERT_TRUE(simulator.RunPass());
+        Simulator& simulator = *this->simulator;
         EXPECT_FALSE(simulator.m_guiBound);
         EXPECT_EQ(simulator.m_textures.logoFmod, nullptr);
         const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
@@ -310,33 +332,19 @@ TEST(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
         simulator.RunPass();
         EXPECT_GE(simulator.m_intro.m_timer, 2.5);
     }
-    LogMuted() = false;
 }
 
 // As Simulator::Run starts: the audio device is opened only after the first
 // intro frame, since nothing sounds before the configuration window and the
 // opening would have slowed the window and that frame; the sound engine
 // works meanwhile.
-TEST(StartingAsTheProgramDoes, TheAudioDeviceOpensAfterTheFirstFrame)
+TEST_F(StartingAsTheProgramDoes, TheAudioDeviceOpensAfterTheFirstFrame)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
-    LogCallback = &LogLine;
-    LogMuted() = true;
     // SDL's own silent driver: a device that opens on any machine.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    apptest::ProgramDirectory directory;
-    uint64_t now = 10 * Nanoseconds;
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Auto, true));
     {
-        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
-                            Quorin::Audio::OutputMode::Auto);
-        simulator.SetTimer([&now] { return now; }, Nanoseconds);
-        simulator.BindGuiAfterFirstFrame();
-        simulator.FinishStartUpAfterFirstFrame();
-        simulator.Init();
-        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
-        simulator.LoadIntroSprite();
-        ASSERT_TRUE(simulator.RunPass());
+        Simulator& simulator = *this->simulator;
         // No opening was begun, so nothing is waited for here.
         EXPECT_EQ(simulator.m_sound.GetSystem()->GetOutputMode(), Quorin::Audio::OutputMode::Auto);
 
@@ -345,32 +353,19 @@ TEST(StartingAsTheProgramDoes, TheAudioDeviceOpensAfterTheFirstFrame)
         now += Nanoseconds;
         EXPECT_TRUE(simulator.RunPass());
     }
+    this->simulator.reset();
     unsetenv("SDL_AUDIODRIVER");
-    LogMuted() = false;
 }
 
 // As Simulator::Run starts: the first intro frame is presented before the
 // reference databases are taken and the shape loader and the download
 // thread start, none of which the intro uses; FinishStartUp then does all of
 // it, once.
-TEST(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
+TEST_F(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
-    LogCallback = &LogLine;
-    LogMuted() = true;
-    apptest::ProgramDirectory directory;
-    uint64_t now = 10 * Nanoseconds;
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, true));
     {
-        Simulator simulator(directory.Path(), directory.Executable(), directory.Path(), directory.Path(),
-                            Quorin::Audio::OutputMode::Manual);
-        simulator.SetTimer([&now] { return now; }, Nanoseconds);
-        simulator.BindGuiAfterFirstFrame();
-        simulator.FinishStartUpAfterFirstFrame();
-        simulator.Init();
-        ASSERT_NE(simulator.m_state, AppState::InitFailure) << simulator.m_archiveError;
-        simulator.LoadIntroSprite();
-        ASSERT_TRUE(simulator.RunPass());
+        Simulator& simulator = *this->simulator;
         const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
                                                 "frame_first_intro_frame_before_the_rest.png");
         EXPECT_GT(first.Count(IsWhite), first.width * first.height / 2u);
@@ -396,7 +391,6 @@ TEST(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
         ASSERT_TRUE(simulator.RunPass());
         EXPECT_EQ(simulator.m_state, AppState::IntroLogo);
     }
-    LogMuted() = false;
 }
 
 // A click reaches the GUI in the frame after it arrived, and at 60 frames a
@@ -619,6 +613,32 @@ TEST_F(StartingSimulator, ATwoPageNowcastPlaysTheSecondLayout)
     EXPECT_EQ(FrameTimings, &flavor->m_radarTimes[2]);
 }
 
+namespace
+{
+
+using ScreenMaker = std::pair<std::string, std::function<std::shared_ptr<Segment>()>>;
+
+// Six screens of the broadcast, with the home at Des Moines and a zone
+// forecast for the local forecast's lines.
+std::vector<ScreenMaker> SixScreensAtDesMoines(Simulator& simulator)
+{
+    simulator.m_config.m_home.m_longLat = glm::vec2(-93.61f, 41.60f);
+    TextScreenTest::ReadZoneForecast(
+        simulator.m_config.m_home.m_zoneForecast, {"WINTER STORM WATCH"},
+        {{"TONIGHT", "Mostly clear. Lows around 20. Northwest winds 5 to 10 mph."},
+         {"TUESDAY", "Increasing clouds. Snow likely in the afternoon. Highs in the lower 30s."}});
+    return {
+        {"almanac", [] { return std::make_shared<Almanac>(); }},
+        {"local_forecast", [] { return std::make_shared<LocalForecast>(); }},
+        {"current_conditions", [] { return std::make_shared<CurrentConditions92>(); }},
+        {"latest_observations", [] { return std::make_shared<LatestObs92>(); }},
+        {"extended_forecast", [] { return std::make_shared<ExtendedForecast9209>(); }},
+        {"outlook", [] { return std::make_shared<Outlook9209>(); }},
+    };
+}
+
+} // namespace
+
 // A 640 x 480 window takes the picture straight, without the frame target
 // and its copy; it must show what the copy shows, pixel for pixel, also where
 // translucent texels (the screens' gradients, shadows and pictures) lie over
@@ -629,21 +649,7 @@ TEST_F(WindowedSimulator, AWindowOfThePicturesSizeShowsWhatTheFrameTargetShows)
     simulator->FinishIntro();
     ASSERT_EQ(simulator->m_renderWidth, 640);
     ASSERT_EQ(simulator->m_renderHeight, 480);
-    // Des Moines, with a zone forecast for the local forecast's lines.
-    simulator->m_config.m_home.m_longLat = glm::vec2(-93.61f, 41.60f);
-    TextScreenTest::ReadZoneForecast(
-        simulator->m_config.m_home.m_zoneForecast, {"WINTER STORM WATCH"},
-        {{"TONIGHT", "Mostly clear. Lows around 20. Northwest winds 5 to 10 mph."},
-         {"TUESDAY", "Increasing clouds. Snow likely in the afternoon. Highs in the lower 30s."}});
-
-    const std::vector<std::pair<std::string, std::function<std::shared_ptr<Segment>()>>> screens{
-        {"almanac", [] { return std::make_shared<Almanac>(); }},
-        {"local_forecast", [] { return std::make_shared<LocalForecast>(); }},
-        {"current_conditions", [] { return std::make_shared<CurrentConditions92>(); }},
-        {"latest_observations", [] { return std::make_shared<LatestObs92>(); }},
-        {"extended_forecast", [] { return std::make_shared<ExtendedForecast9209>(); }},
-        {"outlook", [] { return std::make_shared<Outlook9209>(); }},
-    };
+    const std::vector<ScreenMaker> screens = SixScreensAtDesMoines(*simulator);
     for (const auto& [name, make] : screens)
     {
         SCOPED_TRACE(name);
@@ -705,20 +711,7 @@ bool DrewStillLayers(const Simulator& simulator)
 TEST_F(WindowedSimulator, AScreenDrawnFromItsStillLayersTextureShowsWhatItsLayersShow)
 {
     simulator->FinishIntro();
-    simulator->m_config.m_home.m_longLat = glm::vec2(-93.61f, 41.60f);
-    TextScreenTest::ReadZoneForecast(
-        simulator->m_config.m_home.m_zoneForecast, {"WINTER STORM WATCH"},
-        {{"TONIGHT", "Mostly clear. Lows around 20. Northwest winds 5 to 10 mph."},
-         {"TUESDAY", "Increasing clouds. Snow likely in the afternoon. Highs in the lower 30s."}});
-
-    const std::vector<std::pair<std::string, std::function<std::shared_ptr<Segment>()>>> screens{
-        {"almanac", [] { return std::make_shared<Almanac>(); }},
-        {"local_forecast", [] { return std::make_shared<LocalForecast>(); }},
-        {"current_conditions", [] { return std::make_shared<CurrentConditions92>(); }},
-        {"latest_observations", [] { return std::make_shared<LatestObs92>(); }},
-        {"extended_forecast", [] { return std::make_shared<ExtendedForecast9209>(); }},
-        {"outlook", [] { return std::make_shared<Outlook9209>(); }},
-    };
+    const std::vector<ScreenMaker> screens = SixScreensAtDesMoines(*simulator);
     for (const bool throughTarget : {false, true})
     {
         for (const auto& [name, make] : screens)
