@@ -31,16 +31,19 @@ std::mutex& LogMutex()
     return mutex;
 }
 
+// The sinks are never destroyed: objects destroyed as the process ends may
+// still log, in whatever order they and the sinks were made. Every line is
+// flushed as it ends, so nothing waits for a destructor.
 std::ofstream& FileSink()
 {
-    static std::ofstream stream;
-    return stream;
+    static std::ofstream* const stream = new std::ofstream;
+    return *stream;
 }
 
 std::vector<std::string>& MemorySink()
 {
-    static std::vector<std::string> lines(1);
-    return lines;
+    static std::vector<std::string>* const lines = new std::vector<std::string>(1);
+    return *lines;
 }
 
 bool FileSinkUsable()
@@ -66,8 +69,8 @@ struct FileSinkState
 
 FileSinkState& FileState()
 {
-    static FileSinkState state;
-    return state;
+    static FileSinkState* const state = new FileSinkState;
+    return *state;
 }
 
 // Starts a new file once this line would take the file past the cap; the old

@@ -344,3 +344,39 @@ TEST_F(LogFileTest, TheFileIsCappedWithOneEarlierFileKept)
 }
 
 } // namespace
+
+namespace {
+
+// Logs as it is destroyed, when the process ends.
+struct LogsAtExit
+{
+    ~LogsAtExit() { LogLine("destroyed at exit"); }
+};
+
+} // namespace
+
+// An object made before the log was first used is destroyed after the log's
+// own state as the process ends; what it logs then must still reach the file
+// (and touch nothing destroyed). Run in a fresh process, so that nothing has
+// used the log before.
+TEST(LogAtExit, AnObjectMadeBeforeTheLogStillLogsAsTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The same name in the child, which runs this body again from its start.
+    const fs::path path = fs::temp_directory_path() / "zephra-log-at-exit.log";
+    fs::remove(path);
+    EXPECT_EXIT(
+        {
+            static LogsAtExit early;
+            OpenLogFile(path.string());
+            LogLine("running");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("running"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("destroyed at exit"), std::string::npos) << text.str();
+    fs::remove(path);
+}
