@@ -6,6 +6,9 @@
 //   started; the intro sprite and one pass of the main loop), against the
 //   bare window with its context in a fresh process (window_alone.cpp)
 //   measured in the same run. Target: at most 1.15 times the bare window.
+//   Also against the least first frame (window_alone.cpp --draw: the same
+//   window, the program's shaders and one picture drawn), which shows what
+//   the OpenGL driver asks of any first frame beyond the bare window.
 // - one pass of the main loop in the configuration state, vertical sync
 //   off. Target: a median of at most 2 ms on the CPU side (the main thread's
 //   CPU time; the software rasteriser's own threads are not counted).
@@ -139,9 +142,9 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     for (const auto& [step, moment] : steps)
         std::printf("%s %f\n", step.c_str(), ToMonotonicMs(moment) - startedMs);
     std::fflush(stdout);
-    simulator.FinishStartUp();
     simulator.BindGui();
     simulator.LoadGuiPictures();
+    simulator.FinishStartUp();
     return 0;
 }
 
@@ -184,9 +187,10 @@ std::vector<double> RunChild(const std::string& program, const std::string& argu
 
 // The bare window (window_alone.cpp) in a fresh process: milliseconds from
 // its start to its presented frame, or a negative value when it failed.
-double RunWindowAlone()
+// With draw, the frame is the least first frame (its "--draw").
+double RunWindowAlone(bool draw = false)
 {
-    const std::vector<double> figures = RunChild(ZEPHRA_WINDOW_ALONE, "", 1);
+    const std::vector<double> figures = RunChild(ZEPHRA_WINDOW_ALONE, draw ? "--draw" : "", 1);
     return figures.empty() ? -1.0 : figures[0];
 }
 
@@ -202,9 +206,10 @@ double Median(std::vector<double> values)
 // Start to the first presented intro frame, each time in a fresh process,
 // so that loading the program and its libraries and everything that the
 // first start of a process pays (the GL driver, fresh memory) is counted.
-// Each start is followed by a start of the bare window, so that the two
-// meet the same machine; "ratio" is the median start over the median bare
-// window of this run. Target: a ratio of at most 1.15.
+// Each start is followed by a start of the bare window and one of the least
+// first frame, so that the three meet the same machine; "ratio" is the
+// median start over the median bare window of this run, "ratio_to_floor"
+// over the median least first frame. Target: a ratio of at most 1.15.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
@@ -217,6 +222,7 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     double firstPassMs = 0.0;
     std::vector<double> starts;
     std::vector<double> windows;
+    std::vector<double> floors;
     Timeline timeline;
     for (auto _ : state)
     {
@@ -241,6 +247,14 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
             break;
         }
         windows.push_back(window);
+
+        const double floor = RunWindowAlone(true);
+        if (floor <= 0.0)
+        {
+            state.SkipWithError("the least first frame failed");
+            break;
+        }
+        floors.push_back(floor);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["load_ms"] = loadMs / n;
@@ -250,6 +264,8 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     state.counters["start_median_ms"] = Median(starts);
     state.counters["window_median_ms"] = Median(windows);
     state.counters["ratio"] = Median(windows) > 0.0 ? Median(starts) / Median(windows) : 0.0;
+    state.counters["floor_median_ms"] = Median(floors);
+    state.counters["ratio_to_floor"] = Median(floors) > 0.0 ? Median(starts) / Median(floors) : 0.0;
     // The timeline: each step's mean moment from the start of the process,
     // printed in time order (the counters sort by name).
     std::vector<std::pair<double, std::string>> order;

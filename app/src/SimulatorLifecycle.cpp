@@ -86,14 +86,16 @@ void Simulator::Run()
         // made and before the rest of the start-up: the logo animation is all
         // it shows, the GUI draws nothing before the credits and the
         // configuration window, seconds later, and nothing of the rest is
-        // used before the configuration window or the download thread.
+        // used before the configuration window or the download thread. The
+        // GUI's binding and pictures go first: the reference databases,
+        // which the rest of the start-up takes, are still being read.
         LoadIntroSprite();
         if (!RunPass())
             return;
-        FinishStartUp();
-        LogLine("Zephra v4 Public Beta");
         BindGui();
         LoadGuiPictures();
+        FinishStartUp();
+        LogLine("Zephra v4 Public Beta");
         PaceFrame();
     }
     MainLoop();

@@ -45,9 +45,13 @@ void LogDatabaseEntry(size_t bytes)
 
 void Simulator::Init()
 {
+    startup_timeline::Mark("init_begun");
+    // The window library's start loads and links the display's libraries,
+    // and takes nearly twice as long with the workers below busy beside it.
+    Quorin::Window::StartLibrary();
+    startup_timeline::Mark("window_library_started");
     // The archive's check reads all of it, and the intro's sheets are the
     // largest pictures: both take about as long as making the window.
-    startup_timeline::Mark("init_begun");
     std::future<ArchivePrefetch> archive = BeginArchivePrefetch(m_exeDirectory + "/");
 
     if (m_startUpAfterFirstFrame)
@@ -96,6 +100,10 @@ void Simulator::Init()
     }
 
     m_introSheets = std::move(opened.introSheets);
+    // Not beside the window's making, which they slowed by a tenth; the
+    // intro does not use them, and they are ready long before the
+    // configuration window.
+    m_referenceTables = BeginReadingReferenceTables();
 
     LogLine("Get tz data...");
     SetTZDBStreamProvider(std::function<std::istream*(const std::string&)>(&DataManager::GetDBStream));
@@ -170,7 +178,6 @@ void Simulator::Init()
     if (!profileRead.success)
         m_profile.CreateDefaultSeasons();
 
-    m_referenceTables = std::move(opened.tables);
     if (!m_startUpAfterFirstFrame)
         FinishStartUp();
 }
@@ -189,7 +196,7 @@ void Simulator::FinishStartUp()
     RadarData::LoadCache(JoinPath(m_radarCacheDirectory, "radar.cache"));
 
     LogLine("Get cities db data...");
-    // Read and sorted on a worker thread while the window was made; moving
+    // Read and sorted on a worker thread since the window was made; moving
     // the vectors keeps the indices' pointers valid.
     ReferenceTables tables = m_referenceTables.get();
     startup_timeline::Mark("databases_taken");

@@ -12,10 +12,7 @@ std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
         prefetch.archiveError = DataManager::Open(directory);
         startup_timeline::Mark("archive_checked");
         if (prefetch.archiveError.empty())
-        {
             prefetch.introSheets = BeginIntroSheetDecoding();
-            prefetch.tables = std::async(std::launch::async, &ReadReferenceTables);
-        }
         return prefetch;
     });
 }
@@ -61,4 +58,9 @@ ReferenceTables ReadReferenceTables()
     BuildCityIndices(tables.cities, tables.citiesByName, tables.citiesByZip);
     startup_timeline::Mark("databases_read");
     return tables;
+}
+
+std::future<ReferenceTables> BeginReadingReferenceTables()
+{
+    return std::async(std::launch::async, &ReadReferenceTables);
 }

@@ -21,6 +21,10 @@ std::vector<int> g_errorCodes;
 std::vector<std::string> g_errorTexts;
 int g_glWorkDepth = 0;
 
+// Window::StartLibrary has started the library, and no window has ended it
+// since.
+bool g_libraryStarted = false;
+
 // The window title as last composed; each change replaces it.
 std::string g_titleText;
 
@@ -181,11 +185,14 @@ Window::~Window()
     }
     EngineLog("glfwTerminate");
     glfwTerminate();
+    g_libraryStarted = false;
     EngineLog("Window dtor end");
 }
 
-void Window::Init(const std::string& title, int width, int height)
+void Window::StartLibrary()
 {
+    if (g_libraryStarted)
+        return;
     EngineLog("Attempting to Initialize GLFW...");
     // Registered before the library starts, and the start counted as OpenGL
     // work, so that a failure to start (no display, no GLX) says why.
@@ -197,7 +204,13 @@ void Window::Init(const std::string& title, int width, int height)
     }
     if (!started)
         FatalError("Failed to initialize GLFW!\n" + GetGlfwErrorText());
+    g_libraryStarted = true;
     EngineLog("GLFW initialized.");
+}
+
+void Window::Init(const std::string& title, int width, int height)
+{
+    StartLibrary();
 
     m_title = title;
     m_frameCount = 0;

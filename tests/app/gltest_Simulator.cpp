@@ -23,6 +23,7 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "app/StartUpTimeline.h"
 #include "feeds/Endpoints.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/DataManager.h"
@@ -391,6 +392,30 @@ TEST_F(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
         ASSERT_TRUE(simulator.RunPass());
         EXPECT_EQ(simulator.m_state, AppState::IntroLogo);
     }
+}
+
+// As Simulator::Run starts: the workers that open the archive begin only
+// once the window library has started (its start loads and links the
+// display's libraries, which busy threads beside it slow down), and the
+// reference databases, which the intro does not use, are read only once the
+// window is made.
+TEST_F(StartingAsTheProgramDoes, TheWindowIsMadeBeforeTheWorkThatCanWait)
+{
+    const size_t before = startup_timeline::Steps().size();
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, true));
+    simulator->FinishStartUp();
+    const auto steps = startup_timeline::Steps();
+    auto momentOf = [&](const std::string& step) {
+        for (size_t i = before; i < steps.size(); ++i)
+        {
+            if (steps[i].first == step)
+                return steps[i].second;
+        }
+        ADD_FAILURE() << "not marked in this start: " << step;
+        return startup_timeline::Clock::time_point::max();
+    };
+    EXPECT_LE(momentOf("window_library_started"), momentOf("archive_checked"));
+    EXPECT_LE(momentOf("window_made"), momentOf("databases_read"));
 }
 
 // A click reaches the GUI in the frame after it arrived, and at 60 frames a

@@ -93,6 +93,12 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Starts the window library; FatalError with its reasons when it cannot
+    // (no display). Init does so first; a caller may do it earlier, before
+    // it starts other work: the start loads and links the display's
+    // libraries, which is slower beside busy threads. Once until the last
+    // window is destroyed.
+    static void StartLibrary();
     // Creates the hidden window and its context, makes it current, loads GL.
     void Init(const std::string& title, int width, int height);
     void SwapBuffers();
