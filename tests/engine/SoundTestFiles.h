@@ -121,6 +121,34 @@ inline std::vector<int8_t> SquareSample(size_t length)
     return data;
 }
 
+// A WAV file of 16-bit samples, a square wave in every channel, written byte
+// by byte: for the tests that must not map libsndfile themselves.
+inline std::vector<uint8_t> MakeWav(unsigned rate, unsigned channels, uint32_t frames)
+{
+    const std::vector<int8_t> wave = SquareSample(frames);
+    const uint32_t dataSize = frames * channels * 2;
+    ByteWriter w;
+    w.Text("RIFF", 4);
+    w.U32LE(36 + dataSize);
+    w.Text("WAVE", 4);
+    w.Text("fmt ", 4);
+    w.U32LE(16);
+    w.U16LE(1); // integer samples
+    w.U16LE(channels);
+    w.U32LE(rate);
+    w.U32LE(rate * channels * 2);
+    w.U16LE(channels * 2);
+    w.U16LE(16);
+    w.Text("data", 4);
+    w.U32LE(dataSize);
+    for (int8_t v : wave)
+    {
+        for (unsigned c = 0; c < channels; ++c)
+            w.U16LE(static_cast<uint16_t>(v * 256));
+    }
+    return w.bytes;
+}
+
 // The three modules below play one note of a square-wave sample at row 0 and
 // break out of their only pattern at row 3: four rows at speed 6 and tempo
 // 125, so 480 ms.

@@ -19,6 +19,8 @@ enum LibraryIndex
     Util,
     Resample,
     Synth,
+    Sampled,
+    Module,
     Device,
     LibraryCount
 };
@@ -27,7 +29,8 @@ enum LibraryIndex
 // libraries at configure time), so that no other version is picked up.
 const char* const Sonames[LibraryCount] = {
     ZEPHRA_SONAME_AVFORMAT, ZEPHRA_SONAME_AVCODEC, ZEPHRA_SONAME_AVUTIL,
-    ZEPHRA_SONAME_SWRESAMPLE, ZEPHRA_SONAME_FLUIDSYNTH, ZEPHRA_SONAME_SDL2,
+    ZEPHRA_SONAME_SWRESAMPLE, ZEPHRA_SONAME_FLUIDSYNTH,
+    ZEPHRA_SONAME_SNDFILE,   ZEPHRA_SONAME_OPENMPT,  ZEPHRA_SONAME_SDL2,
 };
 
 // Opens the libraries of the given indices; false with the reason when one
@@ -49,6 +52,26 @@ bool OpenLibraries(std::initializer_list<LibraryIndex> indices, void* (&handles)
 
 // A codec that cannot be loaded is logged once per try; its files then fail
 // as unsupported ones do.
+const SndfileFunctions* ResolveSndfile(std::string& reason)
+{
+    void* handles[LibraryCount] = {};
+    if (!OpenLibraries({Sampled}, handles, reason))
+        return nullptr;
+    auto table = std::make_unique<SndfileFunctions>();
+    ZEPHRA_SNDFILE_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
+    return table.release();
+}
+
+const OpenMptFunctions* ResolveOpenMpt(std::string& reason)
+{
+    void* handles[LibraryCount] = {};
+    if (!OpenLibraries({Module}, handles, reason))
+        return nullptr;
+    auto table = std::make_unique<OpenMptFunctions>();
+    ZEPHRA_OPENMPT_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
+    return table.release();
+}
+
 const FFmpegFunctions* ResolveFFmpeg(std::string& reason)
 {
     void* handles[LibraryCount] = {};
@@ -78,6 +101,16 @@ const Table* LogIfMissing(const Table* (*resolve)(std::string&), std::string& re
     return table;
 }
 
+const SndfileFunctions* LoadSndfile(std::string& reason)
+{
+    return LogIfMissing(&ResolveSndfile, reason);
+}
+
+const OpenMptFunctions* LoadOpenMpt(std::string& reason)
+{
+    return LogIfMissing(&ResolveOpenMpt, reason);
+}
+
 const FFmpegFunctions* LoadFFmpeg(std::string& reason)
 {
     return LogIfMissing(&ResolveFFmpeg, reason);
@@ -102,11 +135,23 @@ const SDLFunctions* LoadSDL(std::string& reason)
 
 #undef ZEPHRA_RESOLVE_CODEC_FUNCTION
 
+late_library::Once<SndfileFunctions> g_sndfile(&LoadSndfile);
+late_library::Once<OpenMptFunctions> g_openMpt(&LoadOpenMpt);
 late_library::Once<FFmpegFunctions> g_ffmpeg(&LoadFFmpeg);
 late_library::Once<FluidSynthFunctions> g_fluidSynth(&LoadFluidSynth);
 late_library::Once<SDLFunctions> g_sdl(&LoadSDL);
 
 } // namespace
+
+const SndfileFunctions* Sndfile()
+{
+    return g_sndfile.Get();
+}
+
+const OpenMptFunctions* OpenMpt()
+{
+    return g_openMpt.Get();
+}
 
 const FFmpegFunctions* FFmpeg()
 {
@@ -136,6 +181,8 @@ std::string SoundDeviceLibrarySoname()
 void ReplaceCodecLibraryForTesting(const std::string& soname, const std::string& replacement)
 {
     late_library::ReplaceForTesting(soname, replacement);
+    g_sndfile.Forget();
+    g_openMpt.Forget();
     g_ffmpeg.Forget();
     g_fluidSynth.Forget();
     g_sdl.Forget();

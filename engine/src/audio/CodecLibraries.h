@@ -1,12 +1,14 @@
-// Sound-layer internal: the functions of FFmpeg and FluidSynth that the ASF
-// and MIDI decoders call, and those of SDL that the device output calls,
-// resolved from the libraries loaded on first use
+// Sound-layer internal: the functions of libsndfile, libopenmpt, FFmpeg and
+// FluidSynth that the decoders call, and those of SDL that the device output
+// calls, resolved from the libraries loaded on first use
 // (engine/audio/CodecLibraries.h). The sound layer calls these tables only; a
 // direct call would make the program map the libraries before main again,
 // and fails to link.
 #pragma once
 
 #include <SDL2/SDL.h>
+#include <libopenmpt/libopenmpt.h>
+#include <sndfile.h>
 
 extern "C" {
 #include <fluidsynth.h>
@@ -22,6 +24,29 @@ namespace Quorin::Audio
 {
 
 // Each function with the library it lives in.
+#define ZEPHRA_SNDFILE_FUNCTIONS(X)          \
+    X(Sampled, sf_open)                      \
+    X(Sampled, sf_open_virtual)              \
+    X(Sampled, sf_readf_float)               \
+    X(Sampled, sf_seek)                      \
+    X(Sampled, sf_close)                     \
+    X(Sampled, sf_error)
+
+// The silent log and error callbacks are the library's own functions, passed
+// to it by address.
+#define ZEPHRA_OPENMPT_FUNCTIONS(X)                             \
+    X(Module, openmpt_module_create_from_memory2)               \
+    X(Module, openmpt_module_destroy)                           \
+    X(Module, openmpt_module_ctl_set_text)                      \
+    X(Module, openmpt_module_get_duration_seconds)              \
+    X(Module, openmpt_module_read_interleaved_float_stereo)     \
+    X(Module, openmpt_module_set_position_seconds)              \
+    X(Module, openmpt_free_string)                              \
+    X(Module, openmpt_probe_file_header)                        \
+    X(Module, openmpt_probe_file_header_get_recommended_size)   \
+    X(Module, openmpt_log_func_silent)                          \
+    X(Module, openmpt_error_func_ignore)
+
 #define ZEPHRA_FFMPEG_FUNCTIONS(X)           \
     X(Format, av_find_input_format)          \
     X(Format, avformat_alloc_context)        \
@@ -85,6 +110,16 @@ namespace Quorin::Audio
 
 #define ZEPHRA_CODEC_FUNCTION_MEMBER(library, name) decltype(&::name) name = nullptr;
 
+struct SndfileFunctions
+{
+    ZEPHRA_SNDFILE_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
+};
+
+struct OpenMptFunctions
+{
+    ZEPHRA_OPENMPT_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
+};
+
 struct FFmpegFunctions
 {
     ZEPHRA_FFMPEG_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
@@ -105,6 +140,8 @@ struct SDLFunctions
 // The tables, loading the libraries on the first call; null when a library
 // or one of its functions is missing (the reason is logged once per try).
 // Safe from any thread; a table once returned stays valid for the process.
+const SndfileFunctions* Sndfile();
+const OpenMptFunctions* OpenMpt();
 const FFmpegFunctions* FFmpeg();
 const FluidSynthFunctions* FluidSynth();
 // SDL's table for the audio device; null with the reason in error when the

@@ -1,6 +1,7 @@
 // Choosing a decoder for a sound file, and the decoders of the sampled formats
 // (libsndfile: WAV, AIFF, FLAC, Ogg Vorbis, MP3) and of tracker modules
-// (libopenmpt: MOD, S3M, XM). ASF/WMA and MIDI have files of their own.
+// (libopenmpt: MOD, S3M, XM), both loaded on the first file that needs them
+// (CodecLibraries.h). ASF/WMA and MIDI have files of their own.
 #include "Decoder.h"
 
 #include <cerrno>
@@ -13,8 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <libopenmpt/libopenmpt.h>
-#include <sndfile.h>
+#include "CodecLibraries.h"
 
 namespace Quorin::Audio
 {
@@ -82,10 +82,12 @@ sf_count_t MemoryTell(void* user)
 class SndfileDecoder final : public Decoder
 {
 public:
+    explicit SndfileDecoder(const SndfileFunctions& sf) : m_sf(sf) {}
+
     ~SndfileDecoder() override
     {
         if (m_file != nullptr)
-            sf_close(m_file);
+            m_sf.sf_close(m_file);
     }
 
     // Answers SF_ERR_NO_ERROR or libsndfile's error code.
@@ -98,15 +100,15 @@ public:
             m_memory.size = static_cast<sf_count_t>(size);
             m_memory.position = 0;
             SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
-            m_file = sf_open_virtual(&io, SFM_READ, &info, &m_memory);
+            m_file = m_sf.sf_open_virtual(&io, SFM_READ, &info, &m_memory);
         }
         else
         {
-            m_file = sf_open(path, SFM_READ, &info);
+            m_file = m_sf.sf_open(path, SFM_READ, &info);
         }
         if (m_file == nullptr)
         {
-            int error = sf_error(nullptr);
+            int error = m_sf.sf_error(nullptr);
             return error != SF_ERR_NO_ERROR ? error : SF_ERR_UNRECOGNISED_FORMAT;
         }
         if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
@@ -119,16 +121,17 @@ public:
 
     size_t Read(float* out, size_t frames) override
     {
-        sf_count_t n = sf_readf_float(m_file, out, static_cast<sf_count_t>(frames));
+        sf_count_t n = m_sf.sf_readf_float(m_file, out, static_cast<sf_count_t>(frames));
         return n > 0 ? static_cast<size_t>(n) : 0;
     }
 
     bool Seek(uint64_t frame) override
     {
-        return sf_seek(m_file, static_cast<sf_count_t>(frame), SEEK_SET) == static_cast<sf_count_t>(frame);
+        return m_sf.sf_seek(m_file, static_cast<sf_count_t>(frame), SEEK_SET) == static_cast<sf_count_t>(frame);
     }
 
 private:
+    const SndfileFunctions& m_sf;
     SNDFILE* m_file = nullptr;
     MemoryFile m_memory;
 };
@@ -139,45 +142,48 @@ private:
 class ModuleDecoder final : public Decoder
 {
 public:
+    explicit ModuleDecoder(const OpenMptFunctions& mpt) : m_mpt(mpt) {}
+
     ~ModuleDecoder() override
     {
         if (m_module != nullptr)
-            openmpt_module_destroy(m_module);
+            m_mpt.openmpt_module_destroy(m_module);
     }
 
     bool Open(const uint8_t* data, size_t size, int renderRate)
     {
         int error = 0;
         const char* message = nullptr;
-        m_module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
-                                                      openmpt_error_func_ignore, nullptr, &error,
-                                                      &message, nullptr);
+        m_module = m_mpt.openmpt_module_create_from_memory2(data, size, m_mpt.openmpt_log_func_silent, nullptr,
+                                                            m_mpt.openmpt_error_func_ignore, nullptr, &error,
+                                                            &message, nullptr);
         if (message != nullptr)
-            openmpt_free_string(message);
+            m_mpt.openmpt_free_string(message);
         if (m_module == nullptr)
             return false;
         // Stop at the song's end instead of fading out past it, so that the
         // rendered length is the reported one.
-        openmpt_module_ctl_set_text(m_module, "play.at_end", "stop");
+        m_mpt.openmpt_module_ctl_set_text(m_module, "play.at_end", "stop");
         m_sampleRate = renderRate;
         m_channels = 2;
-        double seconds = openmpt_module_get_duration_seconds(m_module);
+        double seconds = m_mpt.openmpt_module_get_duration_seconds(m_module);
         m_frames = seconds > 0.0 ? static_cast<uint64_t>(std::llround(seconds * renderRate)) : 0;
         return true;
     }
 
     size_t Read(float* out, size_t frames) override
     {
-        return openmpt_module_read_interleaved_float_stereo(m_module, m_sampleRate, frames, out);
+        return m_mpt.openmpt_module_read_interleaved_float_stereo(m_module, m_sampleRate, frames, out);
     }
 
     bool Seek(uint64_t frame) override
     {
-        openmpt_module_set_position_seconds(m_module, static_cast<double>(frame) / m_sampleRate);
+        m_mpt.openmpt_module_set_position_seconds(m_module, static_cast<double>(frame) / m_sampleRate);
         return true;
     }
 
 private:
+    const OpenMptFunctions& m_mpt;
     openmpt_module* m_module = nullptr;
 };
 
@@ -234,26 +240,33 @@ Result OpenDecoder(const char* path, const uint8_t* data, size_t size, int rende
     if (fileSize == 0)
         return ErrFileEof;
 
-    auto sampled = std::make_unique<SndfileDecoder>();
-    int sfError = sampled->Open(path, data, size);
-    if (sfError == SF_ERR_NO_ERROR)
+    // Without libsndfile every file is taken for one of another kind, so
+    // that those still play.
+    int sfError = SF_ERR_UNRECOGNISED_FORMAT;
+    if (const SndfileFunctions* sf = Sndfile())
     {
-        decoder = std::move(sampled);
-        return ResultOk;
+        auto sampled = std::make_unique<SndfileDecoder>(*sf);
+        sfError = sampled->Open(path, data, size);
+        if (sfError == SF_ERR_NO_ERROR)
+        {
+            decoder = std::move(sampled);
+            return ResultOk;
+        }
+        if (sfError == SF_ERR_SYSTEM)
+            return ErrFileRead;
     }
-    sampled.reset();
-    if (sfError == SF_ERR_SYSTEM)
-        return ErrFileRead;
 
     // Not a sampled format. Look at the head of the file before reading a
-    // file from disk whole.
+    // file from disk whole: enough of it to tell an ASF or MIDI file, whose
+    // libraries are other ones than the tracker modules'.
+    constexpr size_t KindHeadSize = 64;
     constexpr size_t WholeFileLimit = 256u * 1024u * 1024u;
     std::vector<uint8_t> bytes;
     const uint8_t* head = data;
     size_t headSize = size;
     if (data == nullptr)
     {
-        if (!ReadWholeFile(path, bytes, std::max<size_t>(openmpt_probe_file_header_get_recommended_size(), 64)))
+        if (!ReadWholeFile(path, bytes, KindHeadSize))
             return ErrFileRead;
         head = bytes.data();
         headSize = bytes.size();
@@ -263,12 +276,24 @@ Result OpenDecoder(const char* path, const uint8_t* data, size_t size, int rende
         return OpenAsfDecoder(path, data, size, decoder);
 
     const bool midi = LooksLikeMidi(head, headSize);
+    const OpenMptFunctions* mpt = nullptr;
     if (!midi)
     {
         // A tracker module?
-        int probe = openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head, headSize, fileSize,
-                                              openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-                                              nullptr, nullptr, nullptr);
+        mpt = OpenMpt();
+        if (mpt == nullptr)
+            return FromSndfileError(sfError);
+        const size_t probeSize = std::max(mpt->openmpt_probe_file_header_get_recommended_size(), KindHeadSize);
+        if (data == nullptr && headSize < probeSize && headSize < fileSize)
+        {
+            if (!ReadWholeFile(path, bytes, probeSize))
+                return ErrFileRead;
+            head = bytes.data();
+            headSize = bytes.size();
+        }
+        int probe = mpt->openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, head, headSize, fileSize,
+                                                   mpt->openmpt_log_func_silent, nullptr,
+                                                   mpt->openmpt_error_func_ignore, nullptr, nullptr, nullptr);
         if (probe == OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE)
             return FromSndfileError(sfError);
     }
@@ -286,7 +311,7 @@ Result OpenDecoder(const char* path, const uint8_t* data, size_t size, int rende
     if (midi)
         return OpenMidiDecoder(wholeData, wholeSize, renderRate, decoder);
 
-    auto module = std::make_unique<ModuleDecoder>();
+    auto module = std::make_unique<ModuleDecoder>(*mpt);
     if (module->Open(wholeData, wholeSize, renderRate))
     {
         decoder = std::move(module);

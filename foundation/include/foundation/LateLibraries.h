@@ -2,7 +2,7 @@
 // use instead of linking them: each brings many more libraries with it, which
 // the process would otherwise map, and whose constructors it would run,
 // before main, although only a part of a run needs them. The sound layer
-// loads the audio device's library and the two rare sound codecs this way
+// loads the audio device's library and its sound codecs this way
 // (engine/audio/CodecLibraries.h), the downloads libcurl (feeds/CurlLibrary.h).
 // A library that cannot be loaded makes the feature that needs it fail with
 // the reason; the rest of the program runs on. Libraries are never closed.
