@@ -99,10 +99,10 @@ void Simulator::Init()
         return;
     }
 
-    // Not beside the window's making, which they slow down: the second
-    // sheet, whose frames show two thirds of a second into the intro, and the
-    // reference databases, which the intro does not use.
-    m_introSheets = {std::move(opened.firstIntroSheet), BeginIntroSheetDecoding(1)};
+    m_introSheets = std::move(opened.introSheets);
+    // Not beside the window's making, which they slowed by a tenth; the
+    // intro does not use them, and they are ready long before the
+    // configuration window.
     m_referenceTables = BeginReadingReferenceTables();
 
     LogLine("Get tz data...");

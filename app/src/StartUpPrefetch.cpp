@@ -12,33 +12,33 @@ std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
         prefetch.archiveError = DataManager::Open(directory);
         startup_timeline::Mark("archive_checked");
         if (prefetch.archiveError.empty())
-            prefetch.firstIntroSheet = BeginIntroSheetDecoding(0);
+            prefetch.introSheets = BeginIntroSheetDecoding();
         return prefetch;
-    });
-}
-
-std::future<Quorin::DecodedPicture> BeginIntroSheetDecoding(size_t sheet)
-{
-    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
-    static const char* const DecodedSteps[] = {"intro_sheet0_decoded", "intro_sheet1_decoded"};
-    return std::async(std::launch::async, [name = std::string(SheetNames[sheet]), step = DecodedSteps[sheet]] {
-        const SharedBytes bytes = DataManager::GetData(name);
-        Quorin::DecodedPicture picture;
-        const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
-        if (!decoded.success)
-        {
-            throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
-                                  "': " + decoded.errorText);
-        }
-        Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
-        startup_timeline::Mark(step);
-        return picture;
     });
 }
 
 IntroSheetDecoding BeginIntroSheetDecoding()
 {
-    return {BeginIntroSheetDecoding(0), BeginIntroSheetDecoding(1)};
+    static const char* const SheetNames[] = {"Logos/ulmaris0", "Logos/ulmaris1"};
+    static const char* const DecodedSteps[] = {"intro_sheet0_decoded", "intro_sheet1_decoded"};
+    IntroSheetDecoding sheets;
+    for (size_t i = 0; i < sheets.size(); ++i)
+    {
+        sheets[i] = std::async(std::launch::async, [name = std::string(SheetNames[i]), step = DecodedSteps[i]] {
+            const SharedBytes bytes = DataManager::GetData(name);
+            Quorin::DecodedPicture picture;
+            const OpResult decoded = Quorin::DecodePNG(bytes->data(), bytes->size(), 0, 0, picture);
+            if (!decoded.success)
+            {
+                throw ZephraException("DataManager::GetTexture: Failure retrieving texture '" + name +
+                                      "': " + decoded.errorText);
+            }
+            Quorin::FlipRows(picture.pixels, static_cast<int>(picture.width), static_cast<int>(picture.height));
+            startup_timeline::Mark(step);
+            return picture;
+        });
+    }
+    return sheets;
 }
 
 ReferenceTables ReadReferenceTables()

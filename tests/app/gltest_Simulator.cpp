@@ -397,8 +397,8 @@ TEST_F(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
 // As Simulator::Run starts: the workers that open the archive begin only
 // once the window library has started (its start loads and links the
 // display's libraries, which busy threads beside it slow down), and the
-// intro's second sheet and the reference databases, which the first frame
-// does not use, are read only once the window is made.
+// reference databases, which the intro does not use, are read only once the
+// window is made.
 TEST_F(StartingAsTheProgramDoes, TheWindowIsMadeBeforeTheWorkThatCanWait)
 {
     const size_t before = startup_timeline::Steps().size();
@@ -416,7 +416,6 @@ TEST_F(StartingAsTheProgramDoes, TheWindowIsMadeBeforeTheWorkThatCanWait)
     };
     EXPECT_LE(momentOf("window_library_started"), momentOf("archive_checked"));
     EXPECT_LE(momentOf("window_made"), momentOf("databases_read"));
-    EXPECT_LE(momentOf("window_made"), momentOf("intro_sheet1_decoded"));
 }
 
 // A click reaches the GUI in the frame after it arrived, and at 60 frames a
