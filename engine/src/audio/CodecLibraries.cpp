@@ -50,95 +50,47 @@ bool OpenLibraries(std::initializer_list<LibraryIndex> indices, void* (&handles)
     if (!late_library::Resolve(handles[library], #name, table->name, reason)) \
         return nullptr;
 
+// A loader of one table: opens its libraries (the indices after the table's
+// list of functions), then resolves its functions; null with the reason.
+#define ZEPHRA_DEFINE_TABLE_LOADER(loader, Table, FUNCTIONS, ...)  \
+    const Table* loader(std::string& reason)                         \
+    {                                                                \
+        void* handles[LibraryCount] = {};                            \
+        if (!OpenLibraries({__VA_ARGS__}, handles, reason))          \
+            return nullptr;                                          \
+        auto table = std::make_unique<Table>();                      \
+        FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)                     \
+        return table.release();                                      \
+    }
+
 // A codec that cannot be loaded is logged once per try; its files then fail
 // as unsupported ones do.
-const SndfileFunctions* ResolveSndfile(std::string& reason)
-{
-    void* handles[LibraryCount] = {};
-    if (!OpenLibraries({Sampled}, handles, reason))
-        return nullptr;
-    auto table = std::make_unique<SndfileFunctions>();
-    ZEPHRA_SNDFILE_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
-    return table.release();
-}
+ZEPHRA_DEFINE_TABLE_LOADER(ResolveSndfile, SndfileFunctions, ZEPHRA_SNDFILE_FUNCTIONS, Sampled)
+ZEPHRA_DEFINE_TABLE_LOADER(ResolveOpenMpt, OpenMptFunctions, ZEPHRA_OPENMPT_FUNCTIONS, Module)
+ZEPHRA_DEFINE_TABLE_LOADER(ResolveFFmpeg, FFmpegFunctions, ZEPHRA_FFMPEG_FUNCTIONS, Util, Resample, Codec, Format)
+ZEPHRA_DEFINE_TABLE_LOADER(ResolveFluidSynth, FluidSynthFunctions, ZEPHRA_FLUIDSYNTH_FUNCTIONS, Synth)
 
-const OpenMptFunctions* ResolveOpenMpt(std::string& reason)
+// A codec's loader that logs the reason when the codec cannot be loaded.
+template <typename Table, const Table* (*Resolve)(std::string&)>
+const Table* LogIfMissing(std::string& reason)
 {
-    void* handles[LibraryCount] = {};
-    if (!OpenLibraries({Module}, handles, reason))
-        return nullptr;
-    auto table = std::make_unique<OpenMptFunctions>();
-    ZEPHRA_OPENMPT_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
-    return table.release();
-}
-
-const FFmpegFunctions* ResolveFFmpeg(std::string& reason)
-{
-    void* handles[LibraryCount] = {};
-    if (!OpenLibraries({Util, Resample, Codec, Format}, handles, reason))
-        return nullptr;
-    auto table = std::make_unique<FFmpegFunctions>();
-    ZEPHRA_FFMPEG_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
-    return table.release();
-}
-
-const FluidSynthFunctions* ResolveFluidSynth(std::string& reason)
-{
-    void* handles[LibraryCount] = {};
-    if (!OpenLibraries({Synth}, handles, reason))
-        return nullptr;
-    auto table = std::make_unique<FluidSynthFunctions>();
-    ZEPHRA_FLUIDSYNTH_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
-    return table.release();
-}
-
-template <typename Table>
-const Table* LogIfMissing(const Table* (*resolve)(std::string&), std::string& reason)
-{
-    const Table* table = resolve(reason);
+    const Table* table = Resolve(reason);
     if (table == nullptr)
         EngineLog("Sound: %s; files that need it cannot be played.", reason.c_str());
     return table;
 }
 
-const SndfileFunctions* LoadSndfile(std::string& reason)
-{
-    return LogIfMissing(&ResolveSndfile, reason);
-}
-
-const OpenMptFunctions* LoadOpenMpt(std::string& reason)
-{
-    return LogIfMissing(&ResolveOpenMpt, reason);
-}
-
-const FFmpegFunctions* LoadFFmpeg(std::string& reason)
-{
-    return LogIfMissing(&ResolveFFmpeg, reason);
-}
-
-const FluidSynthFunctions* LoadFluidSynth(std::string& reason)
-{
-    return LogIfMissing(&ResolveFluidSynth, reason);
-}
-
 // Without SDL there is no audio device: the reason goes to the caller, which
 // runs silent as it does when no device opens.
-const SDLFunctions* LoadSDL(std::string& reason)
-{
-    void* handles[LibraryCount] = {};
-    if (!OpenLibraries({Device}, handles, reason))
-        return nullptr;
-    auto table = std::make_unique<SDLFunctions>();
-    ZEPHRA_SDL_FUNCTIONS(ZEPHRA_RESOLVE_CODEC_FUNCTION)
-    return table.release();
-}
+ZEPHRA_DEFINE_TABLE_LOADER(LoadSDL, SDLFunctions, ZEPHRA_SDL_FUNCTIONS, Device)
 
+#undef ZEPHRA_DEFINE_TABLE_LOADER
 #undef ZEPHRA_RESOLVE_CODEC_FUNCTION
 
-late_library::Once<SndfileFunctions> g_sndfile(&LoadSndfile);
-late_library::Once<OpenMptFunctions> g_openMpt(&LoadOpenMpt);
-late_library::Once<FFmpegFunctions> g_ffmpeg(&LoadFFmpeg);
-late_library::Once<FluidSynthFunctions> g_fluidSynth(&LoadFluidSynth);
+late_library::Once<SndfileFunctions> g_sndfile(&LogIfMissing<SndfileFunctions, &ResolveSndfile>);
+late_library::Once<OpenMptFunctions> g_openMpt(&LogIfMissing<OpenMptFunctions, &ResolveOpenMpt>);
+late_library::Once<FFmpegFunctions> g_ffmpeg(&LogIfMissing<FFmpegFunctions, &ResolveFFmpeg>);
+late_library::Once<FluidSynthFunctions> g_fluidSynth(&LogIfMissing<FluidSynthFunctions, &ResolveFluidSynth>);
 late_library::Once<SDLFunctions> g_sdl(&LoadSDL);
 
 } // namespace
