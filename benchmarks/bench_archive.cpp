@@ -25,10 +25,6 @@ namespace
 
 const std::string RuntimeDir = ZEPHRA_RUNTIME_DIR "/";
 
-// Seconds of one SHA-256 pass over the archive's bytes, from the last run of
-// BM_Sha256OfArchiveBytes; 0 until it ran.
-double s_sha256Seconds = 0.0;
-
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -42,56 +38,89 @@ double ProcessSeconds()
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// The archive's bytes in memory, read once. Empty, with the reason in
+// `error`, when the file cannot be read.
+const std::vector<uint8_t>& ArchiveBytes(std::string& error)
+{
+    static std::vector<uint8_t> bytes;
+    static const std::string readError = [] {
+        const OpResult read = ReadFile(RuntimeDir + "Data.000", bytes);
+        return read.success ? std::string() : read.errorText;
+    }();
+    error = readError;
+    return bytes;
+}
+
+// Seconds of one SHA-256 pass over bytes in memory.
+double Sha256Seconds(const std::vector<uint8_t>& bytes)
+{
+    CryptoPP::SHA256 hash;
+    CryptoPP::byte digest[CryptoPP::SHA256::DIGESTSIZE];
+    const auto start = std::chrono::steady_clock::now();
+    hash.CalculateDigest(digest, bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(digest);
+    return SecondsSince(start);
+}
+
 // The machine's SHA-256 speed over the archive's bytes, already in memory:
 // the floor for any verification of the file.
 void BM_Sha256OfArchiveBytes(benchmark::State& state)
 {
-    std::vector<uint8_t> bytes;
-    const OpResult read = ReadFile(RuntimeDir + "Data.000", bytes);
-    if (!read.success)
+    std::string error;
+    const std::vector<uint8_t>& bytes = ArchiveBytes(error);
+    if (!error.empty())
     {
-        state.SkipWithError(read.errorText.c_str());
+        state.SkipWithError(error.c_str());
         return;
     }
-    CryptoPP::SHA256 hash;
-    CryptoPP::byte digest[CryptoPP::SHA256::DIGESTSIZE];
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-    {
-        hash.CalculateDigest(digest, bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(digest);
-    }
-    s_sha256Seconds = SecondsSince(start) / static_cast<double>(state.iterations());
+        Sha256Seconds(bytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_Sha256OfArchiveBytes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Each opening is followed, untimed, by a SHA-256 pass over the same bytes
+// from memory, and the ratio sums both: the two are compared under the same
+// load and clock speed rather than in runs seconds apart, which on a shared
+// machine moved the figure by a tenth either way.
 void BM_OpenAndVerifyArchive(benchmark::State& state)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const double processStart = ProcessSeconds();
+    std::string error;
+    const std::vector<uint8_t>& bytes = ArchiveBytes(error);
+    if (!error.empty())
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double openSeconds = 0.0;
+    double processSeconds = 0.0;
+    double sha256Seconds = 0.0;
     for (auto _ : state)
     {
-        const std::string error = DataManager::Open(RuntimeDir);
+        const auto start = std::chrono::steady_clock::now();
+        const double processStart = ProcessSeconds();
+        error = DataManager::Open(RuntimeDir);
+        const double seconds = SecondsSince(start);
+        processSeconds += ProcessSeconds() - processStart;
         if (!error.empty())
         {
             state.SkipWithError(error.c_str());
             break;
         }
         DataManager::Close();
+        state.SetIterationTime(seconds);
+        openSeconds += seconds;
+        sha256Seconds += Sha256Seconds(bytes);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double seconds = SecondsSince(start) / iterations;
-    const double processSeconds = (ProcessSeconds() - processStart) / iterations;
-    if (s_sha256Seconds > 0.0)
+    if (sha256Seconds > 0.0)
     {
-        state.counters["x_sha256"] = seconds / s_sha256Seconds;
-        state.counters["cpu_x_sha256"] = processSeconds / s_sha256Seconds;
+        state.counters["x_sha256"] = openSeconds / sha256Seconds;
+        state.counters["cpu_x_sha256"] = processSeconds / sha256Seconds;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(DataManager::IndexOffset));
 }
-BENCHMARK(BM_OpenAndVerifyArchive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenAndVerifyArchive)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
 // Deciphering one entry that nobody holds (the cache is empty again after
 // each request).

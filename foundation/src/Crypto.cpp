@@ -1,5 +1,7 @@
 #include "foundation/Crypto.h"
 
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -132,6 +134,12 @@ bool VerifyFromStream(std::istream& input, const uint32_t& seed)
 // thread a system call every few blocks, which on a virtual machine (where
 // waking another processor is slow) came to a tenth of the hash's time. A
 // file of one block starts no thread.
+//
+// On a virtual machine a processor's first touch of a page can cost several
+// microseconds, so the start matters: the blocks' memory is mapped and
+// filled in one call, and the reader starts as soon as the first block is
+// read, before it is hashed, so that its own first touches overlap the
+// hashing.
 class OverlappedFileHash
 {
 public:
@@ -143,21 +151,27 @@ public:
     static constexpr size_t BlockSize = 64 * 1024;
     static constexpr size_t SlotCount = 8; // blocks read ahead at most
     // How long a reader with no free slot sleeps before it looks again: about
-    // the time this thread takes to hash half of the ring. Measured on a
-    // busy machine, 100 us came to 1.13 times the hash alone, 200 us to
+    // two thirds of the time this thread takes to hash the ring. Measured on
+    // a busy machine, 100 us came to 1.13 times the hash alone, 200 us to
     // 1.07-1.09 and 500 us to 1.15, against 1.17-1.21 when this thread woke
-    // the reader.
+    // the reader. The reader asks the kernel to keep to it: with the default
+    // timer slack of 50 us a nap of 200 us lasted 283 us, nearly the whole
+    // ring, and this thread read a block in seven itself (1.10 times the hash
+    // alone against 1.05 with the slack at its least).
     static constexpr std::chrono::microseconds ReaderNap{200};
 
     OverlappedFileHash(int descriptor, uint64_t offset, HMACSHA256& hmac)
         : m_descriptor(descriptor), m_offset(offset), m_hmac(hmac)
     {
+        m_own.bytes = m_memory.Block(SlotCount);
+        for (size_t i = 0; i < SlotCount; ++i)
+            m_slots[i].bytes = m_memory.Block(i);
     }
 
     // False when the reading failed before the end of the file.
     bool Run()
     {
-        Block own;
+        Block& own = m_own;
         std::thread reader;
         for (uint64_t k = 0;; ++k)
         {
@@ -174,7 +188,9 @@ public:
                 Read(k, own);
                 block = &own;
             }
-            m_hmac.Update(reinterpret_cast<const uint8_t*>(block->bytes.get()), block->count);
+            if (k == 0 && !block->last)
+                reader = StartReader();
+            m_hmac.Update(reinterpret_cast<const uint8_t*>(block->bytes), block->count);
             const bool last = block->last;
             const bool failed = block->failed;
             bool wake = false;
@@ -192,16 +208,44 @@ public:
                     reader.join();
                 return !failed;
             }
-            if (k == 0)
-                reader = StartReader();
         }
     }
 
 private:
+    // The memory of the ring's blocks and of this thread's own block, in one
+    // mapping whose pages are all made at once.
+    class BlockMemory
+    {
+    public:
+        BlockMemory()
+        {
+            void* mapped = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
+                                -1, 0);
+            if (mapped != MAP_FAILED)
+                m_mapped = static_cast<char*>(mapped);
+            else
+                m_heap = std::make_unique_for_overwrite<char[]>(Size);
+        }
+        ~BlockMemory()
+        {
+            if (m_mapped != nullptr)
+                munmap(m_mapped, Size);
+        }
+        BlockMemory(const BlockMemory&) = delete;
+        BlockMemory& operator=(const BlockMemory&) = delete;
+
+        char* Block(size_t i) const { return (m_mapped != nullptr ? m_mapped : m_heap.get()) + i * BlockSize; }
+
+    private:
+        static constexpr size_t Size = BlockSize * (SlotCount + 1);
+        char* m_mapped = nullptr;
+        std::unique_ptr<char[]> m_heap;
+    };
+
     struct Block
     {
         // Left uninitialised: only bytes read into it are hashed.
-        std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(BlockSize);
+        char* bytes = nullptr;
         size_t count = 0;
         bool last = false;   // the file ends with this block (or failed in it)
         bool failed = false; // a read failed
@@ -223,6 +267,8 @@ private:
 
     void ReadAhead()
     {
+        // This thread's naps end within a microsecond of their time.
+        prctl(PR_SET_TIMERSLACK, 1UL);
         for (uint64_t next = 1;;)
         {
             Block* slot = nullptr;
@@ -264,7 +310,7 @@ private:
         const uint64_t start = m_offset + k * BlockSize;
         while (block.count < BlockSize)
         {
-            const ssize_t got = pread(m_descriptor, block.bytes.get() + block.count, BlockSize - block.count,
+            const ssize_t got = pread(m_descriptor, block.bytes + block.count, BlockSize - block.count,
                                       static_cast<off_t>(start + block.count));
             if (got < 0 && errno == EINTR)
                 continue;
@@ -281,6 +327,8 @@ private:
     const int m_descriptor;
     const uint64_t m_offset;
     HMACSHA256& m_hmac;
+    const BlockMemory m_memory;
+    Block m_own; // blocks this thread reads itself
     // Guarded by m_mutex: which block each slot holds, the number of blocks
     // hashed, and whether the last block has been hashed.
     std::mutex m_mutex;
