@@ -140,6 +140,23 @@ void GLTexture::InitEmpty(const glm::ivec2& size, bool smooth)
     Init(size.x, size.y, smooth, nullptr);
 }
 
+std::vector<uint8_t> GLTexture::ReadPixels() const
+{
+    const size_t texels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    std::vector<uint8_t> pixels(texels * 4);
+    glBindTexture(GL_TEXTURE_2D, m_id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // A mask reads back as its one byte; drawn, it is that byte in all four.
+    glGetTexImage(GL_TEXTURE_2D, 0, m_mask ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (m_mask)
+    {
+        for (size_t i = texels; i-- > 0;)
+            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, pixels[i]);
+    }
+    return pixels;
+}
+
 void GLTexture::InitMask(int width, int height)
 {
     if (m_id != 0)

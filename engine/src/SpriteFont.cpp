@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "EngineLog.h"
 #include "engine/GLTexture.h"
 #include "engine/QuorinException.h"
@@ -66,11 +64,7 @@ void RenderVariant(RenderManager& renderer, GLTexture& target, const GLTexture& 
 // one byte a texel (GLTexture::InitMask) for the same pixels drawn.
 bool WhiteOrClear(const GLTexture& picture)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(picture.m_width) * static_cast<size_t>(picture.m_height) * 4);
-    glBindTexture(GL_TEXTURE_2D, picture.m_id);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<uint8_t> pixels = picture.ReadPixels();
     for (size_t i = 0; i < pixels.size(); i += 4)
     {
         const bool clear = pixels[i + 3] == 0;

@@ -12,8 +12,7 @@
 #include <algorithm>
 #include <vector>
 
-#include <epoxy/gl.h>
-
+#include "engine/GLTexture.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "presentation/Segment.h"
@@ -82,11 +81,7 @@ Quorin::SpriteBatch& QuadCollector()
 // some partly clear.
 Coverage CoverageOf(const Quorin::GLTexture& texture)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(texture.m_width) * static_cast<size_t>(texture.m_height) * 4);
-    glBindTexture(GL_TEXTURE_2D, texture.m_id);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<uint8_t> pixels = texture.ReadPixels();
     Coverage coverage = Coverage::Opaque;
     for (size_t i = 3; i < pixels.size(); i += 4)
     {

@@ -169,7 +169,7 @@ protected:
         Shot shot;
         shot.width = 640;
         shot.height = height;
-        shot.pixels = ReadTexture(target);
+        shot.pixels = target.ReadPixels();
         FlipRows(shot.pixels, 640, height);
         const std::string file = "asset_preview_" + name + ".png";
         EXPECT_EQ(lodepng::encode(file, shot.pixels, 640, static_cast<unsigned>(height)), 0u) << file;

@@ -49,6 +49,9 @@ public:
     // or a texture without storage: std::invalid_argument; another thread
     // than the owner: std::runtime_error.
     void UploadRows(int firstRow, int rowCount, const uint8_t* pixels);
+    // The texels as drawn, bottom row first, four bytes each (a mask's byte
+    // in all four), read back through the current context.
+    std::vector<uint8_t> ReadPixels() const;
 
     uintptr_t GetHandle() const { return m_guiHandle; }
 

@@ -48,29 +48,9 @@ RGBAColor GLTestWindow::WindowPixel(int x, int yFromTop)
     return RGBAColor(p[0], p[1], p[2], p[3]);
 }
 
-std::vector<uint8_t> ReadTexture(const Quorin::GLTexture& texture)
-{
-    const size_t texels = static_cast<size_t>(texture.m_width) * texture.m_height;
-    std::vector<uint8_t> pixels(texels * 4);
-    glBindTexture(GL_TEXTURE_2D, texture.m_id);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // A mask reads back as its one byte; drawn, it is that byte in all four.
-    glGetTexImage(GL_TEXTURE_2D, 0, texture.m_mask ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (texture.m_mask)
-    {
-        for (size_t i = texels; i-- > 0;)
-        {
-            const uint8_t value = pixels[i];
-            std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(i * 4), 4, value);
-        }
-    }
-    return pixels;
-}
-
 RGBAColor TexelAt(const Quorin::GLTexture& texture, int x, int yFromBottom)
 {
-    std::vector<uint8_t> pixels = ReadTexture(texture);
+    std::vector<uint8_t> pixels = texture.ReadPixels();
     const uint8_t* p = &pixels[(static_cast<size_t>(yFromBottom) * texture.m_width + x) * 4];
     return RGBAColor(p[0], p[1], p[2], p[3]);
 }

@@ -47,9 +47,6 @@ RGBAColor TexelAt(const Quorin::GLTexture& texture, int x, int yFromBottom);
 // A pixel of a texture as it shows on screen: y = 0 is the picture's top row.
 RGBAColor PicturePixel(const Quorin::GLTexture& texture, int x, int yFromTop);
 
-// All texels of a texture, bottom row first, RGBA.
-std::vector<uint8_t> ReadTexture(const Quorin::GLTexture& texture);
-
 // RGBA pixels of the given size, all of one colour.
 std::vector<uint8_t> SolidPixels(int width, int height, const RGBAColor& color);
 

@@ -90,7 +90,7 @@ protected:
         Shot shot;
         shot.width = texture.m_width;
         shot.height = texture.m_height;
-        shot.pixels = EngineTest::ReadTexture(texture);
+        shot.pixels = texture.ReadPixels();
         Quorin::FlipRows(shot.pixels, shot.width, shot.height);
         if (!name.empty())
         {
