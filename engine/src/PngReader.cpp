@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "engine/GLTexture.h"
+#include "foundation/LargeBuffer.h"
 
 namespace Quorin
 {
@@ -118,7 +119,8 @@ bool ReadPNG(const uint8_t* png, size_t byteCount, DecodedPicture& out)
     if (ok)
     {
         const size_t rowBytes = static_cast<size_t>(reader.width) * 4;
-        std::vector<uint8_t> pixels(rowBytes * reader.height);
+        std::vector<uint8_t> pixels;
+        SizeLargeBuffer(pixels, rowBytes * reader.height);
         std::vector<png_bytep> rows(reader.height);
         for (png_uint_32 y = 0; y < reader.height; ++y)
             rows[y] = pixels.data() + rowBytes * y;

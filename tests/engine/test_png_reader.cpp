@@ -14,6 +14,7 @@
 
 #include "engine/GLTexture.h"
 #include "engine/PngReader.h"
+#include "support/HugePageAdvice.h"
 #include "support/PngMaker.h"
 #include "support/TestColors.h"
 
@@ -153,4 +154,17 @@ TEST(ReadPNG, DamagedOrImpossiblePicturesAreLeftToLodepng)
         EXPECT_EQ(result.errorText, std::string("Decoding PNG failed: ") + lodepng_error_text(error)) << what;
         EXPECT_TRUE(picture.pixels.empty()) << what;
     }
+}
+
+TEST(ReadPNG, PicturesOfManyMebibytesAreAdvisedForHugePages)
+{
+    if (!testsupport::HugePagesOnAdvice())
+        GTEST_SKIP() << "the kernel backs no memory with huge pages";
+    // As large as a sheet of the intro: 8 MiB of pixels once decoded.
+    const Format sheet{LCT_RGB, 8, 2048, 1024, false, false};
+    const std::vector<uint8_t> png = EncodePattern(sheet);
+    DecodedPicture picture;
+    ASSERT_TRUE(ReadPNG(png.data(), png.size(), picture));
+    ASSERT_EQ(picture.pixels.size(), size_t(2048) * 1024 * 4);
+    EXPECT_TRUE(testsupport::AdvisedForHugePages(picture.pixels.data() + picture.pixels.size() / 2));
 }
