@@ -388,7 +388,14 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     EXPECT_LT(scrollEnd, log.find("** END SIMULATION **"));
 
     x11.RequestClose(window);
-    ASSERT_EQ(program.Wait(ExitTimeout), 0) << ReadText(directory.File("stderr.txt"));
+    if (program.Wait(ExitTimeout) != 0)
+    {
+        const std::string whole = ReadText(directory.File("log.txt"));
+        const std::string closing = whole.size() > log.size() ? whole.substr(log.size()) : whole;
+        FAIL() << "the program did not end cleanly after the close; its log after the simulation:\n"
+               << closing << "\nits errors:\n"
+               << ReadText(directory.File("stderr.txt"));
+    }
 
     ProfileData reread;
     reread.m_seasons.clear();

@@ -221,3 +221,18 @@ TEST(SingleInstance, ALockFailingForAnotherReasonSaysWhatFailed)
               0u);
     EXPECT_EQ(InstanceLockMessage(InstanceLock::Held, directory.Path()), "");
 }
+
+// The runs of the real program above and in the display tests: one that does
+// not end in time is killed, and what its threads were doing is kept for the
+// failure's message.
+TEST(ProgramRun, AProgramThatDoesNotEndIsKilledWithItsThreadsDescribed)
+{
+    ProgramDirectory directory("/bin/sleep", false);
+    ProgramProcess run(directory, false, {"60"});
+    EXPECT_EQ(run.Wait(300ms), -1);
+    EXPECT_FALSE(run.IsRunning());
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_NE(errors.find("did not end in time"), std::string::npos) << errors;
+    // Its one thread, named as the executable, asleep.
+    EXPECT_NE(errors.find(" zephra S "), std::string::npos) << errors;
+}

@@ -20,6 +20,41 @@ extern char** environ;
 namespace apptest
 {
 
+namespace
+{
+
+// Adds to the file what each thread of a program that did not end in time is
+// doing: its name, its state and where it waits in the kernel, then every
+// thread's stack where gdb is installed.
+void DescribeThreads(pid_t pid, const std::string& path)
+{
+    std::ofstream out(path, std::ios::app);
+    out << "\n--- did not end in time; its threads:\n";
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(task, error))
+    {
+        const std::string dir = entry.path().string();
+        std::string name = ReadText(dir + "/comm");
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        const std::string stat = ReadText(dir + "/stat");
+        const size_t nameEnd = stat.rfind(')');
+        const char state = nameEnd != std::string::npos && nameEnd + 2 < stat.size() ? stat[nameEnd + 2] : '?';
+        out << entry.path().filename().string() << " " << name << " " << state << " "
+            << ReadText(dir + "/wchan") << "\n";
+    }
+    out.close();
+    if (std::system("command -v gdb >/dev/null 2>&1") == 0)
+    {
+        const std::string command = "timeout 60 gdb -p " + std::to_string(pid) +
+                                    " -batch -nx -ex 'thread apply all bt' >>'" + path + "' 2>&1";
+        (void)std::system(command.c_str());
+    }
+}
+
+} // namespace
+
 ProgramDirectory::ProgramDirectory(bool withArchive) : ProgramDirectory(ZEPHRA_PROGRAM_PATH, withArchive)
 {
 }
@@ -68,7 +103,8 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
     // working directory would show up there too.
     posix_spawn_file_actions_addchdir_np(&actions, directory.Path().c_str());
     const std::string out = directory.File("stdout.txt");
-    const std::string err = directory.File("stderr.txt");
+    m_errorPath = directory.File("stderr.txt");
+    const std::string& err = m_errorPath;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::string program = directory.Executable();
@@ -111,6 +147,7 @@ int ProgramProcess::Wait(std::chrono::milliseconds timeout)
 {
     if (WaitFor([this] { return !IsRunning(); }, timeout))
         return m_status;
+    DescribeThreads(m_pid, m_errorPath);
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_reaped = true;

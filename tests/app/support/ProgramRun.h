@@ -49,11 +49,14 @@ public:
 
     pid_t Pid() const { return m_pid; }
     bool IsRunning();
-    // The exit status, or -1 when it did not end in time (it is then killed)
-    // or ended by a signal.
+    // The exit status, or -1 when it did not end in time or ended by a
+    // signal. A program that did not end in time is killed, after its
+    // threads' states (and their stacks, where gdb is installed) are added to
+    // its "stderr.txt".
     int Wait(std::chrono::milliseconds timeout);
 
 private:
+    std::string m_errorPath;
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_status = -1;
