@@ -1,8 +1,11 @@
 #include "engine/SoundEngine.h"
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EngineLog.h"
 
@@ -20,6 +23,31 @@ namespace
 SoundEngine* SoundsEngine = nullptr;
 
 constexpr int EngineChannels = 8;
+
+// How long an engine being destroyed waits for its device's opening. The
+// opening runs in the system's sound libraries, which can wait for ever on a
+// sound server or session bus that does not answer; the program has to end
+// all the same.
+constexpr auto OpeningWaitAtEnd = std::chrono::seconds(2);
+
+// An opening that had not ended when its engine was destroyed, with the
+// sound system it opens: its thread still uses both, so they are kept for
+// the rest of the process.
+struct LeftOpening
+{
+    std::future<int> opening;
+    std::unique_ptr<Quorin::Audio::System> system;
+};
+
+void LeaveOpeningBehind(LeftOpening left)
+{
+    // Never destroyed: a future of std::async waits for its thread when it
+    // is, and the system must outlive the opening.
+    static std::mutex* const mutex = new std::mutex;
+    static std::vector<LeftOpening>* const openings = new std::vector<LeftOpening>;
+    std::lock_guard<std::mutex> lock(*mutex);
+    openings->push_back(std::move(left));
+}
 
 // Sounds cannot outlive their engine: a late call becomes an exception
 // instead of a call into a closed sound system.
@@ -48,8 +76,11 @@ SoundEngine::SoundEngine(Quorin::Audio::OutputMode output) : m_output(output)
 SoundEngine::~SoundEngine()
 {
     Quorin::EngineLog("SoundEngine dtor called");
-    if (m_opening.valid())
-        m_opening.wait();
+    if (m_opening.valid() && m_opening.wait_for(OpeningWaitAtEnd) != std::future_status::ready)
+    {
+        Quorin::EngineLog("SoundEngine: the sound device's opening has not ended; it is left to its thread");
+        LeaveOpeningBehind({std::move(m_opening), std::move(m_system)});
+    }
     if (m_system != nullptr)
         m_system->Close();
     if (SoundsEngine == this)

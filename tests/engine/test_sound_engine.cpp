@@ -504,7 +504,8 @@ class HeldDevice
 public:
     HeldDevice()
     {
-        m_library = dlopen(ZEPHRA_HELD_SOUND_DEVICE, RTLD_NOW | RTLD_LOCAL);
+        // Never unloaded: an opening left to its thread may still be in it.
+        m_library = dlopen(ZEPHRA_HELD_SOUND_DEVICE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (m_library == nullptr)
             throw std::runtime_error(dlerror());
         Resolve("HeldDeviceReset", Reset);
@@ -610,6 +611,38 @@ TEST(SoundEngineDevice, SoundsStartWithoutWaitingForASlowDeviceAndPlayOnceItOpen
         }
         LogCallback = nullptr;
     }
+}
+
+TEST(SoundEngineDevice, AnEngineWhoseOpeningHangsIsDestroyedWithoutWaitingForIt)
+{
+    // An opening that does not end (a sound server or session bus that
+    // never answers) must not keep the program from ending: the engine
+    // waits a little, then leaves the opening to its thread. The held device
+    // would hold it for ten seconds.
+    HeldDevice held;
+    held.Reset(48000, false);
+    soundtest::LoggedLines().clear();
+    LogCallback = &soundtest::CaptureLog;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SoundEngine engine;
+        engine.Init();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    LogCallback = nullptr;
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_FALSE(held.Opened());
+    EXPECT_TRUE(soundtest::Logged("SoundEngine: the sound device's opening has not ended; it is left to its thread"));
+
+    // Once the device answers, the opening left behind ends on a sound
+    // system that is still there: the device pulls its mix from it.
+    held.Release();
+    std::vector<float> out(480 * 2);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool pulled = false;
+    while (!(pulled = held.Pull(out.data(), 480)) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(pulled);
 }
 
 TEST(SoundEngineDevice, ADeviceLeftForLaterOpensOnlyWhenAskedAndItsSoundsStartWithIt)
