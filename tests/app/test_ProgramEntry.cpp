@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -235,4 +236,9 @@ TEST(ProgramRun, AProgramThatDoesNotEndIsKilledWithItsThreadsDescribed)
     EXPECT_NE(errors.find("did not end in time"), std::string::npos) << errors;
     // Its one thread, named as the executable, asleep.
     EXPECT_NE(errors.find(" zephra S "), std::string::npos) << errors;
+    // Where gdb is installed, the thread's stack follows.
+    if (std::system("command -v gdb >/dev/null 2>&1") == 0)
+    {
+        EXPECT_NE(errors.find("#0 "), std::string::npos) << errors;
+    }
 }

@@ -47,7 +47,9 @@ void DescribeThreads(pid_t pid, const std::string& path)
     out.close();
     if (std::system("command -v gdb >/dev/null 2>&1") == 0)
     {
-        const std::string command = "timeout 60 gdb -p " + std::to_string(pid) +
+        // Without the tests' preloaded libraries: gdb under the address
+        // sanitizer's runtime hangs without a word.
+        const std::string command = "env -u LD_PRELOAD timeout 60 gdb -p " + std::to_string(pid) +
                                     " -batch -nx -ex 'thread apply all bt' >>'" + path + "' 2>&1";
         (void)std::system(command.c_str());
     }
