@@ -1,7 +1,6 @@
 #include "engine/SoundEngine.h"
 
 #include <chrono>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,10 +41,9 @@ struct LeftOpening
 void LeaveOpeningBehind(LeftOpening left)
 {
     // Never destroyed: a future of std::async waits for its thread when it
-    // is, and the system must outlive the opening.
-    static std::mutex* const mutex = new std::mutex;
+    // is, and the system must outlive the opening. Engines live on the main
+    // thread only, so no lock.
     static std::vector<LeftOpening>* const openings = new std::vector<LeftOpening>;
-    std::lock_guard<std::mutex> lock(*mutex);
     openings->push_back(std::move(left));
 }
 
