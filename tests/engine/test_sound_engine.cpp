@@ -512,6 +512,7 @@ public:
         Resolve("HeldDeviceRelease", Release);
         Resolve("HeldDeviceOpened", Opened);
         Resolve("HeldDevicePull", Pull);
+        Resolve("HeldDeviceMostOpeningsAtOnce", MostOpeningsAtOnce);
         Quorin::Audio::ReplaceCodecLibraryForTesting(Quorin::Audio::SoundDeviceLibrarySoname(),
                                                      ZEPHRA_HELD_SOUND_DEVICE);
     }
@@ -526,6 +527,7 @@ public:
     void (*Release)() = nullptr;
     bool (*Opened)() = nullptr;
     bool (*Pull)(float* out, int frames) = nullptr;
+    int (*MostOpeningsAtOnce)() = nullptr;
 
 private:
     template <typename Function>
@@ -643,6 +645,26 @@ TEST(SoundEngineDevice, AnEngineWhoseOpeningHangsIsDestroyedWithoutWaitingForIt)
     while (!(pulled = held.Pull(out.data(), 480)) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(pulled);
+}
+
+TEST(SoundEngineDevice, AnOpeningWaitsUntilOneLeftBehindHasLeftTheDeviceLibrary)
+{
+    // SDL's audio is not safe from two threads at once. An engine made after
+    // one whose opening was left to its thread opens its device only once
+    // that opening is out of the library; both then end.
+    HeldDevice held;
+    held.Reset(48000, false);
+    {
+        SoundEngine left;
+        left.Init();
+    }
+    SoundEngine engine;
+    engine.Init();
+    // Long enough for the second opening to reach the library if it could.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    held.Release();
+    EXPECT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Device);
+    EXPECT_EQ(held.MostOpeningsAtOnce(), 1);
 }
 
 TEST(SoundEngineDevice, ADeviceLeftForLaterOpensOnlyWhenAskedAndItsSoundsStartWithIt)

@@ -6,6 +6,8 @@
 // and fails to link.
 #pragma once
 
+#include <mutex>
+
 #include <SDL2/SDL.h>
 #include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
@@ -133,6 +135,10 @@ struct FluidSynthFunctions
 struct SDLFunctions
 {
     ZEPHRA_SDL_FUNCTIONS(ZEPHRA_CODEC_FUNCTION_MEMBER)
+    // SDL's audio keeps state for the whole of the loaded library that two
+    // threads must not change at once: the devices of all sound systems
+    // open, start and close in turn.
+    mutable std::mutex turn;
 };
 
 #undef ZEPHRA_CODEC_FUNCTION_MEMBER

@@ -23,6 +23,9 @@ public:
 
     ~DeviceOutput() override
     {
+        if (m_sdl == nullptr)
+            return;
+        std::lock_guard<std::mutex> turn(m_sdl->turn);
         if (m_device != 0)
             m_sdl->SDL_CloseAudioDevice(m_device);
         if (m_subsystemStarted)
@@ -35,6 +38,9 @@ public:
         m_sdl = SDL(error);
         if (m_sdl == nullptr)
             return false;
+        // An opening stuck in the library keeps its turn: the openings after
+        // it wait on their own threads, which their engines leave behind.
+        std::lock_guard<std::mutex> turn(m_sdl->turn);
         // SDL is here only for the audio device: it must not take over the
         // process's interrupt and termination signals.
         m_sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -63,7 +69,11 @@ public:
         return true;
     }
 
-    void Start() override { m_sdl->SDL_PauseAudioDevice(m_device, 0); }
+    void Start() override
+    {
+        std::lock_guard<std::mutex> turn(m_sdl->turn);
+        m_sdl->SDL_PauseAudioDevice(m_device, 0);
+    }
 
 private:
     static void SDLCALL Callback(void* user, Uint8* stream, int length)

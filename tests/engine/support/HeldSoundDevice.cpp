@@ -4,6 +4,7 @@
 // only when the test asks, so that what it plays is exact.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +21,9 @@ bool g_paused = true;
 int g_rate = 48000;
 SDL_AudioCallback g_callback = nullptr;
 void* g_user = nullptr;
+// Threads inside SDL_InitSubSystem now, and the most there ever were at once.
+int g_initialising = 0;
+int g_mostInitialising = 0;
 
 } // namespace
 
@@ -36,6 +40,7 @@ __attribute__((visibility("default"))) void HeldDeviceReset(int rate, bool fails
     g_rate = rate;
     g_callback = nullptr;
     g_user = nullptr;
+    g_mostInitialising = g_initialising;
 }
 
 __attribute__((visibility("default"))) void HeldDeviceRelease()
@@ -50,6 +55,14 @@ __attribute__((visibility("default"))) bool HeldDeviceOpened()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_opened;
+}
+
+// The most threads that were ever inside the opening's first call at once:
+// SDL's audio must never be started from two threads together.
+__attribute__((visibility("default"))) int HeldDeviceMostOpeningsAtOnce()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_mostInitialising;
 }
 
 // Pulls frames of interleaved stereo floats from the open, running device,
@@ -77,8 +90,10 @@ SDL_bool SDL_SetHint(const char*, const char*)
 int SDL_InitSubSystem(Uint32)
 {
     std::unique_lock<std::mutex> lock(g_mutex);
+    g_mostInitialising = std::max(g_mostInitialising, ++g_initialising);
     // A test that never releases it fails on a stuck opening, not a hang.
     g_changed.wait_for(lock, std::chrono::seconds(10), [] { return g_released; });
+    --g_initialising;
     g_opened = true;
     return 0;
 }
