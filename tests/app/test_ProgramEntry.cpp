@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +17,7 @@
 #include "support/ProgramRun.h"
 
 using namespace std::chrono_literals;
+using apptest::HaveGdb;
 using apptest::ProgramDirectory;
 using apptest::ProgramProcess;
 using apptest::ReadText;
@@ -237,7 +237,7 @@ TEST(ProgramRun, AProgramThatDoesNotEndIsKilledWithItsThreadsDescribed)
     // Its one thread, named as the executable, asleep.
     EXPECT_NE(errors.find(" zephra S "), std::string::npos) << errors;
     // Where gdb is installed, the thread's stack follows.
-    if (std::system("command -v gdb >/dev/null 2>&1") == 0)
+    if (HaveGdb())
     {
         EXPECT_NE(errors.find("#0 "), std::string::npos) << errors;
     }

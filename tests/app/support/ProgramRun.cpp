@@ -45,7 +45,7 @@ void DescribeThreads(pid_t pid, const std::string& path)
             << ReadText(dir + "/wchan") << "\n";
     }
     out.close();
-    if (std::system("command -v gdb >/dev/null 2>&1") == 0)
+    if (HaveGdb())
     {
         // Without the tests' preloaded libraries: gdb under the address
         // sanitizer's runtime hangs without a word.
@@ -154,6 +154,11 @@ int ProgramProcess::Wait(std::chrono::milliseconds timeout)
     waitpid(m_pid, nullptr, 0);
     m_reaped = true;
     return -1;
+}
+
+bool HaveGdb()
+{
+    return std::system("command -v gdb >/dev/null 2>&1") == 0;
 }
 
 std::string ReadText(const std::string& path)

@@ -67,6 +67,10 @@ std::string ReadText(const std::string& path);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// Whether gdb is installed: the stacks of a program that does not end are
+// described only then.
+bool HaveGdb();
+
 // Polls the condition every 20 ms until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
