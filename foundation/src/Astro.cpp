@@ -87,7 +87,11 @@ int __sunriset__(int year, int month, int day, double lon, double lat, double al
     double sr = 0.0;
     sun_RA_dec(d, sRA, sdec, sr);
 
-    const double tsouth = 12.0 - rev180(sidtime - sRA) / 15.0;
+    // The meridian crossing nearest the local mean noon (12 - lon/15 hours
+    // UT), not the one nearest 12 UT: near the date line both lie about
+    // midnight UT, and taking the crossing of the day before or after on
+    // some dates would give one day's times twice and leave the next out.
+    const double tsouth = 12.0 - lon / 15.0 - rev180(sidtime - lon - sRA) / 15.0;
 
     if (upperLimb)
         altit -= SunRadius / sr;

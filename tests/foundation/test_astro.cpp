@@ -172,3 +172,31 @@ TEST(Astro, PolarDayAndNight)
     EXPECT_EQ(__sunriset__(2017, 12, 21, 0.0, 80.0, CivilTwilightAltitude, 0, rise, set), -1);
     EXPECT_EQ(__sunriset__(2017, 12, 21, 0.0, -80.0, CivilTwilightAltitude, 0, rise, set), +1);
 }
+
+TEST(Astro, EachDatesTimesFollowTheDayBeforeAlsoNearTheDateLine)
+{
+    // Where the sun crosses the meridian near midnight UT (the Aleutians, the
+    // date line), the times of each date still belong to that date's local
+    // day: its meridian time lies within the equation of time of the local
+    // mean noon, less than a minute from the day before's in hours of its
+    // own date, with no day left out.
+    const double longitudes[] = {-180.0, -179.9, -176.634, -170.0, -93.6, 0.0, 139.7, 176.0, 179.9, 180.0};
+    for (const double lon : longitudes)
+    {
+        SCOPED_TRACE(lon);
+        double previousNoon = 0.0;
+        for (int day = 0; day < 366; ++day)
+        {
+            double rise = 0.0;
+            double set = 0.0;
+            ASSERT_EQ(__sunriset__(2024, 1, 1 + day, lon, 51.874, SunriseAltitude, 1, rise, set), 0);
+            const double noon = (rise + set) / 2.0;
+            ASSERT_NEAR(noon, 12.0 - lon / 15.0, 17 * Minute) << "day " << day;
+            if (day > 0)
+            {
+                ASSERT_NEAR(noon - previousNoon, 0.0, Minute) << "day " << day;
+            }
+            previousNoon = noon;
+        }
+    }
+}

@@ -321,6 +321,36 @@ TEST_F(SunTimes, EasternLongitudeRisesBeforeMidnightUtc)
     EXPECT_NEAR(Minutes(rise, At(2017, 6, 21, 19, 25)), 0.0, 4.0);
 }
 
+TEST_F(SunTimes, NoDayIsLeftOutNearTheDateLine)
+{
+    // Adak, Alaska (HST, UTC-10), where the sun crosses the meridian about
+    // midnight UTC: on 21 February 2024 it rises at 8:49 am and sets at
+    // 7:11 pm, 18:49 UTC that day and 05:11 UTC on the 22nd.
+    CityCC adak;
+    adak.m_longLat = {-176.634f, 51.874f};
+    struct Case
+    {
+        TimePoint now;
+        bool dark;
+        TimePoint rise;
+        TimePoint set;
+    };
+    const Case cases[] = {
+        {At(2024, 2, 21, 16), true, At(2024, 2, 21, 18, 49), At(2024, 2, 22, 5, 11)},  // 6 am
+        {At(2024, 2, 21, 23), false, At(2024, 2, 22, 18, 47), At(2024, 2, 22, 5, 11)}, // 1 pm
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(DateTime(c.now).ToString());
+        TimePoint rise;
+        TimePoint set;
+        adak.GetSunriseSunset(c.now, rise, set);
+        EXPECT_NEAR(Minutes(rise, c.rise), 0.0, 4.0);
+        EXPECT_NEAR(Minutes(set, c.set), 0.0, 4.0);
+        EXPECT_EQ(adak.IsDarkAt(c.now), c.dark);
+    }
+}
+
 TEST_F(SunTimes, PolarNightAndMidnightSun)
 {
     CityCC svalbard;

@@ -141,6 +141,20 @@ TEST_F(AlmanacTexts, SunTimesOfAMidLatitudeCity)
     EXPECT_EQ(late[Almanac::TomorrowSunset], texts[Almanac::TomorrowSunset]);
 }
 
+TEST_F(AlmanacTexts, EachDayItsOwnSunNearTheDateLine)
+{
+    // Adak, Alaska, where the sun crosses the meridian about midnight UTC:
+    // Wednesday 21 February 2024 and the days about it show their own names
+    // and times (sunrise 8:49 am, sunset 7:11 pm on the 21st).
+    const glm::vec2 adak(-176.634f, 51.874f);
+    const Almanac::Texts wednesday = SunTexts(adak, DateTime(2024, 2, 21, 9), "America/Adak");
+    EXPECT_EQ(wednesday[Almanac::TodayName], "Wednesday");
+    EXPECT_EQ(wednesday[Almanac::TomorrowName], "Thursday");
+    EXPECT_EQ(wednesday[Almanac::TodaySunrise], "8:49 am");
+    EXPECT_EQ(wednesday[Almanac::TodaySunset], "7:11 pm");
+    EXPECT_EQ(SunTexts(adak, DateTime(2024, 2, 20, 9), "America/Adak")[Almanac::TomorrowName], "Wednesday");
+}
+
 TEST_F(AlmanacTexts, PolarDayAndNightHaveNoSunriseOrSunset)
 {
     // Utqiagvik, Alaska: the sun stays up from May into August and down from

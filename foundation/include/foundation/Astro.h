@@ -27,7 +27,9 @@ void sunpos(double d, double& lon, double& r);
 void sun_RA_dec(double d, double& RA, double& dec, double& r);
 
 // Times (hours UT, possibly below 0 or at/above 24) at which the sun's centre,
-// or with upperLimb set its upper limb, crosses the altitude on the date.
+// or with upperLimb set its upper limb, crosses the altitude on the date, as
+// a day of the longitude's local mean time: the meridian time lies within
+// minutes of 12 - lon/15 hours.
 // Returns 0 when the sun rises and sets, +1 when it stays above the altitude
 // all day (rise and set are then the meridian time -/+ 12 hours) and -1 when
 // it stays below (rise and set both equal the meridian time).
