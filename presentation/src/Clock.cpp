@@ -109,10 +109,12 @@ void Clock::Animation::Step(double dt, const DateTime& localNow)
     now = localNow;
     const bool afterReset = previous.timePoint == DateTime::TimePoint{};
     // After a reset both texts are rebuilt, also when the second happens to
-    // match the zero time point's.
-    if (now.second != previous.second || afterReset)
+    // match the zero time point's. Whole seconds and days are compared, not
+    // their fields: a wall clock set by whole minutes or to the same day of
+    // another month shows the new time and date at once.
+    if (now.SecondsSinceEpoch() != previous.SecondsSinceEpoch() || afterReset)
         timeText = FormatTime(now);
-    if (now.day != previous.day || afterReset)
+    if (now.DaysSinceEpoch() != previous.DaysSinceEpoch() || afterReset)
         dateText = FormatDate(now);
 
     AdvanceUpTo(timeFade, dt, FadeTime);

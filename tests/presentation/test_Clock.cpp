@@ -114,6 +114,33 @@ TEST_F(ClockAnimation, ANewDayFadesTheDateOnItsOwn)
     EXPECT_EQ(a.timeText, "12:00:00 AM");
 }
 
+TEST_F(ClockAnimation, AWallClockSetToAnotherMonthOrYearRewritesTheDate)
+{
+    // The machine's clock set right while the broadcast runs: the same day
+    // of the month and the same second, in another month or year.
+    const struct
+    {
+        DateTime to;
+        const char* date;
+    } jumps[] = {
+        {DateTime(2024, 4, 4, 22, 4, 37), "THU APR  4"},
+        {DateTime(2025, 3, 4, 22, 4, 37), "TUE MAR  4"},
+        {DateTime(2024, 3, 4, 22, 4, 37), "MON MAR  4"},
+    };
+    Ticks(16);
+    for (const auto& jump : jumps)
+    {
+        m_now = jump.to;
+        m_clock.Update(Tick);
+        EXPECT_EQ(m_clock.m_animation.dateText, jump.date);
+        EXPECT_EQ(m_clock.m_animation.timeText, "10:04:37 PM");
+    }
+    // Set back by whole minutes: the time shows the new minute at once.
+    m_now = DateTime(2024, 3, 4, 21, 34, 37);
+    m_clock.Update(Tick);
+    EXPECT_EQ(m_clock.m_animation.timeText, " 9:34:37 PM");
+}
+
 TEST_F(ClockAnimation, AResetRewritesTheTextsAtTheNextUpdate)
 {
     Ticks(16);
