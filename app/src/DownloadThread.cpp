@@ -28,8 +28,10 @@
 namespace
 {
 
-// The time of the next bulletin poll; the first poll is due at once.
-std::chrono::system_clock::time_point g_nextBulletinPoll{};
+// The time of the next bulletin poll; the first poll is due at once. The
+// poll's times and the idle wait are on the steady clock: a wall clock set
+// back an hour would otherwise stop the polls for that hour.
+std::chrono::steady_clock::time_point g_nextBulletinPoll{};
 
 } // namespace
 
@@ -67,9 +69,8 @@ void Simulator::DownloadData()
                 lock.unlock();
                 CheckBulletins();
                 lock.lock();
-                const auto deadline = std::chrono::system_clock::now() + IdleWait;
-                m_downloadCondition.wait_until(lock, deadline,
-                                               [this] { return m_quit.load() || !m_requests.empty(); });
+                m_downloadCondition.wait_for(lock, IdleWait,
+                                             [this] { return m_quit.load() || !m_requests.empty(); });
             }
             if (m_quit.load())
                 return;
@@ -180,7 +181,7 @@ void Simulator::CheckBulletins()
 {
     if (!m_running.load())
         return;
-    const auto now = std::chrono::system_clock::now();
+    const auto now = std::chrono::steady_clock::now();
     if (g_nextBulletinPoll < now)
     {
         NWSBulletinData::ResetUpdate();

@@ -1,12 +1,19 @@
 // The download thread's bulletin poll against the loopback data server: an
 // active warning leaves a warning crawl in the pending store and a statement
 // a bulletin scroll, each only when it outranks what is shown or was last
-// shown; nothing is polled while no simulation runs.
+// shown; nothing is polled while no simulation runs, and the polls go on
+// when the wall clock is set back.
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <zephra/BuildSettings.h>
@@ -26,6 +33,34 @@
 
 namespace
 {
+
+// Seconds added to the wall clock of this test program.
+std::atomic<int64_t> g_wallClockOffset{0};
+
+} // namespace
+
+// The C library's clock_gettime, which the standard library's system_clock
+// and steady_clock read through, replaced for this program. The kernel's
+// waits keep the true clock: a wait for a wall-clock deadline read an hour
+// ahead lasts the hour, as it does when the machine's clock is set back.
+extern "C" int clock_gettime(clockid_t clock, struct timespec* time)
+{
+    const int result = static_cast<int>(syscall(SYS_clock_gettime, clock, time));
+    if (result == 0 && clock == CLOCK_REALTIME)
+        time->tv_sec += g_wallClockOffset.load();
+    return result;
+}
+
+namespace
+{
+
+// Moves this program's wall clock by the given seconds until destroyed.
+class ScopedWallClockOffset
+{
+public:
+    explicit ScopedWallClockOffset(int64_t seconds) { g_wallClockOffset = seconds; }
+    ~ScopedWallClockOffset() { g_wallClockOffset = 0; }
+};
 
 int64_t NowSeconds()
 {
@@ -251,4 +286,21 @@ TEST_F(BulletinPollTest, NoActiveBulletinsIsLoggedOnceUntilOneIsActive)
     Poll();
     Poll();
     EXPECT_EQ(apptest::CountLogLines("No active bulletins, aborting."), 2u);
+}
+
+TEST_F(BulletinPollTest, TheDownloadThreadPollsOnAfterTheWallClockIsSetBack)
+{
+    // The machine's clock runs an hour fast while the thread polls and then
+    // waits; set right, it goes back an hour. The next poll still comes one
+    // spacing after the last.
+    const ScopedWallClockOffset fast(3600);
+    const int before = Requests();
+    simulator.StartDownloadThread();
+    ASSERT_TRUE(apptest::WaitFor([&] { return Requests() > before; }, std::chrono::seconds(10)));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    g_wallClockOffset = 0;
+    const int polled = Requests();
+    EXPECT_TRUE(apptest::WaitFor([&] { return Requests() > polled; },
+                                 Simulator::IdleWait + Simulator::BulletinPollSpacing + std::chrono::seconds(5)));
+    simulator.StopDownloadThread();
 }
