@@ -127,7 +127,9 @@ void RadarData::PruneCache()
 void RadarData::PruneCache(TimePoint now)
 {
     const TimePoint oldest = SaturatingSubtract(now, MaxFrameAge);
+    const TimePoint newest = SaturatingAdd(now, MaxFrameAge);
     Cache.erase(Cache.begin(), Cache.lower_bound(oldest));
+    Cache.erase(Cache.upper_bound(newest), Cache.end());
 }
 
 OpResult RadarData::LoadCache(const std::string& path)

@@ -407,6 +407,46 @@ TEST_F(RadarDataTest, AChosenFrameOutlivesTheNextPrune)
     EXPECT_EQ(RadarData::Cache.begin()->first, now - 7499s);
 }
 
+// A clock a day behind the radar service (or a list that stamps its mosaics
+// ahead of time): every frame lies ahead of now, where no age ever drops it.
+// Each update still shows its loop, but the cache keeps only what lies within
+// the age limit of now on either side, instead of every frame ever fetched.
+TEST_F(RadarDataTest, FramesAheadOfTheClockDoNotPileUpInTheCache)
+{
+    RadarData radar(false);
+    Wire(radar);
+    RadarData current(true);
+    Wire(current);
+    for (int update = 0; update < 4; ++update)
+    {
+        SCOPED_TRACE(update);
+        // The service moves on ten minutes between updates.
+        const std::vector<Stamp> stamps =
+            ServeList(Ages(-24h - std::chrono::minutes(10 * update), 480s, 6), &SmallMosaic());
+        RunUpdate(current);
+        RunUpdate(radar);
+        EXPECT_FALSE(current.m_badData) << current.m_errorText;
+        EXPECT_EQ(current.m_currentFrame.time, stamps.back().time);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        EXPECT_EQ(radar.m_frames.size(), 6u);
+        EXPECT_FALSE(radar.NeedsUpdate());
+        // This update's six frames, the newest shared by both.
+        EXPECT_EQ(RadarData::Cache.size(), 6u);
+    }
+
+    // The limit ahead mirrors the one behind.
+    const TimePoint now = Clock::now();
+    RadarData::Cache.clear();
+    for (const auto offset : {-7501s, -7499s, 7499s, 7501s})
+        RadarData::Cache[now + offset] = std::make_shared<std::vector<uint8_t>>(1, 1);
+    RadarData::Cache[DateTime(2262, 4, 11, 23, 47, 0).timePoint] = std::make_shared<std::vector<uint8_t>>(1, 2);
+    RadarData::PruneCache(now);
+    std::vector<TimePoint> kept;
+    for (const auto& [time, bytes] : RadarData::Cache)
+        kept.push_back(time);
+    EXPECT_EQ(kept, (std::vector<TimePoint>{now - 7499s, now + 7499s}));
+}
+
 TEST_F(RadarDataTest, CurrentRadarTakesTheNewestFrame)
 {
     const std::vector<Stamp> stamps = ServeList(Ages(120s, 300s, 4), &SmallMosaic());

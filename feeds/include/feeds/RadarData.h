@@ -202,7 +202,10 @@ public:
     bool AllFramesReady() const;
     // The cached bytes of that time, or null; adds nothing.
     static std::shared_ptr<std::vector<uint8_t>> GetCachedFrame(TimePoint time);
-    // Erases every cache entry older than now - MaxFrameAge.
+    // Erases every cache entry older than now - MaxFrameAge, and every one
+    // later than now + MaxFrameAge: frames stamped ahead of the clock (a
+    // clock set back, or a list that runs ahead) would otherwise never age
+    // out, and every update would add its own.
     static void PruneCache();
     static void PruneCache(TimePoint now);
 
