@@ -331,6 +331,11 @@ void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
             SetOption(curl, m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
             // Transfers run on a worker thread: no signals for time-outs.
             SetOption(curl, m_handle, CURLOPT_NOSIGNAL, 1L);
+            // A transfer ended during its name lookup (cancelled, or out of
+            // time) leaves the lookup's thread to finish by itself: libcurl
+            // would otherwise wait for it, as long as a name server that never
+            // answers takes, and a quit or an abandoned start with it.
+            SetOption(curl, m_handle, CURLOPT_QUICK_EXIT, 1L);
 
             m_url = ApplyQuerySpaceRule(m_url);
             if (s_hostsSetUp.insert(HostOf(m_url)).second)

@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+#include <netdb.h>
+
 #include <gtest/gtest.h>
 
 #include "FeedTestHelpers.h"
@@ -18,6 +21,34 @@
 using namespace std::chrono_literals;
 using testsupport::RawRequest;
 using testsupport::RawResponse;
+
+// The C library's name lookup, except for names under "hangs.test": those
+// wait, as a lookup whose name server never answers does, until the test
+// lets them go (or for at most ten seconds) and then find nothing. libcurl
+// looks names up on a thread of its own.
+namespace {
+std::atomic<bool> g_releaseLookups{false};
+std::atomic<int> g_hangingLookups{0};
+} // namespace
+
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** result)
+{
+    const std::string name = node != nullptr ? node : "";
+    const std::string suffix = "hangs.test";
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    {
+        ++g_hangingLookups;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!g_releaseLookups && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --g_hangingLookups;
+        return EAI_AGAIN;
+    }
+    using Lookup = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static const Lookup real = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real(node, service, hints, result);
+}
 
 namespace {
 
@@ -495,6 +526,35 @@ TEST_F(WebDownloadTest, QuitDuringASlowTransferEndsThePumpPromptly)
     // Destroying the unfinished transfer takes its handle off the multi handle.
     EXPECT_EQ(WebDownload::GetActiveCount(), 0);
     EXPECT_FALSE(WebDownload::AnyActive());
+}
+
+// A host whose name lookup never ends (its name server does not answer):
+// cancelling the transfer, as a quit or an abandoned start does, leaves the
+// lookup behind instead of waiting for it.
+TEST_F(WebDownloadTest, CancelDoesNotWaitForAHangingNameLookup)
+{
+    g_releaseLookups = false;
+    WebDownload download;
+    download.Download("http://radar.hangs.test/list.txt", WebDownload::ModeText);
+    const auto pumpStart = std::chrono::steady_clock::now();
+    WebDownload::Pump([&] {
+        return g_hangingLookups.load() > 0 && std::chrono::steady_clock::now() - pumpStart > 200ms;
+    });
+    ASSERT_EQ(g_hangingLookups.load(), 1);
+    ASSERT_FALSE(download.IsDone());
+
+    const auto start = std::chrono::steady_clock::now();
+    download.Cancel();
+    const auto took = std::chrono::steady_clock::now() - start;
+    g_releaseLookups = true;
+    EXPECT_LT(took, 1s);
+    EXPECT_TRUE(download.IsDone());
+    EXPECT_FALSE(download.Succeeded());
+    EXPECT_EQ(WebDownload::GetActiveCount(), 0);
+    // The lookup left behind ends by itself.
+    for (int i = 0; i < 200 && g_hangingLookups.load() > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(g_hangingLookups.load(), 0);
 }
 
 TEST_F(WebDownloadTest, ProgressReadersDoNotWaitForABusyTransfer)
