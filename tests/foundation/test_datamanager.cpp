@@ -3,10 +3,15 @@
 // of the list), with only the entries a test needs filled in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
@@ -388,6 +393,46 @@ TEST_F(DataManagerOpen, CutBeforeItsIndex)
     std::filesystem::resize_file(m_dir.Archive(), 4096);
     ASSERT_TRUE(ArchiveWriter::Seal(m_dir.Archive()).success);
     EXPECT_EQ(DataManager::Open(m_dir.Dir()), "Failure reading bytes from Data.000");
+}
+
+// Data.000 swapped for what is not a file: refused by its kind, before the
+// open could wait for a pipe's writer or the digest check read a device
+// without end. Each case runs in a process of its own that an alarm ends.
+TEST_F(DataManagerOpen, EntriesThatAreNotFilesAreRefusedAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {"link to /dev/urandom",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/urandom", path); },
+         "not a regular file"},
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }, "Is a directory"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_dir.Archive());
+        c.make(m_dir.Archive());
+        const std::string expected = "Failure opening Data.000. The program looked for it at " + m_dir.Archive() +
+                                     " (" + c.reason + ").";
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                const std::string opened = DataManager::Open(m_dir.Dir());
+                std::fprintf(stderr, "%s\n", opened.c_str());
+                std::exit(opened == expected ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // A record that would make the reader write outside the entry, read outside
