@@ -1,6 +1,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogLimits.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -8,6 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <date/date.h>
 
@@ -232,6 +236,16 @@ void CloseFileLocked(bool emptyLine)
     stream.close(); // a failed close leaves the stream in the failed state
 }
 
+// True for a named pipe that nobody reads.
+bool WouldWaitForAReader(const std::string& path)
+{
+    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        return errno == ENXIO;
+    ::close(probe);
+    return false;
+}
+
 } // namespace
 
 std::string FormatLogTimestamp(int64_t nanosecondsSinceEpoch)
@@ -316,6 +330,11 @@ void OpenLogFile(const std::string& path)
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     state.bytes = error ? 0 : static_cast<uint64_t>(size);
+    // The stream's open of a named pipe waits for a reader, which may never
+    // come (and the program would not start): without one the file sink
+    // stays closed, as for a path that cannot be opened.
+    if (WouldWaitForAReader(path))
+        return;
     stream.open(path, std::ios::out | std::ios::app);
     LogLineLocked("***** Opening log file *****");
 }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -261,6 +266,51 @@ TEST_F(LogFileTest, UnopenableFileSilencesTheFileSinkWithoutFailing)
     OpenLogFile(file.string());
     LogLine("somewhere");
     CloseLogFile();
+    EXPECT_NE(ReadAll(file).find("somewhere\n"), std::string::npos);
+}
+
+// A log path that is a named pipe: written while a reader listens, and left
+// silent without one instead of waiting for a reader (the program would not
+// start).
+TEST_F(LogFileTest, NamedPipeIsWrittenOnlyWhileItHasAReader)
+{
+    const fs::path pipe = dir / "log.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    OpenLogFile(pipe.string());
+    LogLine("to the reader");
+    CloseLogFile();
+    char received[4096];
+    const ssize_t got = ::read(reader, received, sizeof received);
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    EXPECT_NE(std::string(received, static_cast<size_t>(got)).find("to the reader\n"), std::string::npos);
+
+    // Should the open wait and a reader come and go, the lines written later
+    // meet a pipe without a reader.
+    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+    std::future<void> opened = std::async(std::launch::async, [&] {
+        OpenLogFile(pipe.string());
+        LogLine("to no one");
+        CloseLogFile();
+    });
+    bool waited = false;
+    while (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+    {
+        // A stuck open goes on once a reader comes and goes.
+        waited = true;
+        const int late = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (late >= 0)
+            ::close(late);
+    }
+    EXPECT_FALSE(waited) << "the open waited for a reader";
+
+    const fs::path file = dir / "next.txt";
+    OpenLogFile(file.string());
+    LogLine("somewhere");
+    CloseLogFile();
+    std::signal(SIGPIPE, previousHandler);
     EXPECT_NE(ReadAll(file).find("somewhere\n"), std::string::npos);
 }
 
