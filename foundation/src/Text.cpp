@@ -556,10 +556,15 @@ namespace {
 OpResult WriteToDevice(const std::string& path, const std::vector<uint8_t>& payload,
                        const std::vector<uint8_t>* header)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Opened without waiting: a named pipe nobody reads would keep the open
+    // waiting for a reader for ever (and fails instead); the writes then
+    // wait for a slow reader as usual.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return OpResult::Fail("Unable to open '" + path + "': " + SystemErrorText(errno));
-    bool ok = WriteBlocks(fd, header, payload);
+    const int flags = ::fcntl(fd, F_GETFL);
+    bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    ok = ok && WriteBlocks(fd, header, payload);
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok)
     {

@@ -753,6 +753,41 @@ TEST_F(FileTest, WriteFileReportsFailedWrites)
     EXPECT_TRUE(fs::is_character_file("/dev/full")); // written in place, never replaced
 }
 
+// A named pipe is written in place while a reader listens; without one the
+// save fails at once instead of waiting for a reader that may never come.
+TEST_F(FileTest, WriteFileIntoANamedPipeNeedsAReader)
+{
+    const std::string pipe = (dir / "radar.cache").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::vector<uint8_t> header{'H'};
+    EXPECT_TRUE(WriteFile(pipe, {'p', 'a', 'y'}, &header).success);
+    char received[16];
+    EXPECT_EQ(::read(reader, received, sizeof received), 4);
+    EXPECT_EQ(std::string(received, 4), "Hpay");
+    ::close(reader);
+
+    std::future<OpResult> attempt = std::async(std::launch::async, [&] { return WriteFile(pipe, {1, 2, 3}); });
+    bool waited = false;
+    while (attempt.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+    {
+        // A stuck open goes on once a reader comes (and holds the bytes).
+        waited = true;
+        const int late = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (late >= 0)
+        {
+            attempt.wait();
+            ::close(late);
+        }
+    }
+    EXPECT_FALSE(waited) << "the save waited for a reader";
+    const OpResult result = attempt.get();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorText, "Unable to open '" + pipe + "': No such device or address");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"radar.cache"}));
+}
+
 // Writes 64 KB to the file while this process may write files of 4 KB at
 // most, so that the new content cannot be written whole (EFBIG instead of
 // the signal).
