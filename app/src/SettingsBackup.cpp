@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/Crypto.h"
 #include "foundation/Log.h"
 
 void SettingsBackup::NoteLoad(const std::string& path, bool loaded)
@@ -21,6 +22,15 @@ OpResult SettingsBackup::KeepBeforeSave(const std::string& path)
     std::error_code error;
     if (FileExists(path))
     {
+        // Far larger than any settings file: a copy could fill the disk
+        // (every byte of a sparse file is written out), so the save waits.
+        std::error_code sizeError;
+        const uintmax_t size = std::filesystem::file_size(path, sizeError);
+        if (!sizeError && size > GuardedFileMaxSize)
+        {
+            return OpResult::Fail("Unable to keep the unreadable file '" + path + "' as '" + backup +
+                                  "' before saving over it: it is larger than a settings file can be");
+        }
         std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
         if (error)
         {

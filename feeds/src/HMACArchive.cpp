@@ -28,7 +28,14 @@ OpResult WriteGuardedBuffer(const std::string& path, std::vector<uint8_t>& file,
 OpResult ReadGuardedFile(const std::string& path, std::vector<uint8_t>& bytes, const uint32_t& seed,
                          uint8_t* digestOut)
 {
-    OpResult read = ReadFile(path, bytes);
+    // No guarded file is larger than that: a larger one is not read into
+    // memory, which it might not even fit.
+    uint64_t size = 0;
+    OpResult read = GetFileSize(path, size);
+    if (read.success && size > GuardedFileMaxSize)
+        return OpResult::Fail("File " + path + " is corrupted");
+    if (read.success)
+        read = ReadFile(path, bytes);
     if (!read.success)
         return read;
     if (bytes.size() < HMACDigestSize || !VerifyHMACBuffer(bytes.data(), bytes.size(), seed))

@@ -406,3 +406,27 @@ TEST_F(SettingsFilesTest, NoSaveOverAFileThatCouldNotBeKept)
     EXPECT_NE(kept.errorText.find("Unable to keep the unreadable file '" + damaged + "'"), std::string::npos);
     EXPECT_TRUE(backup.IsMarked(damaged));
 }
+
+// A settings file far larger than any the program writes (here a sparse one
+// larger than the memory) is refused without being read into memory, and is
+// not copied beside itself either: the save is held back instead.
+TEST_F(SettingsFilesTest, AFileLargerThanASettingsFileIsNeitherReadNorCopied)
+{
+    const std::string huge = Path("profile.dat");
+    apptest::WriteBytes(huge, {1, 2, 3});
+    std::filesystem::resize_file(huge, uint64_t{1} << 40);
+    ProfileData profile;
+    const OpResult read = ReadProfileFile(huge, profile);
+    EXPECT_FALSE(read.success);
+    EXPECT_EQ(read.errorText, "File " + huge + " is corrupted");
+
+    std::filesystem::resize_file(huge, GuardedFileMaxSize + 1);
+    SettingsBackup backup;
+    backup.NoteLoad(huge, false);
+    const OpResult kept = backup.KeepBeforeSave(huge);
+    EXPECT_FALSE(kept.success);
+    EXPECT_EQ(kept.errorText, "Unable to keep the unreadable file '" + huge + "' as '" + huge +
+                                  ".bak' before saving over it: it is larger than a settings file can be");
+    EXPECT_FALSE(std::filesystem::exists(huge + ".bak"));
+    EXPECT_TRUE(backup.IsMarked(huge));
+}

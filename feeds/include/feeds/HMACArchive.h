@@ -40,7 +40,8 @@ OpResult WriteGuardedFile(const std::string& path, const std::vector<uint8_t>& p
 
 // Reads the whole file and checks its digest; on success bytes holds the
 // whole file (digest first, the payload from byte 32). A digest that does not
-// match (or a file shorter than a digest) fails with "File <path> is
+// match (or a file shorter than a digest, or one larger than
+// GuardedFileMaxSize, which is not read) fails with "File <path> is
 // corrupted".
 OpResult ReadGuardedFile(const std::string& path, std::vector<uint8_t>& bytes, const uint32_t& seed,
                          uint8_t* digestOut);
