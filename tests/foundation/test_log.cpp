@@ -18,6 +18,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/LogLimits.h"
+#include "support/PipeEnds.h"
 
 namespace {
 
@@ -295,16 +296,8 @@ TEST_F(LogFileTest, NamedPipeIsWrittenOnlyWhileItHasAReader)
         LogLine("to no one");
         CloseLogFile();
     });
-    bool waited = false;
-    while (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-    {
-        // A stuck open goes on once a reader comes and goes.
-        waited = true;
-        const int late = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        if (late >= 0)
-            ::close(late);
-    }
-    EXPECT_FALSE(waited) << "the open waited for a reader";
+    EXPECT_FALSE(testsupport::WaitedForTheOtherEnd(opened, pipe.string(), O_RDONLY))
+        << "the open waited for a reader";
 
     const fs::path file = dir / "next.txt";
     OpenLogFile(file.string());

@@ -22,6 +22,7 @@
 #include "foundation/FileWriting.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "support/PipeEnds.h"
 
 namespace {
 
@@ -643,16 +644,7 @@ TEST_F(FileTest, NamedPipeIsRefusedWithoutWaitingForAWriter)
         return std::vector<OpResult>{OpenFile(stream, pipe, std::ios::binary), GetFileSize(pipe, size),
                                      ReadFile(pipe, bytes)};
     });
-    bool waited = false;
-    while (attempt.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-    {
-        // A stuck open goes on once a writer comes and goes.
-        waited = true;
-        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            ::close(writer);
-    }
-    EXPECT_FALSE(waited) << "an open waited for a writer";
+    EXPECT_FALSE(testsupport::WaitedForTheOtherEnd(attempt, pipe, O_WRONLY)) << "an open waited for a writer";
     const std::vector<OpResult> results = attempt.get();
     EXPECT_EQ(results[0].errorText, "Supplied file path is not a regular file");
     for (size_t i = 1; i < results.size(); ++i)
@@ -769,19 +761,7 @@ TEST_F(FileTest, WriteFileIntoANamedPipeNeedsAReader)
     ::close(reader);
 
     std::future<OpResult> attempt = std::async(std::launch::async, [&] { return WriteFile(pipe, {1, 2, 3}); });
-    bool waited = false;
-    while (attempt.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-    {
-        // A stuck open goes on once a reader comes (and holds the bytes).
-        waited = true;
-        const int late = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        if (late >= 0)
-        {
-            attempt.wait();
-            ::close(late);
-        }
-    }
-    EXPECT_FALSE(waited) << "the save waited for a reader";
+    EXPECT_FALSE(testsupport::WaitedForTheOtherEnd(attempt, pipe, O_RDONLY)) << "the save waited for a reader";
     const OpResult result = attempt.get();
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.errorText, "Unable to open '" + pipe + "': No such device or address");
