@@ -1,12 +1,9 @@
 #include "foundation/DataManager.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -66,22 +63,6 @@ bool ReadUInt64(std::istream& stream, uint64_t& value)
     return true;
 }
 
-// Why the path cannot be read as a regular file, or the empty text.
-std::string NotARegularFile(const std::string& path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::strerror(errno);
-    struct stat status;
-    const int error = ::fstat(descriptor, &status) == 0 ? 0 : errno;
-    ::close(descriptor);
-    if (error != 0)
-        return std::strerror(error);
-    if (S_ISDIR(status.st_mode))
-        return std::strerror(EISDIR);
-    return S_ISREG(status.st_mode) ? std::string() : "not a regular file";
-}
-
 } // namespace
 
 std::string DataManager::Open(const std::string& directory)
@@ -101,26 +82,16 @@ std::string DataManager::Open(const std::string& directory)
     stream.rdbuf()->pubsetbuf(state.streamBuffer.data(),
                               static_cast<std::streamsize>(state.streamBuffer.size()));
     const std::string path = directory + "Data.000";
-    // The user has to put the file where the program looks: say where.
-    auto openFailure = [&path](const std::string& reason) {
-        std::string text = std::string(OpenFailure) + " The program looked for it at " + path;
-        if (!reason.empty())
-            text += " (" + reason + ")";
-        return text + ".";
-    };
-
     // Only a regular file is read: the stream's open of a named pipe would
     // wait for a writer, and the digest check of a device such as /dev/zero
-    // would read without end. The status is taken without waiting.
-    if (const std::string refusal = NotARegularFile(path); !refusal.empty())
-        return openFailure(refusal);
-
-    errno = 0;
-    stream.open(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open() || stream.fail() || stream.bad())
+    // would read without end.
+    std::string reason;
+    bool notRegular = false;
+    if (!OpenRegularFile(stream, path, std::ios::binary, reason, notRegular) || !stream.is_open() ||
+        stream.fail() || stream.bad())
     {
-        const int reason = errno;
-        return openFailure(reason != 0 ? std::strerror(reason) : "");
+        // The user has to put the file where the program looks: say where.
+        return std::string(OpenFailure) + " The program looked for it at " + path + " (" + reason + ").";
     }
 
     // The digest check reads the file through a descriptor of its own, which

@@ -441,9 +441,6 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-namespace {
-
-// OpenFile's checks; on failure reason holds the cause without the path.
 bool OpenRegularFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode,
                      std::string& reason, bool& notRegular)
 {
@@ -478,6 +475,8 @@ bool OpenRegularFile(std::ifstream& stream, const std::string& path, std::ios_ba
         reason = SystemErrorText(errno);
     return true;
 }
+
+namespace {
 
 // Opens a regular file for GetFileSize and ReadFile; their error text is the
 // same whichever step fails.

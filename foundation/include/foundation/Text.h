@@ -101,6 +101,13 @@ int32_t IntegerNoise(int32_t value);
 // Files. Failures come back as OpResult with the system's reason.
 bool FileExists(const std::string& path);
 OpResult OpenFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode);
+// OpenFile's checks: a path that is no regular file (notRegular set) is
+// refused by its status, without waiting for a named pipe's writer. False,
+// with the cause without the path in reason, when the path is refused or
+// cannot be looked at; true once the stream was opened, with the cause in
+// reason when that open failed.
+bool OpenRegularFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode,
+                     std::string& reason, bool& notRegular);
 OpResult GetFileSize(const std::string& path, uint64_t& size);
 OpResult ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Writes header (when given) then payload. A regular file (or a new one) is
