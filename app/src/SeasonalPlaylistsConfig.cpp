@@ -576,6 +576,9 @@ void Simulator::SeasonalPlaylistsConfig()
                 std::shared_ptr<Song> song = IsAudioFilePath(path) ? LoadSongFile(path, error) : nullptr;
                 if (song == nullptr)
                     continue;
+                // Only the selected entry's song keeps its sound: it is made
+                // again when the entry is selected or played.
+                song->UnloadSounds();
                 Season::PlaylistEntry added;
                 added.song = song;
                 playlist.push_back(std::move(added));

@@ -210,6 +210,64 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
 // A file that is no sound: "Cannot read audio file", 400 pixels wide with a
 // red title and "OK##songerror", as high as that error's text and the room
 // for its title and button. An entry without a song has no tooltip.
+// A whole folder dropped at once: each file is read to check that it plays,
+// but only the selected entry's song stays open, as when entries are chosen
+// one by one. Every dropped song kept its file open and its decoder in
+// memory, so a large enough folder ran out of file descriptors (and a folder
+// of MIDI songs held a synthesizer with its soundfont for each).
+TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    constexpr int Count = 24;
+    std::vector<std::string> paths;
+    for (int i = 0; i < Count; ++i)
+    {
+        paths.push_back((music / ("tone" + std::to_string(i) + ".ogg")).string());
+        WriteTone(paths.back());
+    }
+    // The descriptors of this process open on a file of the folder.
+    const auto openInMusic = [&music] {
+        int count = 0;
+        for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd"))
+        {
+            std::error_code error;
+            const fs::path target = fs::read_symlink(fd.path(), error);
+            if (!error && target.parent_path() == music)
+                ++count;
+        }
+        return count;
+    };
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    const std::shared_ptr<Season> spring = profile.m_seasons[1];
+
+    ASSERT_TRUE(gui->Click("songcontrols", {"Drag + Drop..."}));
+    ASSERT_NE(simulator->m_dropHandler, nullptr);
+    std::vector<const char*> dropped;
+    for (const std::string& path : paths)
+        dropped.push_back(path.c_str());
+    (simulator.get()->*(simulator->m_dropHandler))(Count, dropped.data());
+    gui->Frame();
+    ASSERT_EQ(spring->m_playlist.size(), static_cast<size_t>(Count));
+    EXPECT_EQ(openInMusic(), 0);
+    for (const Season::PlaylistEntry& entry : spring->m_playlist)
+    {
+        ASSERT_NE(entry.song, nullptr);
+        EXPECT_FALSE(entry.song->HasError());
+        EXPECT_GT(entry.song->m_length, 900u);
+    }
+
+    // The selected entry's song is opened, and let go for the next one.
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 3, "tone3.ogg")));
+    EXPECT_EQ(openInMusic(), 1);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 5, "tone5.ogg")));
+    EXPECT_EQ(openInMusic(), 1);
+}
+
 TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
 {
     ProfileData& profile = simulator->m_profile;
