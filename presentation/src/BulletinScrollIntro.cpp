@@ -2,6 +2,7 @@
 // into the scrolling layout, and putting the screen back afterwards.
 #include "presentation/VerticalBulletinScroll.h"
 
+#include "feeds/NWSBulletinData.h"
 #include "foundation/Log.h"
 #include "locations/Song.h"
 
@@ -174,6 +175,10 @@ void VerticalBulletinScroll::Resume(Segment* running)
         return;
     LogLine("VerticalBulletinScroll::Resume()");
     m_suspended = false;
+    // A statement that ended while the crawl showed is not read on: the
+    // screen is already back as saved.
+    if (!m_bulletin->IsActive())
+        m_passes = FinishedPasses;
     if (IsFinished())
         return;
     StartScrolling();

@@ -386,3 +386,35 @@ TEST_F(HandOver, AScrollsBulletinIsRecordedWhenItIsTakenIntoPlay)
     ASSERT_EQ(simulator->m_activeScroll, scroll);
     EXPECT_EQ(simulator->m_config.m_lastScrollBulletin, scroll->m_bulletin);
 }
+
+// A statement that ends while a warning shows over its scroll is not read on
+// once the warning is over: the screens go on as they are.
+TEST_F(HandOver, AStatementThatEndedUnderAWarningDoesNotComeBack)
+{
+    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+    int ticks = 0;
+    while (!scroll->m_scrolling && ticks++ < 400)
+        Tick1();
+    ASSERT_TRUE(scroll->m_scrolling);
+    auto crawl = PendCrawl(10);
+    Tick1();
+    ASSERT_TRUE(scroll->IsSuspended());
+
+    scroll->m_bulletin->m_expires = NWSBulletinData::Clock::now() - std::chrono::seconds(1);
+    crawl->m_bulletin->m_expires = NWSBulletinData::Clock::now() - std::chrono::seconds(1);
+    Tick1();
+    EXPECT_FALSE(simulator->ScrollRunning());
+    EXPECT_TRUE(scroll->IsFinished());
+    auto& clock = LDLSegment::Clock;
+    EXPECT_EQ(clock.m_timePosition, clock.m_timeHome);
+    EXPECT_FALSE(LDLSegment::LDL.m_state.forcedOn);
+    EXPECT_FALSE(VerticalBulletinScroll::Background().m_visible);
+    EXPECT_TRUE(Segment::AllowNarration);
+    EXPECT_TRUE(song->IsPlaying());
+    EXPECT_FALSE(song->m_linked->IsPlaying());
+    EXPECT_TRUE(simulator->ScrollAllowsAdvance());
+    for (int i = 0; i < 32; ++i)
+        Tick1();
+    EXPECT_FALSE(simulator->ScrollRunning());
+    EXPECT_TRUE(Segment::AllowNarration);
+}

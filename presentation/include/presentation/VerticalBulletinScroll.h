@@ -114,7 +114,8 @@ public:
     void Suspend();
     // After the crawl: straight back into the scrolling layout, without the
     // intro; the running segment's narration stops and the music switches
-    // to its linked song again.
+    // to its linked song again. A scroll whose bulletin has ended meanwhile
+    // finishes instead.
     void Resume(Segment* running);
     bool IsSuspended() const { return m_suspended; }
     // The bulletins' order: an inactive one before an active one, then priority.
