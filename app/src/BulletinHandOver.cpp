@@ -41,7 +41,9 @@ void Simulator::TakePendingCrawl()
 
 bool Simulator::CrawlShowing() const
 {
-    return m_activeCrawl != nullptr && m_activeCrawl->IsActive();
+    // A warning of nothing but blanks crawls nothing: it neither takes the
+    // screen from a statement's scroll nor cuts the flavor short.
+    return m_activeCrawl != nullptr && m_activeCrawl->IsActive() && !m_activeCrawl->GetText().empty();
 }
 
 void Simulator::CutToWarningFlavorIfDue()

@@ -418,3 +418,28 @@ TEST_F(HandOver, AStatementThatEndedUnderAWarningDoesNotComeBack)
     EXPECT_FALSE(simulator->ScrollRunning());
     EXPECT_TRUE(Segment::AllowNarration);
 }
+
+// A warning whose text is nothing but blanks has nothing to crawl: it shows
+// nothing, so it must not take the screen from a statement's scroll either.
+TEST_F(HandOver, AWarningWithoutTextLeavesTheScrollRunning)
+{
+    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+    int ticks = 0;
+    while (!scroll->m_scrolling && ticks++ < 400)
+        Tick1();
+    ASSERT_TRUE(scroll->m_scrolling);
+    auto crawl = std::make_shared<WarningCrawl>(Bulletin(NWSBulletinData::CategoryWarning, 20, ""),
+                                                &simulator->m_sound, &simulator->m_currentSegment);
+    {
+        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
+        simulator->m_pendingCrawl = crawl;
+    }
+    const float textY = scroll->m_scroll.position.y;
+    Tick1();
+    ASSERT_EQ(simulator->m_activeCrawl, crawl);
+    EXPECT_FALSE(simulator->CrawlShowing());
+    EXPECT_FALSE(scroll->IsSuspended());
+    EXPECT_TRUE(simulator->ScrollRunning());
+    EXPECT_LT(scroll->m_scroll.position.y, textY);
+    EXPECT_TRUE(song->m_linked->IsPlaying());
+}

@@ -472,7 +472,7 @@ public:
     // Takes a pending crawl that outranks the active one into play (the
     // store mutex only tried, never waited for).
     void TakePendingCrawl();
-    // An active crawl whose bulletin is still active.
+    // An active crawl whose bulletin is still active and has text to crawl.
     bool CrawlShowing() const;
     // The cut to the warning flavor, once per simulation, while a crawl shows.
     void CutToWarningFlavorIfDue();
