@@ -129,11 +129,11 @@ std::string Visibility(const CityCC& city)
     std::string text;
     if (hasVisibility)
     {
-        // Whole miles from 2 on; tenths below, where they matter.
+        // Whole miles from 2 on; tenths below, where they matter. The whole
+        // number is the report's own, which keeps a value past 64 bits to its
+        // limit instead of converting it to a number it cannot be.
         const double miles = report.m_visibility;
-        const std::string value = miles >= 2.0 && IsIntegral(miles)
-                                      ? std::to_string(static_cast<long long>(miles))
-                                      : report.GetVisibilityText(1);
+        const std::string value = report.GetVisibilityText(miles >= 2.0 && IsIntegral(miles) ? 0 : 1);
         text = "Visib:" + Right(value, 4) + " mi. ";
     }
     if (hasCeiling)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "locations/City.h"
@@ -132,6 +133,11 @@ TEST(LDLLines, Visibility)
               {"one", [](WeatherReport& r) { r.m_visibility = 1; }, "Visib: 1.0 mi. "},
               {"two", [](WeatherReport& r) { r.m_visibility = 2; }, "Visib:   2 mi. "},
               {"two and a half", [](WeatherReport& r) { r.m_visibility = 2.5; }, "Visib: 2.5 mi. "},
+              // Past the largest whole number the report prints: its limit,
+              // never a number of the wrong sign.
+              {"beyond 64 bits", [](WeatherReport& r) { r.m_visibility = 1e20; }, "Visib:9200000000000000000 mi. "},
+              {"infinite", [](WeatherReport& r) { r.m_visibility = std::numeric_limits<double>::infinity(); },
+               "Visib:9200000000000000000 mi. "},
               {"ceiling only", [](WeatherReport& r) { r.m_ceiling = 1200; }, "Ceiling: 1200 ft."},
               {"neither", [](WeatherReport&) {}, ""},
           });
