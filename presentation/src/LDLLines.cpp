@@ -17,7 +17,8 @@ namespace ldl_lines
 namespace
 {
 
-// Values at or below these are missing.
+// Values at or below these are missing, and so is a value that is not a
+// number, as on every screen of the report.
 constexpr double MissingTemperatureAtMost = -100.0;
 constexpr double MissingWindAtMost = -1.0;
 constexpr double MissingVisibilityAtMost = -1.0;
@@ -41,6 +42,11 @@ std::string Right(long value, size_t width)
 std::string DegreesF(long value, size_t width)
 {
     return Right(value, width) + Degree + "F";
+}
+
+bool Known(double value, double missingAtMost)
+{
+    return value > missingAtMost;
 }
 
 double FahrenheitUnrounded(double celsius)
@@ -73,10 +79,10 @@ std::string Weather(const CityCC& city)
 std::string Temperature(const CityCC& city)
 {
     const WeatherReport& report = city.m_report;
-    if (report.m_temperature <= MissingTemperatureAtMost)
+    if (!Known(report.m_temperature, MissingTemperatureAtMost))
         return std::string();
     std::string text = "Temp:" + DegreesF(ToFahrenheit(report.m_temperature), 4);
-    if (report.m_windSpeed > MissingWindAtMost && FahrenheitUnrounded(report.m_temperature) < WindChillBelow)
+    if (Known(report.m_windSpeed, MissingWindAtMost) && FahrenheitUnrounded(report.m_temperature) < WindChillBelow)
         text += "    Wind Chill:" + DegreesF(report.GetWindChill(), 3);
     else if (report.ShowHeatIndex())
         text += "    Heat Index:" + DegreesF(report.GetHeatIndex(), 3);
@@ -86,10 +92,10 @@ std::string Temperature(const CityCC& city)
 std::string Humidity(const CityCC& city)
 {
     const WeatherReport& report = city.m_report;
-    if (report.m_dewpoint <= MissingTemperatureAtMost)
+    if (!Known(report.m_dewpoint, MissingTemperatureAtMost))
         return std::string();
     std::string text;
-    if (report.m_temperature > MissingTemperatureAtMost)
+    if (Known(report.m_temperature, MissingTemperatureAtMost))
         text = "Humidity:" + Right(report.GetRelativeHumidity(), 4) + "%   ";
     return text + "Dewpoint:" + DegreesF(ToFahrenheit(report.m_dewpoint), 3);
 }
@@ -110,7 +116,7 @@ std::string Wind(const CityCC& city)
                       report.m_windDirection > VariableWindAbove;
     if (calm)
         return "Wind: Calm";
-    if (report.m_windSpeed <= MissingWindAtMost)
+    if (!Known(report.m_windSpeed, MissingWindAtMost))
         return std::string();
     std::string text =
         "Wind: " + PadRight(report.GetWindDirectionText(), 3, ' ') + Right(report.GetWindSpeed(), 3) + " MPH";
@@ -122,7 +128,7 @@ std::string Wind(const CityCC& city)
 std::string Visibility(const CityCC& city)
 {
     const WeatherReport& report = city.m_report;
-    const bool hasVisibility = report.m_visibility > MissingVisibilityAtMost;
+    const bool hasVisibility = Known(report.m_visibility, MissingVisibilityAtMost);
     const bool hasCeiling = report.m_ceiling != WeatherReport::MissingCeiling;
     if (!hasVisibility && !hasCeiling)
         return std::string();

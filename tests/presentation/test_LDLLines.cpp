@@ -15,6 +15,7 @@ namespace
 {
 
 const std::string Deg(1, ldl_lines::Degree);
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 struct Case
 {
@@ -85,6 +86,8 @@ TEST(LDLLines, Temperature)
                "Temp:  95" + Deg + "F    Heat Index:110" + Deg + "F"},
               {"below zero Fahrenheit", [](WeatherReport& r) { r.m_temperature = -30; }, "Temp: -22" + Deg + "F"},
               {"missing", [](WeatherReport& r) { r.m_temperature = -100; r.m_dewpoint = 3; }, ""},
+              // A field without a number, as every screen of the report reads it.
+              {"not a number", [](WeatherReport& r) { r.m_temperature = NaN; r.m_windSpeed = 10; }, ""},
           });
 }
 
@@ -95,6 +98,9 @@ TEST(LDLLines, Humidity)
               {"both", [](WeatherReport& r) { r.m_temperature = 20; r.m_dewpoint = 10; }, "Humidity:  53%   Dewpoint: 50" + Deg + "F"},
               {"dewpoint only", [](WeatherReport& r) { r.m_dewpoint = 10; }, "Dewpoint: 50" + Deg + "F"},
               {"no dewpoint", [](WeatherReport& r) { r.m_temperature = 20; }, ""},
+              {"dewpoint not a number", [](WeatherReport& r) { r.m_temperature = 20; r.m_dewpoint = NaN; }, ""},
+              {"temperature not a number", [](WeatherReport& r) { r.m_temperature = NaN; r.m_dewpoint = 10; },
+               "Dewpoint: 50" + Deg + "F"},
           });
 }
 
@@ -118,6 +124,7 @@ TEST(LDLLines, Wind)
               {"gusty", [](WeatherReport& r) { r.m_windSpeed = 21; r.m_windDirection = 300; r.m_windGust = 34; },
                "Wind: WNW 21 MPH  Gusts to  34"},
               {"missing", [](WeatherReport& r) { r.m_windDirection = 180; }, ""},
+              {"speed not a number", [](WeatherReport& r) { r.m_windSpeed = NaN; r.m_windDirection = 180; }, ""},
           });
 }
 
