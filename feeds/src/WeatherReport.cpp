@@ -291,7 +291,9 @@ int32_t WeatherReport::GetHeatIndex() const
 
 bool WeatherReport::ShowHeatIndex() const
 {
-    if (m_dewpoint <= MissingTemperature || m_temperature <= MissingTemperature)
+    // A value that is not a number is as missing as one at the mark: the
+    // index of a dewpoint without one would show as 0.
+    if (!(m_dewpoint > MissingTemperature) || !(m_temperature > MissingTemperature))
         return false;
     const double t = ToFahrenheit(m_temperature);
     if (t > 79.0)

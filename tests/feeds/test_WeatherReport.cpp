@@ -561,6 +561,9 @@ TEST(WeatherReportValues, HeatIndexAndHumidity)
     EXPECT_FALSE(Observed(40, -100, 0, 0).ShowHeatIndex());
     EXPECT_FALSE(Observed(-100, 20, 0, 0).ShowHeatIndex());
     EXPECT_FALSE(Observed(-150, -150, 0, 0).ShowHeatIndex());
+    // A field without a number is missing too: no heat index of 0 at 95 F.
+    EXPECT_FALSE(Observed(35, std::nan(""), 0, 0).ShowHeatIndex());
+    EXPECT_FALSE(Observed(std::nan(""), 20, 0, 0).ShowHeatIndex());
 }
 
 TEST(WeatherReportValues, CompassTexts)
