@@ -519,9 +519,14 @@ void RadarData::DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) con
     const double width = std::max(1.0, std::round(size.x * sx));
     const double height = std::max(1.0, std::round(size.y * sy));
 
+    // The image is drawn in its own colour table where it has one, else in
+    // the global one: both are recoloured.
     std::vector<RGBAColor> colors = reader.GetGlobalColorMap();
     RemapPalette(colors);
     reader.SetGlobalColorMap(colors);
+    std::vector<RGBAColor> imageColors = reader.GetLocalColorMap();
+    RemapPalette(imageColors);
+    reader.SetLocalColorMap(imageColors);
 
     // The crop is kept inside the picture: the view may reach above the
     // mosaic (north of it) or past its right edge, where there are no echoes.

@@ -946,6 +946,36 @@ TEST_F(RadarDataTest, CropOfTheViewRecolouredAboveTheFloor)
     EXPECT_EQ(alphaAt(300, 200), 0);
 }
 
+TEST_F(RadarDataTest, EchoesInTheImagesOwnColourTableAreRecoloured)
+{
+    // A GIF may carry its colours in the image's own table, beside a global
+    // one or without any: the image is drawn in its own table's colours.
+    std::vector<uint8_t> raster(static_cast<size_t>(HalfWidth) * HalfHeight);
+    for (int y = 0; y < HalfHeight; ++y)
+        for (int x = 0; x < HalfWidth; ++x)
+            raster[static_cast<size_t>(y) * HalfWidth + x] = EchoBlocks(x, y, DenverCrop);
+    const std::vector<RGBAColor> greys(32, RGBAColor(90, 90, 90, 255));
+    for (const std::vector<RGBAColor>& global : {std::vector<RGBAColor>{}, greys})
+    {
+        SCOPED_TRACE(global.size());
+        std::vector<uint8_t> bytes;
+        GifFileType* gif = EngineTest::OpenGifWriter(bytes, HalfWidth, HalfHeight, global);
+        EngineTest::AddGifImage(gif, 0, 0, HalfWidth, HalfHeight, raster, MosaicColors());
+        EngineTest::SpewGif(gif);
+
+        RadarData radar(false);
+        Wire(radar);
+        RadarData::Frame frame;
+        radar.DecodeFrame(frame, bytes);
+        ASSERT_EQ(frame.pixels.size(), 320u * 240u * 4u);
+        EXPECT_EQ(PixelAt(frame.pixels, 320, 15 * Below5 + 5, 15), OwnColor(0));
+        EXPECT_EQ(PixelAt(frame.pixels, 320, 15 * Green1 + 5, 15), OwnColor(1));
+        EXPECT_EQ(PixelAt(frame.pixels, 320, 15 * Gold + 5, 15), OwnColor(4));
+        EXPECT_EQ(PixelAt(frame.pixels, 320, 15 * White + 9, 19), OwnColor(7));
+        EXPECT_EQ(PixelAt(frame.pixels, 320, 300, 200).a, 0);
+    }
+}
+
 TEST_F(RadarDataTest, ViewNorthOfTheMosaicIsCutAndPlacedLower)
 {
     // A home in the far north puts the view's top above the mosaic's first
@@ -1059,3 +1089,4 @@ TEST_F(RadarDataTest, SavedFormIsTheBaseAndTheCurrentFlag)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->m_current);
 }
+
