@@ -210,6 +210,21 @@ glm::vec2 GifReader::GetSize() const
     return {static_cast<float>(desc.Width), static_cast<float>(desc.Height)};
 }
 
+glm::vec2 GifReader::GetScreenSize() const
+{
+    if (m_handle == nullptr)
+        return {0.0f, 0.0f};
+    return {static_cast<float>(m_handle->SWidth), static_cast<float>(m_handle->SHeight)};
+}
+
+glm::vec2 GifReader::GetPosition() const
+{
+    if (m_handle == nullptr || m_handle->ImageCount <= 0)
+        return {0.0f, 0.0f};
+    const GifImageDesc& desc = m_handle->SavedImages[m_imageIndex].ImageDesc;
+    return {static_cast<float>(desc.Left), static_cast<float>(desc.Top)};
+}
+
 std::vector<RGBAColor> GifReader::ToColors(const ColorMapObject* map)
 {
     std::vector<RGBAColor> colors;

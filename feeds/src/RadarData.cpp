@@ -508,7 +508,19 @@ void RadarData::DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) con
                                                          uint64_t(MaxMosaicWidth) * MaxMosaicHeight};
     Quorin::GifReader reader(&bytes, mosaicLimits);
     const auto [origin, size] = GetViewRect();
-    const glm::vec2 picture = reader.GetSize();
+    // The mosaic is the GIF's whole screen, of which the image may cover
+    // only a part (the rest holds no echoes). A screen that does not hold
+    // the image, or is larger than a mosaic that is decoded, is not taken
+    // for the mosaic: the image alone is.
+    const glm::vec2 image = reader.GetSize();
+    glm::vec2 picture = reader.GetScreenSize();
+    glm::vec2 imageAt = reader.GetPosition();
+    if (imageAt.x + image.x > picture.x || imageAt.y + image.y > picture.y || picture.x > MaxMosaicWidth ||
+        picture.y > MaxMosaicHeight)
+    {
+        picture = image;
+        imageAt = glm::vec2(0.0f);
+    }
     frame.viewOrigin = origin;
 
     // The requested crop in picture pixels.
@@ -528,12 +540,12 @@ void RadarData::DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) con
     RemapPalette(imageColors);
     reader.SetLocalColorMap(imageColors);
 
-    // The crop is kept inside the picture: the view may reach above the
+    // The crop is kept inside the image: the view may reach above the
     // mosaic (north of it) or past its right edge, where there are no echoes.
-    const double left = std::max(x, 0.0);
-    const double top = std::max(y, 0.0);
-    const double right = std::min(x + width, static_cast<double>(picture.x));
-    const double bottom = std::min(y + height, static_cast<double>(picture.y));
+    const double left = std::max(x, static_cast<double>(imageAt.x));
+    const double top = std::max(y, static_cast<double>(imageAt.y));
+    const double right = std::min(x + width, static_cast<double>(imageAt.x + image.x));
+    const double bottom = std::min(y + height, static_cast<double>(imageAt.y + image.y));
 
     frame.pixels.clear();
     if (right <= left || bottom <= top)
@@ -548,9 +560,11 @@ void RadarData::DecodeFrame(Frame& frame, const std::vector<uint8_t>& bytes) con
         return;
     }
 
-    glm::vec4 rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
-                   static_cast<float>(bottom - top));
+    glm::vec4 rect(static_cast<float>(left - imageAt.x), static_cast<float>(top - imageAt.y),
+                   static_cast<float>(right - left), static_cast<float>(bottom - top));
     reader.DecodeRGBA(frame.pixels, rect, &Palette);
+    rect.x += imageAt.x;
+    rect.y += imageAt.y;
 
     // The rectangle as decoded; where it starts later or ends sooner than the
     // requested crop, the echoes cover only that part of the view.

@@ -246,6 +246,8 @@ TEST(GifReader, LocalTableWinsAndImagesCanBeSelected)
     GifReader reader(&bytes);
     reader.SelectImage(1);
     EXPECT_EQ(reader.GetSize(), glm::vec2(2.0f, 2.0f));
+    EXPECT_EQ(reader.GetPosition(), glm::vec2(1.0f, 1.0f));
+    EXPECT_EQ(reader.GetScreenSize(), glm::vec2(4.0f, 3.0f));
     EXPECT_EQ(reader.GetLocalColorMap(), (std::vector<RGBAColor>{Blue, Red}));
     glm::vec4 rect(0, 0, 0, 0);
     std::vector<uint8_t> rgba;
@@ -256,6 +258,7 @@ TEST(GifReader, LocalTableWinsAndImagesCanBeSelected)
     EXPECT_EQ(reader.GetSize(), glm::vec2(2.0f, 2.0f));
 
     reader.SelectImage(0); // back: no local table, no transparency
+    EXPECT_EQ(reader.GetPosition(), glm::vec2(0.0f, 0.0f));
     EXPECT_TRUE(reader.GetLocalColorMap().empty());
     rect = glm::vec4(2, 0, 1, 1);
     reader.DecodeRGBA(rgba, rect, nullptr);

@@ -13,6 +13,7 @@
 
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/types/memory.hpp>
+#include <glm/vec4.hpp>
 #include <gtest/gtest.h>
 
 #include "FeedTestHelpers.h"
@@ -973,6 +974,54 @@ TEST_F(RadarDataTest, EchoesInTheImagesOwnColourTableAreRecoloured)
         EXPECT_EQ(PixelAt(frame.pixels, 320, 15 * Gold + 5, 15), OwnColor(4));
         EXPECT_EQ(PixelAt(frame.pixels, 320, 15 * White + 9, 19), OwnColor(7));
         EXPECT_EQ(PixelAt(frame.pixels, 320, 300, 200).a, 0);
+    }
+}
+
+TEST_F(RadarDataTest, ImageCoveringPartOfTheMosaicKeepsItsPlace)
+{
+    // The mosaic is the GIF's whole screen; its image may cover only a part
+    // of it, at its place on the screen (the rest holds no echoes).
+    RadarData radar(false);
+    Wire(radar);
+    RadarData::Frame whole;
+    radar.DecodeFrame(whole, DenverMosaic());
+    ASSERT_EQ(whole.cropWidth, 320.0f);
+
+    struct Case
+    {
+        glm::ivec4 image; // left, top, width, height on the screen
+        glm::ivec4 shown; // the part of the crop it covers
+    };
+    const Case cases[] = {
+        {{1100, 600, 400, 350}, {0, 0, 320, 240}}, // holds the whole crop
+        {{1300, 700, 200, 250}, {152, 31, 168, 209}}, // its top-left part is empty
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.image.x);
+        std::vector<uint8_t> raster;
+        for (int y = 0; y < c.image.w; ++y)
+            for (int x = 0; x < c.image.z; ++x)
+                raster.push_back(EchoBlocks(c.image.x + x, c.image.y + y, DenverCrop));
+        std::vector<uint8_t> bytes;
+        GifFileType* gif = EngineTest::OpenGifWriter(bytes, HalfWidth, HalfHeight, MosaicColors());
+        EngineTest::AddGifImage(gif, c.image.x, c.image.y, c.image.z, c.image.w, raster);
+        EngineTest::SpewGif(gif);
+
+        RadarData::Frame frame;
+        radar.DecodeFrame(frame, bytes);
+        ASSERT_EQ(frame.cropWidth, static_cast<float>(c.shown.z));
+        ASSERT_EQ(frame.cropHeight, static_cast<float>(c.shown.w));
+        EXPECT_FLOAT_EQ(frame.scaleX, c.shown.z / 320.0f);
+        EXPECT_FLOAT_EQ(frame.scaleY, c.shown.w / 240.0f);
+        EXPECT_FLOAT_EQ(frame.origin.x, c.shown.x / 320.0f);
+        EXPECT_FLOAT_EQ(frame.origin.y, c.shown.y / 240.0f);
+        int different = 0;
+        for (int y = 0; y < c.shown.w; ++y)
+            for (int x = 0; x < c.shown.z; ++x)
+                different += !(PixelAt(frame.pixels, c.shown.z, x, y) ==
+                               PixelAt(whole.pixels, 320, c.shown.x + x, c.shown.y + y));
+        EXPECT_EQ(different, 0);
     }
 }
 

@@ -53,6 +53,10 @@ public:
 
     // Width and height of the selected image in pixels.
     glm::vec2 GetSize() const;
+    // Width and height of the picture (the GIF's logical screen) in pixels.
+    glm::vec2 GetScreenSize() const;
+    // Where the selected image's top-left pixel lies on the screen.
+    glm::vec2 GetPosition() const;
 
     std::vector<RGBAColor> GetGlobalColorMap() const;
     std::vector<RGBAColor> GetLocalColorMap() const;
