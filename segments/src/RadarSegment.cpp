@@ -214,10 +214,14 @@ void RadarSegment::PreRender(Quorin::RenderManager& renderer, const double& t)
         return;
     const bool missing = std::any_of(m_frames.begin(), m_frames.end(),
                                      [](const std::shared_ptr<Quorin::GLTexture>& frame) { return !frame; });
-    // The textures already held stay the same objects, so the animation's
-    // pointer into the list stays good.
-    if (missing && m_radar->ComposeMissingFrames(renderer, 1) > 0)
-        m_frames = m_radar->GetFrameTextures();
+    if (!missing)
+        return;
+    // Another showing of the same loop (a layout may hold it twice) may have
+    // composed the missing frames already: the list is taken again either
+    // way. The textures already held stay the same objects, so the
+    // animation's pointer into the list stays good.
+    m_radar->ComposeMissingFrames(renderer, 1);
+    m_frames = m_radar->GetFrameTextures();
 }
 
 void RadarSegment::Draw(Quorin::RenderManager& renderer, const double& t)

@@ -1,10 +1,11 @@
 // The radar screens under a real window, over the archive's own radar map
 // around Des Moines, with radar mosaics of our own (tests/feeds/RadarGifs.h)
 // composed by the radar feed: the local loop holding and sweeping through its
-// six frames, the current radar's still frame, the banners and the radar logo
-// at their places, the unavailable form, echoes that keep the place the feed
-// gave them where the view leaves the mosaic, the map preview with its tile
-// cache, and the "Logo failed" window; after an update from a loopback
+// six frames (also in a second showing of the same loop), the current radar's
+// still frame, the banners and the radar logo at their places, the
+// unavailable form, echoes that keep the place the feed gave them where the
+// view leaves the mosaic, the map preview with its tile cache, and the "Logo
+// failed" window; after an update from a loopback
 // server whose newest mosaic the reader refuses, the current radar's picture
 // kept and the loop shown with each time once, in order. Every frame is
 // written as segments_radar_*.png.
@@ -354,6 +355,24 @@ TEST_F(RadarScreen, DrawingLooksAheadWithoutMovingTheLoop)
     EXPECT_EQ(ShownFrame(Frame(local)), 5);
     PlayTo(local, 14.0 + 2 * Tick);
     EXPECT_EQ(ShownFrame(Frame(local)), 0);
+}
+
+// A layout may hold the local radar twice: both showings start before
+// either plays, and the second one's loop is composed by the first.
+TEST_F(RadarScreen, SecondShowingOfTheLoopSweepsThroughEveryFrame)
+{
+    FillLoop();
+    RadarSegment first(false);
+    RadarSegment second(false);
+    first.Init(Renderer(), false);
+    second.Init(Renderer(), false);
+    ShowFirstFrames(first);
+
+    Frame(second);
+    for (size_t i = 0; i < LoopFrames; ++i)
+        EXPECT_TRUE(second.m_frames[i]) << "frame " << i << " not shown";
+    PlayTo(second, 2.5);
+    EXPECT_EQ(ShownFrame(Frame(second, "radar_local_second_sweep")), 0);
 }
 
 // Every loop of the broadcast drops the composed frames and composes them
