@@ -6,6 +6,7 @@
 #include "PresentationLink.h"
 #include "foundation/Log.h"
 #include "presentation/Segment.h"
+#include "presentation/WarningCrawl.h"
 
 void Simulator::UpdateSimulation(double dt)
 {
@@ -24,6 +25,10 @@ void Simulator::UpdateSimulation(double dt)
         segmentsMayAdvance = UpdateBulletinScroll(dt);
     }
     AdvanceSegments(dt, segmentsMayAdvance);
+    // The crawl drawn over a screen that came with this tick has its colours
+    // already: the next tick's would leave one frame in the other ones.
+    if (CrawlShowing())
+        m_activeCrawl->SetRadarMode(m_radarMode);
 }
 
 void Simulator::AdvanceSegments(double dt, bool segmentsMayAdvance)

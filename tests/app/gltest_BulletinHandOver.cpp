@@ -3,7 +3,8 @@
 // output): crawls and scrolls are left in the pending slots as the bulletin
 // poll leaves them, and the tick takes them into play, replaces them by
 // higher ones, holds the segments under a scroll's intro, switches the music
-// back after the scroll, and brings back what a crawl's beep lowered.
+// back after the scroll, brings back what a crawl's beep lowered, and gives
+// the crawl the colours of the screen under it.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "presentation/VerticalBulletinScroll.h"
 #include "presentation/WarningCrawl.h"
 #include "presentation/support/TestSegment.h"
+#include "segments/RadarSegment.h"
 #include "support/MemoryLog.h"
 #include "support/ProgramRun.h"
 
@@ -164,6 +166,25 @@ TEST_F(HandOver, AHigherCrawlReplacesTheActiveOneAndALowerOneWaits)
     EXPECT_EQ(simulator->m_activeCrawl, higher);
     Tick1();
     EXPECT_EQ(simulator->m_activeCrawl, waiting);
+}
+
+TEST_F(HandOver, TheCrawlTakesTheRadarColoursWithTheTickThatBringsTheRadarScreen)
+{
+    auto radar = std::make_shared<RadarSegment>(true);
+    radar->m_duration = 60.0;
+    simulator->m_activeSegments.back() = radar;
+    auto crawl = PendCrawl(10);
+    // Every tick is followed by a frame: the band drawn with it has the
+    // colours of the screen under it, also on the radar screen's first.
+    for (int tick = 0; tick < 240; ++tick)
+    {
+        simulator->Update(Tick);
+        const bool onRadar = simulator->m_currentSegment == radar;
+        ASSERT_EQ(crawl->m_radarMode, onRadar) << "tick " << tick;
+        ASSERT_EQ(WarningCrawl::Band().m_color, onRadar ? WarningCrawl::RadarBandColor : WarningCrawl::BandColor)
+            << "tick " << tick;
+    }
+    EXPECT_EQ(simulator->m_currentSegment, radar);
 }
 
 TEST_F(HandOver, AnEndedWarningGivesBackTheVolumesAndLetsTheScrollIn)
