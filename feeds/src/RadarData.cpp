@@ -618,6 +618,10 @@ bool RadarData::NeedsUpdate() const
     if (m_current)
         return DownloadableData::NeedsUpdate() || !GetCachedFrame(m_currentFrame.time) ||
                (!m_badData && !DecodedForThisView(m_currentFrame));
+    // A good loop without frames is one read back from the locale, which
+    // keeps the update's time but not the frames: only an update fills it.
+    if (m_frames.empty() && !m_badData)
+        return true;
     for (const std::unique_ptr<Frame>& frame : m_frames)
     {
         if (!GetCachedFrame(frame->time) || (!frame->rejected && !DecodedForThisView(*frame)))

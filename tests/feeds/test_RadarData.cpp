@@ -836,6 +836,37 @@ TEST_F(RadarDataTest, CloseStopsBetweenFrames)
     EXPECT_TRUE(radar.m_frames.empty());
 }
 
+TEST_F(RadarDataTest, LoopReadBackFromTheLocaleIsUpdatedAtTheNextStart)
+{
+    // The locale keeps the update's time but not the frames: a program
+    // started again soon after has a loop without frames, which only an
+    // update (from the cache) fills.
+    RadarData radar(false);
+    Wire(radar);
+    TakeACompleteLoop(radar);
+    std::stringstream stream;
+    {
+        cereal::PortableBinaryOutputArchive archive(stream);
+        archive(radar);
+    }
+    RadarData loaded;
+    {
+        cereal::PortableBinaryInputArchive archive(stream);
+        archive(loaded);
+    }
+    Wire(loaded);
+    ASSERT_TRUE(loaded.m_frames.empty());
+    ASSERT_FALSE(loaded.m_badData);
+    EXPECT_TRUE(loaded.NeedsUpdate());
+
+    Server().ClearRequests();
+    RunUpdate(loaded);
+    EXPECT_FALSE(loaded.m_badData);
+    EXPECT_EQ(loaded.m_frames.size(), 6u);
+    EXPECT_EQ(FrameRequests(), 0u);
+    EXPECT_FALSE(loaded.NeedsUpdate());
+}
+
 TEST_F(RadarDataTest, FramesCutForAnotherViewAreCutAgainByAnUpdate)
 {
     ServeList(Ages(60s, 480s, 6), &SmallMosaic());

@@ -144,8 +144,8 @@ public:
     // The list, then the frames; see RadarData.cpp.
     void ProcessDownload() override;
     // Current radar: the base rule, or the newest frame's bytes are not
-    // cached. Local radar: a loop frame's bytes are not cached, else the base
-    // rule. Both: also when a frame was cut for another view than the
+    // cached. Local radar: a good loop without frames, or a loop frame's
+    // bytes are not cached, else the base rule. Both: also when a frame was cut for another view than the
     // present one (the update decodes it again on the download thread).
     bool NeedsUpdate() const override;
 
