@@ -100,9 +100,13 @@ protected:
     // As the bulletin poll leaves them, under the store mutex.
     std::shared_ptr<WarningCrawl> PendCrawl(uint64_t priority)
     {
-        auto crawl = std::make_shared<WarningCrawl>(
-            Bulletin(NWSBulletinData::CategoryWarning, priority, "TORNADO WARNING " + std::to_string(priority)),
-            &simulator->m_sound, &simulator->m_currentSegment);
+        return PendCrawl(priority, "TORNADO WARNING " + std::to_string(priority));
+    }
+
+    std::shared_ptr<WarningCrawl> PendCrawl(uint64_t priority, const std::string& text)
+    {
+        auto crawl = std::make_shared<WarningCrawl>(Bulletin(NWSBulletinData::CategoryWarning, priority, text),
+                                                    &simulator->m_sound, &simulator->m_currentSegment);
         std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
         simulator->m_pendingCrawl = crawl;
         return crawl;
@@ -114,6 +118,15 @@ protected:
             std::make_shared<VerticalBulletinScroll>(Bulletin(NWSBulletinData::CategoryStatement, priority, text));
         std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
         simulator->m_pendingScroll = scroll;
+        return scroll;
+    }
+
+    // A statement's scroll, ticked past its opening until its text moves.
+    std::shared_ptr<VerticalBulletinScroll> ScrollingStatement()
+    {
+        auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
+        for (int ticks = 0; !scroll->m_scrolling && ticks < 400; ++ticks)
+            Tick1();
         return scroll;
     }
 
@@ -337,10 +350,7 @@ TEST_F(HandOver, AWarningDuringTheScrollIntroLetsTheSegmentsAdvance)
 
 TEST_F(HandOver, UnderAWarningTheScreensLookAndSoundAsWithoutTheScroll)
 {
-    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
-    int ticks = 0;
-    while (!scroll->m_scrolling && ticks++ < 400)
-        Tick1();
+    auto scroll = ScrollingStatement();
     ASSERT_TRUE(scroll->m_scrolling);
     auto& clock = LDLSegment::Clock;
     ASSERT_NE(clock.m_timePosition, clock.m_timeHome);
@@ -383,7 +393,7 @@ TEST_F(HandOver, UnderAWarningTheScreensLookAndSoundAsWithoutTheScroll)
     EXPECT_FALSE(Segment::AllowNarration);
     EXPECT_TRUE(song->m_linked->IsPlaying());
     EXPECT_LT(scroll->m_scroll.position.y, textY);
-    while (!scroll->IsFinished() && ticks++ < 3000)
+    for (int ticks = 0; !scroll->IsFinished() && ticks < 3000; ++ticks)
         Tick1();
     ASSERT_TRUE(scroll->IsFinished());
     Tick1();
@@ -412,10 +422,7 @@ TEST_F(HandOver, AScrollsBulletinIsRecordedWhenItIsTakenIntoPlay)
 // once the warning is over: the screens go on as they are.
 TEST_F(HandOver, AStatementThatEndedUnderAWarningDoesNotComeBack)
 {
-    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
-    int ticks = 0;
-    while (!scroll->m_scrolling && ticks++ < 400)
-        Tick1();
+    auto scroll = ScrollingStatement();
     ASSERT_TRUE(scroll->m_scrolling);
     auto crawl = PendCrawl(10);
     Tick1();
@@ -444,17 +451,9 @@ TEST_F(HandOver, AStatementThatEndedUnderAWarningDoesNotComeBack)
 // nothing, so it must not take the screen from a statement's scroll either.
 TEST_F(HandOver, AWarningWithoutTextLeavesTheScrollRunning)
 {
-    auto scroll = PendScroll(10, "RIVER FLOOD STATEMENT");
-    int ticks = 0;
-    while (!scroll->m_scrolling && ticks++ < 400)
-        Tick1();
+    auto scroll = ScrollingStatement();
     ASSERT_TRUE(scroll->m_scrolling);
-    auto crawl = std::make_shared<WarningCrawl>(Bulletin(NWSBulletinData::CategoryWarning, 20, ""),
-                                                &simulator->m_sound, &simulator->m_currentSegment);
-    {
-        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
-        simulator->m_pendingCrawl = crawl;
-    }
+    auto crawl = PendCrawl(20, "");
     const float textY = scroll->m_scroll.position.y;
     Tick1();
     ASSERT_EQ(simulator->m_activeCrawl, crawl);

@@ -207,9 +207,6 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
 }
 
-// A file that is no sound: "Cannot read audio file", 400 pixels wide with a
-// red title and "OK##songerror", as high as that error's text and the room
-// for its title and button. An entry without a song has no tooltip.
 // A whole folder dropped at once: each file is read to check that it plays,
 // but only the selected entry's song stays open, as when entries are chosen
 // one by one. Every dropped song kept its file open and its decoder in
@@ -268,6 +265,9 @@ TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
     EXPECT_EQ(openInMusic(), 1);
 }
 
+// A file that is no sound: "Cannot read audio file", 400 pixels wide with a
+// red title and "OK##songerror", as high as that error's text and the room
+// for its title and button. An entry without a song has no tooltip.
 TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
 {
     ProfileData& profile = simulator->m_profile;
