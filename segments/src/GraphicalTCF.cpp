@@ -279,3 +279,13 @@ std::shared_ptr<Segment> GraphicalTCF::CreateNewDerived()
 {
     return std::make_shared<GraphicalTCF>();
 }
+
+void GraphicalTCF::CollectData(DataSetCollection& data)
+{
+    TravelCitiesForecast::CollectData(data);
+    // Without it a flavor that has no local forecast of its own would show,
+    // whenever the travel data fails, a zone forecast never brought up to
+    // date: the one the locale kept from an earlier run, periods long past.
+    if (Config != nullptr)
+        data.insert(&Config->m_home.m_zoneForecast);
+}

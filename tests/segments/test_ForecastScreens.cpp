@@ -3,6 +3,7 @@
 // collects for the download batch.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "locations/ConfigData.h"
@@ -34,7 +35,7 @@ TEST_F(ForecastScreens, ExtendedForecastCollectsTheLineAndTheHomeForecast)
     EXPECT_EQ(data, expected);
 }
 
-TEST_F(ForecastScreens, TravelForecastCollectsEveryTravelCityAndKeepsItsOwnTime)
+TEST_F(ForecastScreens, TravelForecastCollectsEveryTravelCityAndTheZoneForecastAndKeepsItsOwnTime)
 {
     GraphicalTCF screen;
     EXPECT_EQ(screen.GetName(), "Travel Cities Forecast 9/93");
@@ -58,6 +59,7 @@ TEST_F(ForecastScreens, TravelForecastCollectsEveryTravelCityAndKeepsItsOwnTime)
     ASSERT_EQ(m_config.m_travelCities.size(), 24u);
     for (const auto& city : m_config.m_travelCities)
         expected.insert(&city->m_forecast);
+    expected.insert(&m_config.m_home.m_zoneForecast);
     EXPECT_EQ(data, expected);
 
     // The travel gradient lies under the title box, the default gradient is off.
@@ -65,6 +67,25 @@ TEST_F(ForecastScreens, TravelForecastCollectsEveryTravelCityAndKeepsItsOwnTime)
     const auto& layers = screen.GetLayers();
     EXPECT_EQ(*std::next(layers.begin()), &screen.m_travelGradient);
     EXPECT_EQ(*std::next(layers.begin(), 2), &screen.m_titleBox);
+}
+
+TEST_F(ForecastScreens, TravelForecastAsksForTheZoneForecastItsFallbackShows)
+{
+    // A zone forecast kept in the locale from days ago: good, but long due.
+    ZoneForecastData& zone = m_config.m_home.m_zoneForecast;
+    zone.m_badData = false;
+    zone.downloadAt = DownloadableData::Clock::now() - std::chrono::hours(72);
+    zone.m_expiresAt = zone.downloadAt + std::chrono::hours(12);
+    ASSERT_TRUE(zone.NeedsUpdate());
+
+    // When the travel data is unavailable the screen plays the local
+    // forecast in its place, so a flavor without a local forecast of its own
+    // must still have the zone forecast brought up to date: otherwise the
+    // days-old periods ("TONIGHT" of three days ago) are shown as current.
+    GraphicalTCF screen;
+    DataSetCollection data;
+    screen.CollectData(data);
+    EXPECT_EQ(data.count(&zone), 1u);
 }
 
 TEST_F(ForecastScreens, HoldStopsTheLookAheadOnlyWhileTheListScrolls)

@@ -113,6 +113,9 @@ public:
     double GetShowingDuration() override;
     std::string GetName() override;
     std::shared_ptr<Segment> CreateNewDerived() override;
+    // The travel cities' data sets and, for the local forecast that takes
+    // the screen's place when they cannot be shown, the home zone forecast.
+    void CollectData(DataSetCollection& data) override;
 
     // Stops (true) or resumes (false) the scroll; time keeps counting.
     void SetHold(bool hold);
