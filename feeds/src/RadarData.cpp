@@ -365,7 +365,12 @@ void RadarData::ProcessFrames()
             // A newest mosaic that the reader refused leaves the picture shown
             // before on screen; the next update tries the newest again.
             if (m_badData && m_currentFrame.rejected && KeepPreviousCurrentFrame())
+            {
                 m_badData = false;
+                // The picture kept is older than the list's newest time: it
+                // is current only as long as its own time allows.
+                m_expiresAt = std::min(m_expiresAt, SaturatingAdd(m_currentFrame.time, ExpiryAfterNewest));
+            }
         }
         else
         {

@@ -2,7 +2,8 @@
 // the echoes, the echoes in our own colours, overlay tiles over them, the
 // bare map, a view north of the mosaic drawn lower, the loop's textures
 // released and composed again from the cache, and the current radar's
-// picture kept while a newer mosaic is refused.
+// picture kept while a newer mosaic is refused, and only as long as its own
+// time allows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -324,4 +325,33 @@ TEST_F(RadarComposition, CurrentRadarShowsItsPictureWhileTheNewestIsRefused)
     ASSERT_TRUE(radar.m_currentFrame.texture);
     EXPECT_EQ(PicturePixel(*radar.m_currentFrame.texture, 30 * Orange + 10, 30), OwnColor(5));
     EXPECT_EQ(PicturePixel(*radar.m_currentFrame.texture, 500, 100), TileColor(37));
+}
+
+TEST_F(RadarComposition, CurrentRadarKeptPictureExpiresByItsOwnTime)
+{
+    // The picture on show is 100 minutes old (still in the cache, which keeps
+    // mosaics for about two hours); every newer mosaic since was refused. The
+    // list's newest time says nothing of the picture's age: it must not pass
+    // for a current radar half an hour past its own time.
+    testsupport::StaticServer& server = StaticServerEnvironment::Server();
+    const Stamp shown = StampAt(Clock::now() - 100min);
+    const Stamp refused = StampAt(Clock::now() - 60s);
+    server.SetText(FramePath(shown), std::string(DenverMosaic().begin(), DenverMosaic().end()));
+    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\n");
+    RadarData& radar = MakeRadar(true);
+    RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+
+    server.SetText(FramePath(refused), std::string(150000, 'x'));
+    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\nConus_" + refused.text + "_N0Ronly.gif\n");
+    testing::internal::CaptureStderr();
+    RunUpdate(radar);
+    radar.Load(m_window->Renderer());
+    EXPECT_EQ(radar.m_currentFrame.time, shown.time);
+    EXPECT_EQ(radar.m_expiresAt, shown.time + 1800s);
+    EXPECT_TRUE(radar.BadData());
+    testing::internal::GetCapturedStderr();
+    // Expired but good: asked for again once the retry delay has passed.
+    EXPECT_FALSE(radar.m_badData);
+    EXPECT_TRUE(radar.NeedsUpdateAt(Clock::now() + 121s));
 }

@@ -122,7 +122,8 @@ public:
     // drops a frame: one limit, so a frame chosen for the loop is still in
     // the cache when the loop is shown.
     static constexpr std::chrono::seconds MaxFrameAge{7500};
-    // The data expires this long after the newest listed frame.
+    // The data expires this long after the newest listed frame (the current
+    // radar: after the picture it shows, when that is an older one).
     static constexpr std::chrono::seconds ExpiryAfterNewest{1800};
 
     static constexpr const char* BackgroundPrefix = "Radar/RadarMapBG_";
