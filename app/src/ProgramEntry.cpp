@@ -1,8 +1,12 @@
 #include "app/ProgramEntry.h"
 
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/Paths.h"
 #include "app/Simulator.h"
@@ -12,6 +16,24 @@
 
 namespace
 {
+
+// A program started with its standard input, output or error closed would
+// hand those descriptors to the next files it opens: the lock file, the log
+// and the display's connection, where whatever a library writes to its
+// standard error stream would land (text in the display's connection leaves
+// the program waiting for a reply that never comes). They are opened on
+// /dev/null first; an open takes the lowest free descriptor.
+void OpenClosedStandardStreams()
+{
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    {
+        if (fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != stream)
+            close(opened);
+    }
+}
 
 // Runs the one Simulator; false when it failed (already logged).
 bool RunSimulator(const std::string& directory, const std::string& fullPath)
@@ -43,6 +65,8 @@ int RunProgram()
 {
     // First, so that the engine logs through the same function from the start.
     LogCallback = &LogLine;
+    // Before anything opens a file.
+    OpenClosedStandardStreams();
 
     std::string fullPath;
     std::string directory;

@@ -286,3 +286,29 @@ TEST_F(ProgramTest, WithoutTheArchiveOnlyTheFailureDialogShowsAndNothingIsSaved)
     EXPECT_FALSE(std::filesystem::exists(directory.File("radar.cache")));
     EXPECT_FALSE(LogHas(directory, "Exiting, attempting to save"));
 }
+
+// Started with its standard streams closed, as some launchers start programs:
+// the descriptors 0 to 2 are not left to the lock file, the log or the
+// display's connection, where whatever a library writes to its standard
+// error stream would land. Text written into the display's connection left
+// the program waiting for a reply that never came: it never closed.
+TEST_F(ProgramTest, StartedWithItsStandardStreamsClosedItKeepsThemApartAndCloses)
+{
+    ProgramDirectory directory;
+    ProgramProcess program(directory, true, {}, apptest::StandardStreams::Closed);
+    const unsigned long window = WaitForWindow(program);
+    ASSERT_NE(window, 0u);
+
+    for (int stream = 0; stream <= 2; ++stream)
+    {
+        std::error_code error;
+        const std::filesystem::path opened = std::filesystem::read_symlink(
+            "/proc/" + std::to_string(program.Pid()) + "/fd/" + std::to_string(stream), error);
+        EXPECT_EQ(opened, "/dev/null") << "descriptor " << stream << ": " << error.message();
+    }
+
+    x11.RequestClose(window);
+    EXPECT_EQ(program.Wait(ExitTimeout), 0) << ReadText(directory.File("stderr.txt"));
+    EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
+    EXPECT_TRUE(LogHas(directory, "***** Closing log file *****"));
+}

@@ -84,7 +84,7 @@ ProgramDirectory::~ProgramDirectory()
 }
 
 ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDisplay,
-                               const std::vector<std::string>& arguments)
+                               const std::vector<std::string>& arguments, StandardStreams streams)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -107,8 +107,16 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
     const std::string out = directory.File("stdout.txt");
     m_errorPath = directory.File("stderr.txt");
     const std::string& err = m_errorPath;
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (streams == StandardStreams::Closed)
+    {
+        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            posix_spawn_file_actions_addclose(&actions, stream);
+    }
+    else
+    {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     std::string program = directory.Executable();
     std::vector<std::string> words = arguments;
     std::vector<char*> argv{program.data()};

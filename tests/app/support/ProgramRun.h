@@ -34,14 +34,23 @@ private:
     std::string m_path;
 };
 
+// Where the program's standard streams go: to files in its directory, or
+// nowhere, all three closed, as some launchers start programs.
+enum class StandardStreams
+{
+    Files,
+    Closed,
+};
+
 class ProgramProcess
 {
 public:
     // Starts the program of the directory, in that directory; withDisplay
     // false removes DISPLAY from its environment. Standard output and error go to "stdout.txt"
-    // and "stderr.txt" in the directory.
+    // and "stderr.txt" in the directory, unless the streams are closed.
     ProgramProcess(const ProgramDirectory& directory, bool withDisplay,
-                   const std::vector<std::string>& arguments = {});
+                   const std::vector<std::string>& arguments = {},
+                   StandardStreams streams = StandardStreams::Files);
     // Kills a program that still runs.
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
