@@ -81,6 +81,8 @@ void Simulator::DownloadData()
             m_requests.clear();
             m_requestWaiting.store(false);
             m_interruptBatch.store(false);
+            m_batchUnderWay = true;
+            ++m_batchesTaken;
             lock.unlock();
 
             RunDownloadBatch(batch);
@@ -90,10 +92,18 @@ void Simulator::DownloadData()
             for (std::atomic<bool>* flag : m_batchFlags)
                 flag->store(true);
             m_batchFlags.clear();
+            m_batchUnderWay = false;
+            m_batchEnded.notify_all();
         }
     }
     catch (const std::exception& error)
     {
+        {
+            // Nobody waits for a batch the thread has left for good.
+            std::lock_guard<std::mutex> lock(m_downloadMutex);
+            m_batchUnderWay = false;
+        }
+        m_batchEnded.notify_all();
         StoreThreadException(error, "Download");
     }
 }
@@ -121,7 +131,13 @@ int Simulator::RunDownloadBatch(std::vector<DownloadableData*> batch)
             break;
         }
         for (DownloadableData* data : batch)
+        {
+            // Given up meanwhile: the main thread waits for the batch's end,
+            // which leaves the rest unprocessed, as a cancelled transfer does.
+            if (m_interruptBatch.load())
+                break;
             data->ProcessDownload();
+        }
         const auto finished = std::stable_partition(batch.begin(), batch.end(), [](const DownloadableData* data) {
             return data->m_downloadState == 1;
         });

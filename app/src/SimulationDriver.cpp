@@ -313,7 +313,7 @@ void Simulator::AbandonStart()
 {
     LogLine("** START ABANDONED **");
     {
-        std::lock_guard<std::mutex> lock(m_downloadMutex);
+        std::unique_lock<std::mutex> lock(m_downloadMutex);
         const auto ours = [this](const std::atomic<bool>* flag) {
             return flag == &m_localUpdateLoaded || flag == &m_batchLoaded;
         };
@@ -327,7 +327,15 @@ void Simulator::AbandonStart()
             m_requestWaiting.store(false);
         }
         if (m_batchFlags.empty())
+        {
             m_interruptBatch.store(true);
+            // The batch given up may be inside a data set of this start, which
+            // the configuration window and the next start read and change:
+            // none is touched before the batch has ended. That is soon: its
+            // transfers are cancelled and its other data sets left alone.
+            const uint64_t abandoned = m_batchesTaken;
+            m_batchEnded.wait(lock, [&] { return !m_batchUnderWay || m_batchesTaken != abandoned; });
+        }
     }
     m_loadPhase = LoadPhase::Choose;
     m_measuredUpdate.reset();

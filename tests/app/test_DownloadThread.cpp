@@ -4,7 +4,8 @@
 // slow transfer. Against servers that never answer: the main thread hands a
 // request over without waiting for the bulletin poll's transfer, which a
 // request, the end of the simulation or a quit interrupts; Escape ends a
-// start that loads from them.
+// start that loads from them. Escape during a data set's processing ends the
+// batch before the next start touches its data sets.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -121,6 +122,51 @@ class PlainSegment : public PresentationTest::TestSegment
 public:
     void Init(Quorin::RenderManager& /*renderer*/, bool /*preview*/) override {}
     std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<PlainSegment>(); }
+};
+
+// A segment that shows the given data sets.
+class ShowingSegment : public PlainSegment
+{
+public:
+    explicit ShowingSegment(std::vector<DownloadableData*> data) : m_data(std::move(data)) {}
+    void CollectData(DataSetCollection& data) override { data.insert(m_data.begin(), m_data.end()); }
+    std::shared_ptr<Segment> CreateNewDerived() override { return std::make_shared<ShowingSegment>(m_data); }
+
+private:
+    std::vector<DownloadableData*> m_data;
+};
+
+// A data set whose processing takes a while and cannot be cut short, as a
+// radar loop's while it decodes its mosaics; it notes whether it is asked
+// about meanwhile. Its flags are relaxed: they must not order the threads'
+// other accesses for the thread sanitizer.
+class SlowToProcess : public PageChain
+{
+public:
+    static constexpr auto ProcessingTime = 500ms;
+
+    explicit SlowToProcess(const std::string& name) : PageChain(name, 1) {}
+
+    void ProcessDownload() override
+    {
+        downloadAt = Clock::now();
+        m_processing.store(true, std::memory_order_relaxed);
+        m_processed.fetch_add(1, std::memory_order_relaxed);
+        std::this_thread::sleep_for(ProcessingTime);
+        PageChain::ProcessDownload();
+        m_processing.store(false, std::memory_order_relaxed);
+    }
+
+    bool NeedsUpdate() const override
+    {
+        if (m_processing.load(std::memory_order_relaxed))
+            m_askedWhileProcessing.store(true, std::memory_order_relaxed);
+        return PageChain::NeedsUpdate();
+    }
+
+    std::atomic<bool> m_processing{false};
+    std::atomic<int> m_processed{0};
+    mutable std::atomic<bool> m_askedWhileProcessing{false};
 };
 
 // The data server (and with it the bulletins and the login) behind a server
@@ -396,5 +442,56 @@ TEST_F(SilentServerTest, EscapeEndsAStartThatWaitsForServersThatNeverAnswer)
         5s));
     EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
     EXPECT_EQ(simulator.m_auth.m_errorText, "");
+    simulator.EndSimulation();
+}
+
+// Escape while the download thread processes one of two data sets of the
+// start, and "Run Simulation" at once: the abandoned batch leaves the other
+// unprocessed, the new start touches neither before that batch has ended,
+// and begins.
+TEST_F(DownloadThreadTest, ANewStartAfterEscapeLeavesTheAbandonedBatchItsDataSets)
+{
+    SlowToProcess first("first slow");
+    SlowToProcess second("second slow");
+    auto flavor = std::make_shared<Flavor>("Slow");
+    auto segment = std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&first, &second});
+    segment->m_duration = 5.0;
+    flavor->m_layouts[0] = {segment};
+    auto season = std::make_shared<Season>();
+    season->m_dates.insert(Season::SeasonDate{1, 1});
+    season->m_playlist.resize(1);
+    season->m_playlist[0].flavor = flavor;
+    simulator.m_profile.m_seasons.push_back(season);
+    LoopbackEnvironment::Server().SetDataVersion(GetVersion());
+
+    simulator.StartSimulation();
+    simulator.LoadSimulationStep();
+    ASSERT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+    const auto processing = [&] {
+        return first.m_processing.load(std::memory_order_relaxed) ||
+               second.m_processing.load(std::memory_order_relaxed);
+    };
+    ASSERT_TRUE(apptest::WaitFor(processing, BatchTimeout));
+
+    simulator.OnKey(256, 0, 1, 0); // Escape
+    EXPECT_EQ(simulator.m_state, AppState::Configuration);
+    EXPECT_EQ(first.m_processed.load(std::memory_order_relaxed) + second.m_processed.load(std::memory_order_relaxed),
+              1);
+    simulator.StartSimulation();
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            simulator.LoadSimulationStep();
+            return simulator.m_state != AppState::LoadingSimulation;
+        },
+        BatchTimeout));
+    EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
+    for (const SlowToProcess* slow : {&first, &second})
+    {
+        EXPECT_FALSE(slow->m_askedWhileProcessing.load(std::memory_order_relaxed)) << slow->GetName();
+        EXPECT_FALSE(slow->IsBadData()) << slow->GetName();
+        // The one under way by the abandoned batch, the other by the new
+        // start's.
+        EXPECT_EQ(slow->m_processed.load(std::memory_order_relaxed), 1) << slow->GetName();
+    }
     simulator.EndSimulation();
 }

@@ -435,7 +435,7 @@ public:
     void EndSimulation();
     // Ends a start while it loads (Escape in state 2) and returns to the
     // configuration window: its requests are withdrawn and a batch that
-    // only it waits for is given up.
+    // only it waits for is given up, and has ended on return.
     void AbandonStart();
     // Rebuilds the active list into the warning flavor (see WarningCut.h);
     // nothing when the list does not allow it.
@@ -866,6 +866,13 @@ public:
     std::vector<std::atomic<bool>*> m_batchFlags;
     std::atomic<bool> m_requestWaiting{false};
     std::atomic<bool> m_interruptBatch{false};
+    // Whether the download thread is inside a batch and the count of the
+    // batches it took (download mutex), and the signal of a batch's end: an
+    // abandoned start waits for the batch it gave up, which may still be
+    // processing the start's data sets.
+    bool m_batchUnderWay = false;
+    uint64_t m_batchesTaken = 0;
+    std::condition_variable m_batchEnded;
 
     // Main loop state.
     FixedTickClock m_clock;
