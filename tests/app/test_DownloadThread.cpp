@@ -171,6 +171,20 @@ public:
 
 // The data server (and with it the bulletins and the login) behind a server
 // that never answers; the download thread starts once the test is set up.
+// A profile whose one season, all year, plays one flavor of one segment of
+// 5 s.
+void PlayOnly(Simulator& simulator, const std::string& name, const std::shared_ptr<PlainSegment>& segment)
+{
+    auto flavor = std::make_shared<Flavor>(name);
+    segment->m_duration = 5.0;
+    flavor->m_layouts[0] = {segment};
+    auto season = std::make_shared<Season>();
+    season->m_dates.insert(Season::SeasonDate{1, 1});
+    season->m_playlist.resize(1);
+    season->m_playlist[0].flavor = flavor;
+    simulator.m_profile.m_seasons.push_back(season);
+}
+
 class SilentServerTest : public ::testing::Test
 {
 protected:
@@ -406,15 +420,7 @@ TEST_F(SilentServerTest, TheMainThreadNeverWaitsForTheBulletinPoll)
 // them.
 TEST_F(SilentServerTest, EscapeEndsAStartThatWaitsForServersThatNeverAnswer)
 {
-    auto flavor = std::make_shared<Flavor>("Silent");
-    auto segment = std::make_shared<PlainSegment>();
-    segment->m_duration = 5.0;
-    flavor->m_layouts[0] = {segment};
-    auto season = std::make_shared<Season>();
-    season->m_dates.insert(Season::SeasonDate{1, 1});
-    season->m_playlist.resize(1);
-    season->m_playlist[0].flavor = flavor;
-    simulator.m_profile.m_seasons.push_back(season);
+    PlayOnly(simulator, "Silent", std::make_shared<PlainSegment>());
     simulator.StartDownloadThread();
 
     simulator.StartSimulation();
@@ -453,15 +459,7 @@ TEST_F(DownloadThreadTest, ANewStartAfterEscapeLeavesTheAbandonedBatchItsDataSet
 {
     SlowToProcess first("first slow");
     SlowToProcess second("second slow");
-    auto flavor = std::make_shared<Flavor>("Slow");
-    auto segment = std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&first, &second});
-    segment->m_duration = 5.0;
-    flavor->m_layouts[0] = {segment};
-    auto season = std::make_shared<Season>();
-    season->m_dates.insert(Season::SeasonDate{1, 1});
-    season->m_playlist.resize(1);
-    season->m_playlist[0].flavor = flavor;
-    simulator.m_profile.m_seasons.push_back(season);
+    PlayOnly(simulator, "Slow", std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&first, &second}));
     LoopbackEnvironment::Server().SetDataVersion(GetVersion());
 
     simulator.StartSimulation();

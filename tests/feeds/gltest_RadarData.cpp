@@ -134,6 +134,27 @@ protected:
         return radar;
     }
 
+    // The current radar updated with the mosaic of `shown` alone, then with a
+    // list whose newest mosaic, at `refused`, is damaged.
+    RadarData& CurrentShownThenRefused(const Stamp& shown, const Stamp& refused)
+    {
+        testsupport::StaticServer& server = StaticServerEnvironment::Server();
+        server.SetText(FramePath(shown), std::string(DenverMosaic().begin(), DenverMosaic().end()));
+        server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\n");
+        RadarData& radar = MakeRadar(true);
+        RunUpdate(radar);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        radar.Load(m_window->Renderer());
+
+        server.SetText(FramePath(refused), std::string(150000, 'x'));
+        server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\nConus_" + refused.text + "_N0Ronly.gif\n");
+        testing::internal::CaptureStderr();
+        RunUpdate(radar);
+        radar.Load(m_window->Renderer());
+        testing::internal::GetCapturedStderr();
+        return radar;
+    }
+
     static uint8_t s_floor;
     static std::unique_ptr<TestArchive> s_archive;
     std::vector<std::unique_ptr<RadarData>> m_radars;
@@ -303,23 +324,9 @@ TEST_F(RadarComposition, LoopIsComposedAgainFromTheCache)
 
 TEST_F(RadarComposition, CurrentRadarShowsItsPictureWhileTheNewestIsRefused)
 {
-    testsupport::StaticServer& server = StaticServerEnvironment::Server();
-    const Stamp shown = StampAt(Clock::now() - 360s);
-    const Stamp refused = StampAt(Clock::now() - 60s);
-    server.SetText(FramePath(shown), std::string(DenverMosaic().begin(), DenverMosaic().end()));
-    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\n");
-    RadarData& radar = MakeRadar(true);
-    RunUpdate(radar);
-    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
-    radar.Load(m_window->Renderer());
-    ASSERT_FALSE(radar.BadData());
-
     // The next update lists a newer mosaic, damaged.
-    server.SetText(FramePath(refused), std::string(150000, 'x'));
-    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\nConus_" + refused.text + "_N0Ronly.gif\n");
+    RadarData& radar = CurrentShownThenRefused(StampAt(Clock::now() - 360s), StampAt(Clock::now() - 60s));
     testing::internal::CaptureStderr();
-    RunUpdate(radar);
-    radar.Load(m_window->Renderer());
     EXPECT_FALSE(radar.BadData());
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(radar.m_currentFrame.texture);
@@ -333,20 +340,9 @@ TEST_F(RadarComposition, CurrentRadarKeptPictureExpiresByItsOwnTime)
     // mosaics for about two hours); every newer mosaic since was refused. The
     // list's newest time says nothing of the picture's age: it must not pass
     // for a current radar half an hour past its own time.
-    testsupport::StaticServer& server = StaticServerEnvironment::Server();
     const Stamp shown = StampAt(Clock::now() - 100min);
-    const Stamp refused = StampAt(Clock::now() - 60s);
-    server.SetText(FramePath(shown), std::string(DenverMosaic().begin(), DenverMosaic().end()));
-    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\n");
-    RadarData& radar = MakeRadar(true);
-    RunUpdate(radar);
-    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
-
-    server.SetText(FramePath(refused), std::string(150000, 'x'));
-    server.SetText(ListPath(), "Conus_" + shown.text + "_N0Ronly.gif\nConus_" + refused.text + "_N0Ronly.gif\n");
+    RadarData& radar = CurrentShownThenRefused(shown, StampAt(Clock::now() - 60s));
     testing::internal::CaptureStderr();
-    RunUpdate(radar);
-    radar.Load(m_window->Renderer());
     EXPECT_EQ(radar.m_currentFrame.time, shown.time);
     EXPECT_EQ(radar.m_expiresAt, shown.time + 1800s);
     EXPECT_TRUE(radar.BadData());
