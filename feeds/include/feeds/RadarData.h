@@ -146,8 +146,9 @@ public:
     void ProcessDownload() override;
     // Current radar: the base rule, or the newest frame's bytes are not
     // cached. Local radar: a good loop without frames, or a loop frame's
-    // bytes are not cached, else the base rule. Both: also when a frame was cut for another view than the
-    // present one (the update decodes it again on the download thread).
+    // bytes are not cached, else the base rule. Both: also when a frame was
+    // cut for another view than the present one (the update decodes it again
+    // on the download thread).
     bool NeedsUpdate() const override;
 
     // Main thread. Fills the tile lists when empty, then (unless the data is
