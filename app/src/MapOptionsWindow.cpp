@@ -14,6 +14,7 @@
 
 #include "app/GuiWidgets.h"
 #include "foundation/Text.h"
+#include "presentation/SegmentFactory.h"
 #include "segments/RegionalPreview.h"
 
 namespace
@@ -40,6 +41,14 @@ constexpr ImGuiWindowFlags FixedFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFla
                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings;
 constexpr ImGuiWindowFlags CityWindowFlags = FixedFlags | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                              ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_AlwaysAutoResize;
+
+// The Flavors section's pictures of the regional screens show the map and
+// its cities as they were when drawn.
+void DropRegionalPreviews(Simulator& simulator)
+{
+    simulator.DropSegmentPreviews(segment_key::RegionalForecast);
+    simulator.DropSegmentPreviews(segment_key::RegionalObservations);
+}
 
 } // namespace
 
@@ -92,6 +101,7 @@ void Simulator::MapOptionsWindow()
 
     if (mapMoved)
     {
+        DropRegionalPreviews(*this);
         refreshPending = true;
         lastChange = TimerSeconds();
     }
@@ -150,6 +160,7 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                 }
                 if (changed)
                 {
+                    DropRegionalPreviews(*this);
                     preview.RepositionCityIcon(&city);
                     // Every city edited here stays on the map: a move that
                     // would take its icon off is undone.

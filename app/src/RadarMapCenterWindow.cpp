@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include "presentation/SegmentFactory.h"
+
 namespace
 {
 
@@ -34,6 +36,9 @@ void Simulator::RadarMapCenterWindow()
         offset.x = std::clamp(offset.x, xLimits.y, xLimits.x);
         offset.y = std::clamp(offset.y, yLimits.y, yLimits.x);
         InitRadarPreview();
+        // The Flavors section's pictures of the radar screens show the old view.
+        DropSegmentPreviews(segment_key::CurrentRadar);
+        DropSegmentPreviews(segment_key::LocalRadar);
     }
     ImGui::PopItemWidth();
     ImGui::End();

@@ -2,8 +2,10 @@
 // red mark for a city off the map, the finder's distance to the map, and the
 // "Map Options" window over the regional preview (the map offset's limits and
 // the delayed re-render, the city windows at their icons, and city moves that
-// would take an icon off the map undone).
+// would take an icon off the map undone), and the Flavors section's previews
+// drawn again after an edit in either map window.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,9 @@
 
 #include "SampleSettings.h"
 #include "app/MapPreviews.h"
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
 #include "segments/RegionalPreview.h"
 #include "foundation/Log.h"
 #include "support/ConfigurationFixture.h"
@@ -199,6 +204,80 @@ TEST_F(ConfigurationWindowTest, MapOptionsMovesTheMapAndKeepsCitiesOnIt)
 
     simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
     EXPECT_EQ(simulator->m_state, AppState::Configuration);
+}
+
+// The previews of the regional and radar screens in the Flavors section show
+// the maps as the map windows leave them: after an edit there, the preview
+// chosen again is the one drawn afresh, not the picture kept from before.
+TEST_F(ConfigurationWindowTest, MapWindowEditsRedrawTheFlavorPreviews)
+{
+    struct Case
+    {
+        const char* edit;
+        int kind;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"radar map offset", segment_key::LocalRadar,
+         [this] {
+             simulator->OpenRadarMapCenter();
+             gui->Frames(2);
+             ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 0), "40"));
+             ASSERT_EQ(simulator->m_config.m_radarMapOffset.x, 40);
+         }},
+        {"map offset", segment_key::RegionalForecast,
+         [this] {
+             simulator->OpenMapOptions();
+             gui->Frames(2);
+             ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Options", "px offset##map", 0), "120"));
+             ASSERT_EQ(simulator->m_config.m_regionalMapOffset.x, 120);
+             gui->Frames(30);
+         }},
+        {"city renamed", segment_key::RegionalObservations,
+         [this] {
+             simulator->OpenMapOptions();
+             gui->Frames(2);
+             const std::string window = simulator->m_config.m_regionalCities.front()->m_guiId;
+             ASSERT_TRUE(gui->Click(window, {"##menubar", "Edit"}));
+             ASSERT_TRUE(gui->Type("##Menu_00", {"Name"}, "Renamed"));
+             ASSERT_EQ(simulator->m_config.m_regionalCities.back()->NameText(), "Renamed");
+             // Pressed again, "Edit" closes its menu.
+             ASSERT_TRUE(gui->Click(window, {"##menubar", "Edit"}));
+         }},
+    };
+    auto flavor = std::make_shared<Flavor>();
+    flavor->m_name[0] = 'A';
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        SeedCompleteLocale();
+        simulator->m_profile.m_flavors = {flavor};
+        OnlySection("");
+        gui->SetSectionOpen("Flavors", true);
+        gui->Frame();
+        ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
+        gui->SetSectionOpen("Add a segment", true);
+        gui->Frame();
+        const std::string name = SegmentPrototypes().at(c.kind)->GetName();
+        const auto preview = [&](const std::string& artefact) {
+            EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", c.kind, name)));
+            gui->Frame();
+            return Screenshot("map_edit_" + std::to_string(c.kind) + "_" + artefact);
+        };
+        preview("before");
+
+        c.apply();
+        // Released too: a held Escape would cancel the next case's typing.
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        ASSERT_EQ(simulator->m_state, AppState::Configuration);
+        gui->Frame();
+        const apptest::Frame shown = preview("after");
+        simulator->DropSegmentPreviews(c.kind);
+        gui->Frame();
+        const apptest::Frame fresh = preview("fresh");
+        EXPECT_TRUE(shown.rgba == fresh.rgba);
+    }
 }
 
 // The city windows sit 40 pixels left of and 45 above the icon's anchor on a
