@@ -103,7 +103,10 @@ std::vector<std::string> ScrollLines(const std::string& text, const Quorin::Spri
                 lines.emplace_back();
                 continue;
             }
-            if (!breaking && piece.size() + carry.size() <= JoinLimit)
+            // Short enough in columns is not always narrow enough: every
+            // byte the font lacks draws as a blank wider than a letter.
+            if (!breaking && piece.size() + carry.size() <= JoinLimit &&
+                font.GetStringWidth(carry + piece, letterSpacing) <= WrapWidth)
             {
                 lines.push_back(carry + piece);
                 carry.clear();

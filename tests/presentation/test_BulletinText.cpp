@@ -158,3 +158,38 @@ TEST_F(ScrollReflow, BlankTextsGiveNoLinesAndForeignCharactersStay)
     EXPECT_LE(characters, bulletin_text::MaxLength);
     EXPECT_GT(bounded.size(), 1u);
 }
+
+TEST_F(ScrollReflow, ShortLinesWithCharactersTheFontLacksStillFitTheWidth)
+{
+    // At most 32 bytes each, so short enough to stand or join as they are,
+    // but every byte the font lacks draws as a blank wider than a letter:
+    // the dashes (three bytes each) take these lines past the scroll's width.
+    const struct
+    {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"one line of its own", "LOWS \xE2\x80\x93" "5 TO \xE2\x80\x93" "10 NEAR I\xE2\x80\x93" "80."},
+        {"a line joined to a carry",
+         "THE STORM WILL MOVE EAST ACROSS THE COUNTY AT FORTY MILES AN HOUR\n\xE2\x80\x9C\xE2\x80\x9C\xE2\x80\x9C"
+         "TAKE COVER\xE2\x80\x9D\xE2\x80\x9D"},
+    };
+    for (const auto& c : cases)
+    {
+        const Lines lines = Reflow(c.text);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        std::string shown;
+        for (const std::string& line : lines)
+        {
+            EXPECT_LE(s_font.GetStringWidth(line, Segment::BulletinTextSpacing), bulletin_text::WrapWidth)
+                << c.what << ": \"" << line << '"';
+            shown += line;
+        }
+        // Nothing but blanks lost on the way.
+        std::string text = c.text;
+        std::erase(text, ' ');
+        std::erase(text, '\n');
+        std::erase(shown, ' ');
+        EXPECT_EQ(shown, text) << c.what;
+    }
+}

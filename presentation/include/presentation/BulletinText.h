@@ -21,7 +21,8 @@ namespace bulletin_text
 // The longest bulletin text shown, in bytes: real bulletins stay far below
 // it; the crawl then passes in under half an hour and the scroll in minutes.
 constexpr size_t MaxLength = 16384;
-// A line of its own joins the next one while both fit into this many columns.
+// A line of its own joins the next one while both fit into this many columns
+// (and into the wrap width).
 constexpr size_t JoinLimit = 32;
 // A last wrapped line shorter than this is carried into the next raw line.
 constexpr size_t CarryLimit = 20;
