@@ -305,7 +305,12 @@ void Simulator::EndSimulation()
         m_currentSegment->StopNarration();
     m_state = AppState::Configuration;
     if (m_currentSong != nullptr)
+    {
+        // Its file and decoder go too, as those of every song at rest: the
+        // next start that plays it opens it again.
         m_currentSong->Stop();
+        m_currentSong->UnloadSounds();
+    }
     m_renderer.m_window.ResetTitle();
 }
 

@@ -1,16 +1,21 @@
 // The simulation driver without a display: the weighted choice of the
 // playlist entry, references into playlists that survive edits, the cut to
-// the warning flavor, and the loader's phases from "Run Simulation" to the
-// first segment, with the download thread's part played by the test.
+// the warning flavor, the loader's phases from "Run Simulation" to the first
+// segment, with the download thread's part played by the test, and what the
+// end of a simulation lets go.
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,7 @@
 #include "app/WarningCut.h"
 #include "feeds/Version.h"
 #include "foundation/Log.h"
+#include "locations/Song.h"
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
 #include "presentation/support/TestSegment.h"
@@ -76,6 +82,34 @@ std::shared_ptr<Segment> Text(double pageSeconds)
     segment->m_pageDurations = {pageSeconds, pageSeconds, pageSeconds};
     segment->m_duration = 3 * pageSeconds;
     return segment;
+}
+
+// One second of silence as a mono 8 kHz 16-bit WAV file.
+void WriteQuietWav(const std::string& path)
+{
+    constexpr uint32_t Rate = 8000;
+    constexpr uint32_t DataBytes = Rate * 2;
+    std::string bytes;
+    const auto text = [&bytes](const char* four) { bytes.append(four, 4); };
+    const auto number = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    text("RIFF");
+    number(36 + DataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2); // PCM
+    number(1, 2); // mono
+    number(Rate, 4);
+    number(Rate * 2, 4);
+    number(2, 2);
+    number(16, 2);
+    text("data");
+    number(DataBytes, 4);
+    bytes.append(DataBytes, '\0');
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -491,6 +525,60 @@ TEST_F(DriverTest, TheCutRebuildsTheActiveListAroundThePlayingSegment)
     EXPECT_EQ(simulator.m_currentSegment, segments[1]);
     EXPECT_EQ(simulator.m_activeSegments.back(), segments[2]);
     EXPECT_DOUBLE_EQ(segments[2]->m_duration, 80.0);
+}
+
+// Every start plays its entry's song, with the linked song that a bulletin
+// scroll switches to; the end of the simulation lets both go, as the
+// configuration window keeps no song of an unselected entry open. A user who
+// went back and forth over a long playlist left every song that had played
+// open, a descriptor and a decoder each, until the program could open no
+// more files.
+TEST_F(DriverTest, AnEndedSimulationKeepsNoSongOpen)
+{
+    const std::filesystem::path music = std::filesystem::temp_directory_path() /
+                                        ("zephra-driver-songs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(music);
+    const auto openInMusic = [&music] {
+        int count = 0;
+        for (const std::filesystem::directory_entry& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+        {
+            std::error_code error;
+            count += std::filesystem::read_symlink(fd.path(), error).parent_path() == music ? 1 : 0;
+        }
+        return count;
+    };
+    simulator.m_sound.Init();
+    Song::Engine = &simulator.m_sound;
+    auto flavor = MakeFlavor("A", {Plain(1)});
+    auto season = AddSeason({flavor, flavor, flavor});
+    for (size_t i = 0; i < season->m_playlist.size(); ++i)
+    {
+        const std::string path = (music / ("song" + std::to_string(i) + ".wav")).string();
+        WriteQuietWav(path);
+        season->m_playlist[i].song = std::make_shared<Song>(path);
+    }
+    const std::string linked = (music / "scroll.wav").string();
+    WriteQuietWav(linked);
+    season->m_playlist[0].song->m_linked = std::make_shared<Song>(linked);
+
+    // Each entry once, and the first again: it plays after it was let go.
+    for (const size_t entry : {0u, 1u, 2u, 0u})
+    {
+        SCOPED_TRACE("entry " + std::to_string(entry));
+        simulator.SetPlayNextEntry(season, entry);
+        simulator.StartSimulation();
+        simulator.LoadSimulationStep();
+        CompleteBatch();
+        simulator.LoadSimulationStep();
+        ASSERT_EQ(simulator.m_state, AppState::SimulationRunning);
+        EXPECT_TRUE(season->m_playlist[entry].song->IsPlaying());
+        EXPECT_EQ(openInMusic(), entry == 0 ? 2 : 1);
+        // What Escape does.
+        simulator.EndSimulation();
+        EXPECT_EQ(openInMusic(), 0);
+        EXPECT_FALSE(season->m_playlist[entry].song->HasError()) << season->m_playlist[entry].song->m_errorText;
+    }
+    std::filesystem::remove_all(music);
 }
 
 // After a simulation ran, the application object goes: nothing process-wide
