@@ -4,12 +4,29 @@
 
 #include "foundation/Crypto.h"
 
+namespace
+{
+
+// ReadGuardedFile refuses a file larger than a settings file can be: such a
+// file is not written, so that the one already there stays readable.
+OpResult CheckGuardedSize(const std::string& path, uint64_t size)
+{
+    if (size <= GuardedFileMaxSize)
+        return OpResult::Ok();
+    return OpResult::Fail("Unable to write '" + path + "': its " + std::to_string(size) +
+                          " bytes are larger than a settings file can be");
+}
+
+} // namespace
+
 OpResult WriteGuardedFile(const std::string& path, const std::vector<uint8_t>& payload, const uint32_t& seed,
                           uint8_t* digestOut)
 {
     std::vector<uint8_t> digest(HMACDigestSize);
     ComputeHMAC(payload, digest.data(), seed);
-    OpResult result = WriteFile(path, payload, &digest);
+    OpResult result = CheckGuardedSize(path, uint64_t{HMACDigestSize} + payload.size());
+    if (result.success)
+        result = WriteFile(path, payload, &digest);
     if (digestOut != nullptr)
         std::memcpy(digestOut, digest.data(), HMACDigestSize);
     return result;
@@ -19,7 +36,9 @@ OpResult WriteGuardedBuffer(const std::string& path, std::vector<uint8_t>& file,
                             uint8_t* digestOut)
 {
     ComputeHMAC(file.data() + HMACDigestSize, file.size() - HMACDigestSize, file.data(), seed);
-    OpResult result = WriteFile(path, file);
+    OpResult result = CheckGuardedSize(path, file.size());
+    if (result.success)
+        result = WriteFile(path, file);
     if (digestOut != nullptr)
         std::memcpy(digestOut, file.data(), HMACDigestSize);
     return result;

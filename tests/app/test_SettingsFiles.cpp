@@ -430,3 +430,33 @@ TEST_F(SettingsFilesTest, AFileLargerThanASettingsFileIsNeitherReadNorCopied)
     EXPECT_FALSE(std::filesystem::exists(huge + ".bak"));
     EXPECT_TRUE(backup.IsMarked(huge));
 }
+
+// Every song of a playlist takes its whole path field in the file, over
+// 4 kB: a season of 25,000 songs (a large music library dropped in) makes a
+// profile larger than any settings file is read. Written, it would be
+// refused at the next start, could not be kept beside itself either, and
+// every later save would be held back: the save fails instead, and the
+// profile written before stays as it was.
+TEST_F(SettingsFilesTest, AProfileLargerThanASettingsFileIsNotWritten)
+{
+    ProfileData saved;
+    saved.m_defaultLocalePath = "/home/user/desmoines.zqx";
+    ASSERT_TRUE(WriteProfileFile(Path("profile.dat"), saved).success);
+    const std::vector<uint8_t> before = apptest::ReadBytes(Path("profile.dat"));
+
+    ProfileData profile;
+    profile.CreateDefaultSeasons();
+    std::vector<Season::PlaylistEntry>& playlist = profile.m_seasons[0]->m_playlist;
+    playlist.resize(25000);
+    for (size_t i = 0; i < playlist.size(); ++i)
+        playlist[i].song = std::make_shared<Song>("/music/" + std::to_string(i) + ".ogg");
+    const OpResult written = WriteProfileFile(Path("profile.dat"), profile);
+    EXPECT_FALSE(written.success);
+    EXPECT_EQ(written.errorText.rfind("Unable to write '" + Path("profile.dat") + "': ", 0), 0u) << written.errorText;
+    EXPECT_NE(written.errorText.find("larger than a settings file can be"), std::string::npos) << written.errorText;
+    EXPECT_EQ(apptest::ReadBytes(Path("profile.dat")), before);
+    ProfileData loaded;
+    const OpResult read = ReadProfileFile(Path("profile.dat"), loaded);
+    EXPECT_TRUE(read.success) << read.errorText;
+    EXPECT_EQ(loaded.m_defaultLocalePath, "/home/user/desmoines.zqx");
+}

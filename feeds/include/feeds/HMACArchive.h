@@ -34,7 +34,9 @@ struct GuardedArchiveForm
     static void Load(cereal::PortableBinaryInputArchive& archive, T& object) { archive(object); }
 };
 
-// Writes the digest of the payload followed by the payload.
+// Writes the digest of the payload followed by the payload. A file larger
+// than GuardedFileMaxSize, which ReadGuardedFile would refuse, is not
+// written: the result says so and the file at path stays as it was.
 OpResult WriteGuardedFile(const std::string& path, const std::vector<uint8_t>& payload,
                           const uint32_t& seed, uint8_t* digestOut);
 
@@ -72,14 +74,17 @@ private:
 };
 
 // Writes the digest (at the front of file, HMACDigestSize bytes, the payload
-// after it) over the payload, then the whole file.
+// after it) over the payload, then the whole file, unless it is larger than
+// GuardedFileMaxSize (as WriteGuardedFile).
 OpResult WriteGuardedBuffer(const std::string& path, std::vector<uint8_t>& file, const uint32_t& seed,
                             uint8_t* digestOut);
 
 // Writes the object to the file; digestOut (32 bytes) receives the digest
 // when given. The payload is built completely in memory first, so an error
 // while building it leaves the file untouched ("Failure serializing data to
-// bytes: " and the error); otherwise the result is WriteFile's.
+// bytes: " and the error); so does a file larger than a settings file can be
+// ("Unable to write '<path>': ", its size and why); otherwise the result is
+// WriteFile's.
 //
 // The archive writes into the very buffer that is written out, behind room
 // for the digest, so a large profile is not copied on its way to the disk.
