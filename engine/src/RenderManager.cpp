@@ -85,11 +85,21 @@ void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch, bool cl
 {
     if (clear)
         ClearScreen();
+    SpriteBatch* beginning = batch != nullptr ? batch : m_currentBatch;
     if (viewport != nullptr)
+    {
         glViewport(static_cast<GLint>(viewport->x), static_cast<GLint>(viewport->y),
                    static_cast<GLsizei>(viewport->z), static_cast<GLsizei>(viewport->w));
+    }
     else
+    {
         glViewport(0, 0, m_width, m_height);
+        // The window may have changed its size since a pass into a texture
+        // last set the camera and the batch back to it.
+        m_camera.Resize(glm::vec2(static_cast<float>(m_width), static_cast<float>(m_height)));
+        m_camera.Update();
+        beginning->SetTargetSize(m_width, m_height);
+    }
     CheckGLError("RenderManager::Begin vp");
     m_shaders.Use();
     // Looked up at the first pass (FindUniform never returns -1) and kept.
@@ -101,7 +111,7 @@ void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch, bool cl
         m_projectionUniform = m_shaders.FindUniform("pm");
     glUniformMatrix4fv(m_projectionUniform, 1, GL_FALSE, glm::value_ptr(m_camera.m_viewProjection));
     CheckGLError("RenderManager::Begin um4fv");
-    (batch != nullptr ? batch : m_currentBatch)->Begin(SpriteSortMode::None);
+    beginning->Begin(SpriteSortMode::None);
 }
 
 void RenderManager::End()

@@ -108,6 +108,39 @@ TEST_F(Render, TexturePassSizesCameraAndBatchThenRestores)
     EXPECT_EQ(PicturePixel(*target, 15, 60), Clear);
 }
 
+// The window's size changes between passes (the program's size callback sets
+// m_width and m_height): a pass into the window draws in its size then, also
+// when no pass into a texture came between to set the camera back.
+TEST_F(Render, AWindowPassDrawsInTheWindowsSizeAfterItChanged)
+{
+    struct Case
+    {
+        glm::ivec2 before; // the size of the last pass into a texture
+        glm::ivec2 after;  // the window's size at the next pass into it
+    };
+    for (const Case& c : {Case{{320, 240}, {640, 480}}, Case{{640, 480}, {320, 240}}})
+    {
+        SCOPED_TRACE(std::to_string(c.before.x) + " to " + std::to_string(c.after.x));
+        Renderer().m_width = c.before.x;
+        Renderer().m_height = c.before.y;
+        auto target = Target(64, 16);
+        Renderer().BeginFrameBuffer(Whole(*target), *target);
+        Renderer().EndFrameBuffer();
+
+        Renderer().m_width = c.after.x;
+        Renderer().m_height = c.after.y;
+        Renderer().Begin();
+        m_window->Batch().DrawRect(glm::vec4(0, 0, 10, 10), Green, 0.0f);
+        m_window->Batch().DrawRect(glm::vec4(c.after.x - 20, c.after.y - 20, 20, 20), Red, 0.0f);
+        Renderer().End();
+        EXPECT_EQ(m_window->WindowPixel(5, 5), Green);
+        EXPECT_EQ(m_window->WindowPixel(c.after.x - 10, c.after.y - 10), Red);
+        EXPECT_EQ(m_window->WindowPixel(c.after.x / 2, c.after.y / 2), White);
+        EXPECT_EQ(Renderer().m_camera.m_width, c.after.x);
+        EXPECT_EQ(m_window->Batch().GetTargetHeight(), c.after.y);
+    }
+}
+
 TEST_F(Render, SmallerRectStillClearsTheWholeTexture)
 {
     auto target = Target(128, 64);
