@@ -102,7 +102,6 @@ void Simulator::FinishIntro()
         return;
     if (m_profile.m_fullScreen != 0)
     {
-        SetRenderSize(m_profile.m_monitor.width, m_profile.m_monitor.height);
         EnterFullScreen(m_profile.m_monitor);
         glfwFocusWindow(WindowHandle());
     }
@@ -111,6 +110,14 @@ void Simulator::FinishIntro()
         SetRenderSize(m_profile.m_windowSize.x, m_profile.m_windowSize.y);
         glfwSetWindowSize(WindowHandle(), m_renderWidth, m_renderHeight);
     }
+    // The size the window has now, not the one asked for: a window already
+    // of the size it gets reports none (a saved mode that the monitor does
+    // not offer gives the mode the intro took), and a size still to come is
+    // reported when it comes.
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(WindowHandle(), &width, &height);
+    FollowFramebufferSize(width, height);
 }
 
 void Simulator::DrawIntro(double t)

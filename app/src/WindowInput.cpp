@@ -39,17 +39,8 @@ void DropCallback(GLFWwindow* window, int count, const char** paths)
 
 void FramebufferSizeCallback(GLFWwindow* window, int width, int height)
 {
-    Simulator* simulator = SimulatorOf(window);
-    if (simulator == nullptr)
-        return;
-    // As reported: a window made smaller by the system is drawn at its size.
-    simulator->m_renderWidth = width;
-    simulator->m_renderHeight = height;
-    simulator->m_renderer.m_width = width;
-    simulator->m_renderer.m_height = height;
-    simulator->m_renderer.m_window.m_width = width;
-    simulator->m_renderer.m_window.m_height = height;
-    simulator->RequestRedraw();
+    if (Simulator* simulator = SimulatorOf(window))
+        simulator->FollowFramebufferSize(width, height);
 }
 
 void RefreshCallback(GLFWwindow* window)
@@ -186,6 +177,18 @@ void Simulator::SetRenderSize(int width, int height)
 {
     m_renderWidth = std::max(width, MinRenderWidth);
     m_renderHeight = std::max(height, MinRenderHeight);
+}
+
+void Simulator::FollowFramebufferSize(int width, int height)
+{
+    // As reported: a window made smaller by the system is drawn at its size.
+    m_renderWidth = width;
+    m_renderHeight = height;
+    m_renderer.m_width = width;
+    m_renderer.m_height = height;
+    m_renderer.m_window.m_width = width;
+    m_renderer.m_window.m_height = height;
+    RequestRedraw();
 }
 
 bool Simulator::IsFullScreenModeCurrent() const

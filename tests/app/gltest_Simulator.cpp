@@ -587,6 +587,47 @@ TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
     EXPECT_EQ(glm::ivec2(width, height), glm::ivec2(800, 600));
 }
 
+// A saved full-screen mode that the monitor does not offer (the virtual
+// screen has one mode, 1280 x 1024): the intro goes full screen in the
+// monitor's first mode, and the end of the intro asks for that same mode
+// again. The window keeps its size and reports none; the picture and the
+// GUI are drawn at the window's size all the same.
+TEST_F(WindowedSimulator, TheEndOfTheIntroInFullScreenDrawsAtTheWindowsSize)
+{
+    GLFWwindow* window = simulator->WindowHandle();
+    for (const glm::ivec2 saved : {glm::ivec2(640, 480), glm::ivec2(1920, 1080)})
+    {
+        SCOPED_TRACE(std::to_string(saved.x) + " x " + std::to_string(saved.y));
+        simulator->m_state = AppState::IntroCredits;
+        simulator->m_profile.m_fullScreen = 1;
+        simulator->m_profile.m_monitor.width = saved.x;
+        simulator->m_profile.m_monitor.height = saved.y;
+        ProfileData::MonitorConfig intro = simulator->m_profile.m_monitor;
+        intro.width = Simulator::MinRenderWidth;
+        intro.height = Simulator::MinRenderHeight;
+        simulator->EnterFullScreen(intro);
+        int width = 0;
+        int height = 0;
+        ASSERT_TRUE(apptest::WaitFor(
+            [&] {
+                glfwPollEvents();
+                glfwGetFramebufferSize(window, &width, &height);
+                return simulator->m_renderWidth == width && width != Simulator::MinRenderWidth;
+            },
+            std::chrono::seconds(10)));
+
+        simulator->FinishIntro();
+        for (int pass = 0; pass < 3; ++pass)
+            PassAfter(0.02);
+        glfwGetFramebufferSize(window, &width, &height);
+        EXPECT_EQ(glm::ivec2(simulator->m_renderWidth, simulator->m_renderHeight), glm::ivec2(width, height));
+        EXPECT_EQ(glm::ivec2(simulator->m_renderer.m_width, simulator->m_renderer.m_height), glm::ivec2(width, height));
+
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        ASSERT_EQ(glfwGetWindowMonitor(window), nullptr);
+    }
+}
+
 // The seasons read before the failure are not kept beside the defaults.
 TEST_F(DamagedProfileSimulator, StartsFromTheBuiltInFlavorsAndTheDefaultSeasonsOnce)
 {

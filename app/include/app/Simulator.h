@@ -528,6 +528,9 @@ public:
     void OnKey(int key, int scancode, int action, int modifiers);
     void EnterFullScreen(const ProfileData::MonitorConfig& config);
     void SetRenderSize(int width, int height);
+    // The picture, the renderer and the GUI take the window's framebuffer
+    // size, as the window library reports it.
+    void FollowFramebufferSize(int width, int height);
     bool IsFullScreenModeCurrent() const;
     // Full screen on the configured monitor and mode, the window's
     // auto-iconify off when that mode is the monitor's current one.
