@@ -178,7 +178,10 @@ void LDL::NextProducer()
     for (size_t tried = 0; tried <= producers.size(); ++tried)
     {
         s.producerIndex = static_cast<uint16_t>(s.producerIndex % producers.size());
-        if (s.producerIndex == ldl_lines::TemperatureProducer && !m_city->m_report.HasCurrentData())
+        // A report that expired or went bad while the cycle was under way
+        // has its old fields still: the lines after the weather line would
+        // show them as current.
+        if (s.producerIndex >= ldl_lines::TemperatureProducer && !m_city->m_report.HasCurrentData())
             s.producerIndex = 0;
         const std::string text = producers[s.producerIndex](*m_city);
         if (!text.empty())

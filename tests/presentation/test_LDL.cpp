@@ -3,6 +3,7 @@
 // crawl, and the crawl message chosen by the locale's clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -119,6 +120,50 @@ TEST_F(LDLSchedule, WithoutObservationsTheLineAlternatesTwoTexts)
     EXPECT_EQ(seen, (std::vector<std::string>{"Conditions at Des Moines", "No Current Report",
                                               "Conditions at Des Moines", "No Current Report",
                                               "Conditions at Des Moines"}));
+}
+
+TEST_F(LDLSchedule, AnObservationThatGoesStaleMidCycleIsNotShownOn)
+{
+    struct Case
+    {
+        const char* what;
+        void (*makeStale)(WeatherReport&);
+    };
+    const Case cases[] = {
+        {"expired",
+         [](WeatherReport& r) { r.m_expiresAt = std::chrono::system_clock::now() - std::chrono::minutes(1); }},
+        {"bad", [](WeatherReport& r) { r.m_badData = true; }},
+    };
+    for (const Case& c : cases)
+    {
+        m_clock = 0.0;
+        m_ldl.Reset();
+        MakeCloudyDesMoines(m_city);
+        WeatherReport& report = m_city.m_report;
+        report.m_dewpoint = 10.0;
+        report.m_pressure = "30.01";
+        report.m_windSpeed = 5.0;
+        report.m_windDirection = 180.0;
+        report.m_visibility = 10.0;
+        m_lineTimes = {0.0};
+        m_ldl.NextProducer();
+        RunTo(8.1);
+        ASSERT_EQ(m_ldl.m_state.currentLine, "Temp:  68\xB0" "F") << c.what;
+
+        // The report goes stale while its temperature shows: the lines after
+        // it would show the old humidity, pressure, wind and visibility.
+        c.makeStale(report);
+        std::vector<std::string> seen;
+        for (int i = 0; i < 3 * 4 * 32; ++i)
+        {
+            Tick1();
+            if (seen.empty() || seen.back() != m_ldl.m_state.currentLine)
+                seen.push_back(m_ldl.m_state.currentLine);
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"Temp:  68\xB0" "F", "Conditions at Des Moines",
+                                                  "No Current Report", "Conditions at Des Moines"}))
+            << c.what;
+    }
 }
 
 TEST_F(LDLSchedule, LinesAreTypedAndHeldForFourSeconds)

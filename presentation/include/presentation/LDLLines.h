@@ -44,8 +44,8 @@ inline constexpr size_t ProducerCount = 8;
 // The producers in the order the line runs them.
 const std::array<Producer, ProducerCount>& Producers();
 
-// The producer that stands in for the temperature line when the report has
-// no current data: the line starts over at the city line.
+// The first producer that runs only while the report has current data: from
+// it on, a report without current data starts the line over at the city line.
 inline constexpr size_t TemperatureProducer = 2;
 
 } // namespace ldl_lines
