@@ -65,8 +65,10 @@ void CrawlScroller::Recycle(const double& t)
     if (m_firstChunk == n)
     {
         Restart();
-        // The start, moved by as much as the last chunk has passed the threshold.
-        x = m_start.x + EntryDistance + (x + m_offsets.back().x);
+        // Where the new pass is drawn: after a stall the last chunk may be far
+        // past the threshold, and reckoning that distance into the start would
+        // take the first chunk for passed before it ever showed.
+        x = m_position.x + m_velocity.x * static_cast<float>(t);
     }
     if (x + m_offsets[m_firstChunk].x < -EntryDistance)
     {

@@ -146,3 +146,27 @@ TEST_F(Crawl, ResetTwiceIsResetOnce)
     EXPECT_EQ(ring, 0u);
     EXPECT_EQ(position, Start);
 }
+
+TEST_F(Crawl, APassAfterAStallBeginsWithTheFirstChunk)
+{
+    Init(std::string(81, 'A'));
+    while (m_crawl.m_firstChunk < 2)
+        Run(Tick);
+    // A stall of 30 s while the last chunk shows: the ticks all run before
+    // the next frame, so the crawl is far past its end when frames resume.
+    for (int i = 0; i < 30 * 32; ++i)
+        m_crawl.Update(Tick);
+    while (m_crawl.m_firstChunk != 3)
+        Run(Tick);
+    Run(Tick);
+    // Back at the start, the first chunk has not even come in yet.
+    EXPECT_FLOAT_EQ(m_crawl.m_position.x + m_crawl.m_offsets[0].x, 650.0f);
+    EXPECT_EQ(m_crawl.m_firstChunk, 0u);
+    EXPECT_EQ(m_crawl.m_ringIndex, 0u);
+    EXPECT_TRUE(AllMarked());
+    // It leaves as in any other pass, after 12.5 s.
+    Run(12.5);
+    EXPECT_EQ(m_crawl.m_firstChunk, 0u);
+    Run(2 * Tick);
+    EXPECT_EQ(m_crawl.m_firstChunk, 1u);
+}
