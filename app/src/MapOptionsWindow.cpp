@@ -145,6 +145,8 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                     TerminateChars(city.m_name, sizeof city.m_name);
                     icon->SetCityText(city.NameText());
                     m_config.SortRegionalCities();
+                    // The regional list marks a city without a name.
+                    m_config.CollectIncomplete(m_incomplete);
                     changed = true;
                 }
                 const bool moved = InputLongLat(city.m_longLat);

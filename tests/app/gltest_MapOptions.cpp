@@ -30,6 +30,7 @@ namespace
 
 const RGBAColor OffMapRed{255, 0, 0, 255};
 const RGBAColor OutsideCoverageOrange{191, 89, 0, 255};
+const RGBAColor IncompleteYellow{191, 191, 0, 255};
 const glm::vec2 Miami{-80.19f, 25.77f};
 
 } // namespace
@@ -277,6 +278,42 @@ TEST_F(ConfigurationWindowTest, MapWindowEditsRedrawTheFlavorPreviews)
         gui->Frame();
         const apptest::Frame fresh = preview("fresh");
         EXPECT_TRUE(shown.rgba == fresh.rgba);
+    }
+}
+
+// A city named or unnamed in "Map Options" is marked in the regional list as
+// one edited in the list is: yellow without a name, plain with one again.
+TEST_F(ConfigurationWindowTest, MapOptionsRenamesRemarkTheRegionalList)
+{
+    SeedCompleteLocale();
+    std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    const std::shared_ptr<CityRegional> city = cities.front();
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_FALSE(simulator->IsSectionIncomplete(&cities));
+    struct Case
+    {
+        const char* name;
+        bool incomplete;
+    };
+    const Case cases[] = {{"", true}, {"Named Again", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+        ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+        gui->Frames(2);
+        ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
+        ASSERT_TRUE(gui->Type("##Menu_00", {"Name"}, c.name));
+        ASSERT_EQ(city->NameText(), c.name);
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        ASSERT_EQ(simulator->m_state, AppState::Configuration);
+        gui->Frames(2);
+        EXPECT_EQ(simulator->IsSectionIncomplete(city.get()), c.incomplete);
+        EXPECT_EQ(simulator->IsSectionIncomplete(&cities), c.incomplete);
+        const apptest::Frame list = Screenshot(std::string("regional_renamed_") + (c.incomplete ? "unnamed" : "named"));
+        EXPECT_EQ(list.CountColor(IncompleteYellow) > 10u, c.incomplete);
     }
 }
 
