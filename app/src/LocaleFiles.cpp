@@ -293,5 +293,8 @@ void Simulator::RefreshLocale()
     DestroyBulletinPresentations(false);
     InitRegionalPreview();
     InitRadarPreview();
+    // The Flavors section's pictures show the cities and the place of the
+    // locale they were drawn for.
+    DropAllSegmentPreviews();
     m_timeZoneIndex = FindTimeZoneIndex(m_config.m_timeZone);
 }

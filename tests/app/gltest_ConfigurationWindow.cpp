@@ -20,6 +20,9 @@
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
 #include "support/ConfigurationFixture.h"
 #include "support/GuiDriver.h"
 #include "support/MemoryLog.h"
@@ -359,6 +362,63 @@ TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
     ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, ""));
     ASSERT_TRUE(gui->Click("Save Locale", {"OK##loadfile"}));
     EXPECT_TRUE(gui->PopupOpen("Bad file name"));
+}
+
+// A locale opened from the File menu is the one the Flavors section's
+// previews show: a preview chosen again after the open is drawn afresh, not
+// the picture of the cities of the locale it replaced.
+TEST_F(ConfigurationWindowTest, AnOpenedLocaleRedrawsTheFlavorPreviews)
+{
+    const std::string original = directory.File("original.zqx");
+    SeedCompleteLocale();
+    ASSERT_TRUE(SaveHMACArchive<ConfigData>(original, simulator->m_config, BuildSettings::SeedLocaleFile).success);
+    // The locale in the window names its cities otherwise.
+    ConfigData& config = simulator->m_config;
+    for (const auto& city : config.m_regionalCities)
+        city->SetName("Renamed " + city->NameText().substr(0, 4));
+    for (const auto& city : config.m_travelCities)
+        city->SetName("Renamed " + city->NameText().substr(0, 4));
+    for (CityASOS* city : config.m_obsCities)
+        city->SetName("Renamed " + city->NameText().substr(0, 4));
+    MarkSaved();
+    auto flavor = std::make_shared<Flavor>();
+    flavor->m_name[0] = 'A';
+    simulator->m_profile.m_flavors = {flavor};
+    OnlySection("");
+    gui->SetSectionOpen("Flavors", true);
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
+    gui->SetSectionOpen("Add a segment", true);
+    gui->Frame();
+
+    const int kinds[] = {segment_key::RegionalObservations, segment_key::TravelForecast,
+                         segment_key::LatestObservations};
+    const auto preview = [&](int kind, const std::string& artefact) {
+        const std::string name = SegmentPrototypes().at(kind)->GetName();
+        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, name)));
+        gui->Frame();
+        return Screenshot("opened_locale_" + std::to_string(kind) + "_" + artefact);
+    };
+    for (const int kind : kinds)
+        preview(kind, "before");
+
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"Open Locale..."}));
+    ASSERT_TRUE(gui->PopupOpen("Open Locale"));
+    ASSERT_TRUE(gui->Type("Open Locale", {"Path"}, original));
+    ASSERT_TRUE(gui->Click("Open Locale", {"OK##loadfile"}));
+    gui->Frames(2);
+    ASSERT_EQ(config.m_regionalCities.front()->NameText().rfind("Renamed", 0), std::string::npos);
+
+    for (const int kind : kinds)
+    {
+        SCOPED_TRACE(kind);
+        const apptest::Frame shown = preview(kind, "after");
+        simulator->DropSegmentPreviews(kind);
+        gui->Frame();
+        const apptest::Frame fresh = preview(kind, "fresh");
+        EXPECT_TRUE(shown.rgba == fresh.rgba);
+    }
 }
 
 // A locale write that fails keeps the changes unsaved, shows why, and does
