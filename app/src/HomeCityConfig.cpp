@@ -197,7 +197,10 @@ void Simulator::HomeCityConfig()
     if (ImGui::InputText("Extended Forecast title", m_config.m_extendedForecastTitle,
                          sizeof m_config.m_extendedForecastTitle, ImGuiInputTextFlags_CallbackCharFilter,
                          &RegexCharFilter, CharFilterPattern(NameCharacterFilter)))
+    {
         TerminateChars(m_config.m_extendedForecastTitle, sizeof m_config.m_extendedForecastTitle);
+        DropSegmentPreviews(segment_key::ExtendedForecast);
+    }
     // The label is long: a narrower field leaves it room beside it.
     ImGui::SetNextItemWidth(200.0f);
     if (ImGui::Combo("Time Zone for Almanac, Clock, and Ad Crawl", &m_timeZoneIndex, &TimeZoneNameGetter, nullptr,

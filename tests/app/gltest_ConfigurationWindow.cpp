@@ -364,6 +364,43 @@ TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
     EXPECT_TRUE(gui->PopupOpen("Bad file name"));
 }
 
+// The Flavors section's preview of the extended forecast shows the Local
+// section's title as it is: after an edit there, the preview chosen again is
+// the one drawn afresh, not the picture kept from before.
+TEST_F(ConfigurationWindowTest, AnExtendedForecastTitleRedrawsItsFlavorPreview)
+{
+    SeedCompleteLocale();
+    auto flavor = std::make_shared<Flavor>();
+    flavor->m_name[0] = 'A';
+    simulator->m_profile.m_flavors = {flavor};
+    OnlySection("");
+    gui->SetSectionOpen("Flavors", true);
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
+    gui->SetSectionOpen("Add a segment", true);
+    gui->Frame();
+    const int kind = segment_key::ExtendedForecast;
+    const std::string name = SegmentPrototypes().at(kind)->GetName();
+    const auto preview = [&](const std::string& artefact) {
+        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, name)));
+        gui->Frame();
+        return Screenshot("extended_title_" + artefact);
+    };
+    preview("before");
+
+    // The Local section above would push the preview out of the window.
+    OnlySection("Local");
+    gui->Frame();
+    ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Elsewhere"));
+    OnlySection("");
+    gui->Frame();
+    const apptest::Frame shown = preview("after");
+    simulator->DropSegmentPreviews(kind);
+    gui->Frame();
+    const apptest::Frame fresh = preview("fresh");
+    EXPECT_TRUE(shown.rgba == fresh.rgba);
+}
+
 // A locale opened from the File menu is the one the Flavors section's
 // previews show: a preview chosen again after the open is drawn afresh, not
 // the picture of the cities of the locale it replaced.
