@@ -85,6 +85,7 @@ void Simulator::TravelCitiesConfig()
         m_config.ResetTravelCities();
         m_config.CollectIncomplete(m_incomplete);
         m_selectedTravelCity.reset();
+        DropSegmentPreviews(segment_key::TravelForecast);
     }
 
     if (finderOpen)
@@ -100,7 +101,8 @@ void Simulator::TravelCitiesConfig()
     if (m_selectedTravelCity != nullptr)
     {
         CityWFD& city = *m_selectedTravelCity;
-        InputCityName("Name##travel", city, TravelNameLength);
+        if (InputCityName("Name##travel", city, TravelNameLength))
+            DropSegmentPreviews(segment_key::TravelForecast);
         if (InputLongLat(city.m_longLat))
             city.Expire();
         const auto position = std::find(cities.begin(), cities.end(), m_selectedTravelCity);
@@ -109,10 +111,19 @@ void Simulator::TravelCitiesConfig()
         const bool down = GuiPictureButton("down", m_textures.arrow, true);
         if (position != cities.end())
         {
+            bool moved = false;
             if (up && position != cities.begin())
+            {
                 std::iter_swap(position, position - 1);
+                moved = true;
+            }
             else if (down && position + 1 != cities.end())
+            {
                 std::iter_swap(position, position + 1);
+                moved = true;
+            }
+            if (moved)
+                DropSegmentPreviews(segment_key::TravelForecast);
         }
     }
     ImGui::EndChild();

@@ -3,11 +3,15 @@
 // moved and removed; the regional identifier field's binding goes with its
 // city; the radar echo floor and logo path.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
 #include "segments/RadarPreview.h"
 #include "support/ConfigurationFixture.h"
 
@@ -79,6 +83,72 @@ TEST_F(ConfigurationWindowTest, TravelCitiesAddRemoveResetAndMove)
     gui->Frame();
     ASSERT_TRUE(gui->Click("travelcityedit", {"RESET list to default"}));
     EXPECT_EQ(Names(cities), defaults);
+}
+
+// The Flavors section's preview of the travel forecast shows the first
+// travel cities as the section leaves them: after a rename, a move or a
+// reset of the list, the preview chosen again is the one drawn afresh.
+TEST_F(ConfigurationWindowTest, TravelEditsRedrawTheFlavorPreview)
+{
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> apply;
+        // The list as the first preview shows it.
+        std::function<void()> prepare = [] {};
+    };
+    const ImTextureID arrow = reinterpret_cast<ImTextureID>(simulator->m_textures.arrow->GetHandle());
+    std::vector<std::shared_ptr<CityWFD>>& cities = simulator->m_config.m_travelCities;
+    const Case cases[] = {
+        {"renamed",
+         [&] {
+             ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("travelcitieslb", 0, "Atlanta")));
+             ASSERT_TRUE(gui->Type("travelcityedit", {"Name##travel"}, "Savannah"));
+             ASSERT_EQ(cities[0]->NameText(), "Savannah");
+         }},
+        {"moved down",
+         [&] {
+             ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("travelcitieslb", 0, "Atlanta")));
+             ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("travelcityedit", "down", arrow)));
+             ASSERT_EQ(cities[1]->NameText(), "Atlanta");
+         }},
+        {"reset",
+         [&] {
+             ASSERT_TRUE(gui->Click("travelcityedit", {"RESET list to default"}));
+             ASSERT_EQ(cities[0]->NameText(), "Atlanta");
+         },
+         [&] { std::reverse(cities.begin(), cities.end()); }},
+    };
+    auto flavor = std::make_shared<Flavor>();
+    flavor->m_name[0] = 'A';
+    const int kind = segment_key::TravelForecast;
+    const std::string name = SegmentPrototypes().at(kind)->GetName();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        SeedCompleteLocale();
+        c.prepare();
+        simulator->m_profile.m_flavors = {flavor};
+        OnlySection("Travel Cities");
+        gui->SetSectionOpen("Flavors", true);
+        gui->Frames(2);
+        ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
+        gui->SetSectionOpen("Add a segment", true);
+        gui->Frame();
+        const auto preview = [&](const std::string& artefact) {
+            EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, name)));
+            gui->Frame();
+            return Screenshot(std::string("travel_preview_") + c.edit + "_" + artefact);
+        };
+        preview("before");
+        c.apply();
+        gui->Frame();
+        const apptest::Frame shown = preview("after");
+        simulator->DropSegmentPreviews(kind);
+        gui->Frame();
+        const apptest::Frame fresh = preview("fresh");
+        EXPECT_TRUE(shown.rgba == fresh.rgba);
+    }
 }
 
 // The out-of-coverage mark is not saved: a locale that comes in marks its
