@@ -142,6 +142,11 @@ void Simulator::OnKey(int key, int scancode, int action, int modifiers)
         }
         else if (m_state == AppState::MapOptions || m_state == AppState::RadarMapCenter)
         {
+            // Map Options composes the map again only half a second after
+            // its last change: the regional list's marks and the city
+            // finder measure against the map as it is left.
+            if (m_state == AppState::MapOptions && m_regionalPreviewReady)
+                InitRegionalPreview();
             m_state = AppState::Configuration;
             return;
         }

@@ -317,6 +317,38 @@ TEST_F(ConfigurationWindowTest, MapOptionsRenamesRemarkTheRegionalList)
     }
 }
 
+// The regional list's red marks follow a map moved in "Map Options" when the
+// window is left at once, before its delayed re-render of the map.
+TEST_F(ConfigurationWindowTest, LeavingMapOptionsAtOnceMarksCitiesOffTheMovedMap)
+{
+    SeedCompleteLocale();
+    const std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+    gui->Frames(2);
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Options", "px offset##map", 0), "300"));
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    ASSERT_EQ(simulator->m_state, AppState::Configuration);
+    gui->Frames(30);
+    const apptest::Frame shown = Screenshot("regional_map_moved_left_at_once");
+
+    std::vector<bool> onMap;
+    for (const auto& city : cities)
+        onMap.push_back(simulator->RegionalCityOnMap(*city));
+    simulator->InitRegionalPreview();
+    size_t offMap = 0;
+    for (size_t i = 0; i < cities.size(); ++i)
+    {
+        const bool fresh = simulator->RegionalCityOnMap(*cities[i]);
+        EXPECT_EQ(onMap[i], fresh) << cities[i]->NameText();
+        offMap += fresh ? 0 : 1;
+    }
+    ASSERT_GT(offMap, 0u);
+    EXPECT_GT(shown.CountColor(OffMapRed), 10u);
+}
+
 // The city windows sit 40 pixels left of and 45 above the icon's anchor on a
 // 640 x 480 window; on other windows the anchor scales with the window and
 // the shift by three quarters of that scale.
