@@ -370,23 +370,10 @@ TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
 TEST_F(ConfigurationWindowTest, AnExtendedForecastTitleRedrawsItsFlavorPreview)
 {
     SeedCompleteLocale();
-    auto flavor = std::make_shared<Flavor>();
-    flavor->m_name[0] = 'A';
-    simulator->m_profile.m_flavors = {flavor};
     OnlySection("");
-    gui->SetSectionOpen("Flavors", true);
-    gui->Frames(2);
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
-    gui->SetSectionOpen("Add a segment", true);
-    gui->Frame();
+    OpenSegmentList();
     const int kind = segment_key::ExtendedForecast;
-    const std::string name = SegmentPrototypes().at(kind)->GetName();
-    const auto preview = [&](const std::string& artefact) {
-        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, name)));
-        gui->Frame();
-        return Screenshot("extended_title_" + artefact);
-    };
-    preview("before");
+    ShowSegmentPreview(kind, "extended_title_before");
 
     // The Local section above would push the preview out of the window.
     OnlySection("Local");
@@ -394,11 +381,7 @@ TEST_F(ConfigurationWindowTest, AnExtendedForecastTitleRedrawsItsFlavorPreview)
     ASSERT_TRUE(gui->Type("Configuration", {"Extended Forecast title"}, "Elsewhere"));
     OnlySection("");
     gui->Frame();
-    const apptest::Frame shown = preview("after");
-    simulator->DropSegmentPreviews(kind);
-    gui->Frame();
-    const apptest::Frame fresh = preview("fresh");
-    EXPECT_TRUE(shown.rgba == fresh.rgba);
+    ExpectPreviewDrawnAfresh(kind, "extended_title");
 }
 
 // A locale opened from the File menu is the one the Flavors section's
@@ -418,26 +401,14 @@ TEST_F(ConfigurationWindowTest, AnOpenedLocaleRedrawsTheFlavorPreviews)
     for (CityASOS* city : config.m_obsCities)
         city->SetName("Renamed " + city->NameText().substr(0, 4));
     MarkSaved();
-    auto flavor = std::make_shared<Flavor>();
-    flavor->m_name[0] = 'A';
-    simulator->m_profile.m_flavors = {flavor};
     OnlySection("");
-    gui->SetSectionOpen("Flavors", true);
-    gui->Frames(2);
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
-    gui->SetSectionOpen("Add a segment", true);
-    gui->Frame();
+    OpenSegmentList();
 
     const int kinds[] = {segment_key::RegionalObservations, segment_key::TravelForecast,
                          segment_key::LatestObservations};
-    const auto preview = [&](int kind, const std::string& artefact) {
-        const std::string name = SegmentPrototypes().at(kind)->GetName();
-        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, name)));
-        gui->Frame();
-        return Screenshot("opened_locale_" + std::to_string(kind) + "_" + artefact);
-    };
+    const auto artefact = [](int kind) { return "opened_locale_" + std::to_string(kind); };
     for (const int kind : kinds)
-        preview(kind, "before");
+        ShowSegmentPreview(kind, artefact(kind) + "_before");
 
     ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
     ASSERT_TRUE(gui->Click("##Menu_00", {"Open Locale..."}));
@@ -450,11 +421,7 @@ TEST_F(ConfigurationWindowTest, AnOpenedLocaleRedrawsTheFlavorPreviews)
     for (const int kind : kinds)
     {
         SCOPED_TRACE(kind);
-        const apptest::Frame shown = preview(kind, "after");
-        simulator->DropSegmentPreviews(kind);
-        gui->Frame();
-        const apptest::Frame fresh = preview(kind, "fresh");
-        EXPECT_TRUE(shown.rgba == fresh.rgba);
+        ExpectPreviewDrawnAfresh(kind, artefact(kind));
     }
 }
 

@@ -119,35 +119,19 @@ TEST_F(ConfigurationWindowTest, TravelEditsRedrawTheFlavorPreview)
          },
          [&] { std::reverse(cities.begin(), cities.end()); }},
     };
-    auto flavor = std::make_shared<Flavor>();
-    flavor->m_name[0] = 'A';
     const int kind = segment_key::TravelForecast;
-    const std::string name = SegmentPrototypes().at(kind)->GetName();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.edit);
         SeedCompleteLocale();
         c.prepare();
-        simulator->m_profile.m_flavors = {flavor};
         OnlySection("Travel Cities");
-        gui->SetSectionOpen("Flavors", true);
-        gui->Frames(2);
-        ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
-        gui->SetSectionOpen("Add a segment", true);
-        gui->Frame();
-        const auto preview = [&](const std::string& artefact) {
-            EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, name)));
-            gui->Frame();
-            return Screenshot(std::string("travel_preview_") + c.edit + "_" + artefact);
-        };
-        preview("before");
+        OpenSegmentList();
+        const std::string artefact = std::string("travel_preview_") + c.edit;
+        ShowSegmentPreview(kind, artefact + "_before");
         c.apply();
         gui->Frame();
-        const apptest::Frame shown = preview("after");
-        simulator->DropSegmentPreviews(kind);
-        gui->Frame();
-        const apptest::Frame fresh = preview("fresh");
-        EXPECT_TRUE(shown.rgba == fresh.rgba);
+        ExpectPreviewDrawnAfresh(kind, artefact);
     }
 }
 

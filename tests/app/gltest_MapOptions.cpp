@@ -246,26 +246,14 @@ TEST_F(ConfigurationWindowTest, MapWindowEditsRedrawTheFlavorPreviews)
              ASSERT_TRUE(gui->Click(window, {"##menubar", "Edit"}));
          }},
     };
-    auto flavor = std::make_shared<Flavor>();
-    flavor->m_name[0] = 'A';
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.edit);
         SeedCompleteLocale();
-        simulator->m_profile.m_flavors = {flavor};
         OnlySection("");
-        gui->SetSectionOpen("Flavors", true);
-        gui->Frame();
-        ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
-        gui->SetSectionOpen("Add a segment", true);
-        gui->Frame();
-        const std::string name = SegmentPrototypes().at(c.kind)->GetName();
-        const auto preview = [&](const std::string& artefact) {
-            EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", c.kind, name)));
-            gui->Frame();
-            return Screenshot("map_edit_" + std::to_string(c.kind) + "_" + artefact);
-        };
-        preview("before");
+        OpenSegmentList();
+        const std::string artefact = "map_edit_" + std::to_string(c.kind);
+        ShowSegmentPreview(c.kind, artefact + "_before");
 
         c.apply();
         // Released too: a held Escape would cancel the next case's typing.
@@ -273,11 +261,7 @@ TEST_F(ConfigurationWindowTest, MapWindowEditsRedrawTheFlavorPreviews)
         simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
         ASSERT_EQ(simulator->m_state, AppState::Configuration);
         gui->Frame();
-        const apptest::Frame shown = preview("after");
-        simulator->DropSegmentPreviews(c.kind);
-        gui->Frame();
-        const apptest::Frame fresh = preview("fresh");
-        EXPECT_TRUE(shown.rgba == fresh.rgba);
+        ExpectPreviewDrawnAfresh(c.kind, artefact);
     }
 }
 

@@ -8,6 +8,9 @@
 #include <GLFW/glfw3.h>
 
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
+#include "presentation/Segment.h"
+#include "presentation/SegmentFactory.h"
 
 using namespace std::chrono_literals;
 
@@ -130,6 +133,35 @@ void ConfigurationWindowTest::OnlySection(const std::string& label)
 Frame ConfigurationWindowTest::Screenshot(const std::string& name)
 {
     return ReadWindow(simulator->m_renderWidth, simulator->m_renderHeight, "frame_config_" + name + ".png");
+}
+
+void ConfigurationWindowTest::OpenSegmentList()
+{
+    auto flavor = std::make_shared<Flavor>();
+    flavor->m_name[0] = 'A';
+    simulator->m_profile.m_flavors = {flavor};
+    gui->SetSectionOpen("Flavors", true);
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
+    gui->SetSectionOpen("Add a segment", true);
+    gui->Frame();
+}
+
+Frame ConfigurationWindowTest::ShowSegmentPreview(int kind, const std::string& name)
+{
+    const std::string entry = SegmentPrototypes().at(kind)->GetName();
+    EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("AvailSegsList", kind, entry)));
+    gui->Frame();
+    return Screenshot(name);
+}
+
+void ConfigurationWindowTest::ExpectPreviewDrawnAfresh(int kind, const std::string& name)
+{
+    const Frame shown = ShowSegmentPreview(kind, name + "_after");
+    simulator->DropSegmentPreviews(kind);
+    gui->Frame();
+    const Frame fresh = ShowSegmentPreview(kind, name + "_fresh");
+    EXPECT_TRUE(shown.rgba == fresh.rgba);
 }
 
 } // namespace apptest

@@ -42,6 +42,14 @@ protected:
     void OnlySection(const std::string& label);
     // The window as shown, as frame_config_<name>.png.
     Frame Screenshot(const std::string& name);
+    // The Flavors section open on a flavor of its own with its "Add a
+    // segment" list, whose entries show their screen's preview when chosen.
+    void OpenSegmentList();
+    // That screen's entry chosen, its preview shown, as frame_config_<name>.png.
+    Frame ShowSegmentPreview(int kind, const std::string& name);
+    // The preview that screen's entry shows now (<name>_after) is the one
+    // drawn afresh (<name>_fresh), not a picture kept from before.
+    void ExpectPreviewDrawnAfresh(int kind, const std::string& name);
 
     uint64_t now = 10 * Nanoseconds;
     ProgramDirectory directory;
