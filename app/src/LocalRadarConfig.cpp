@@ -8,7 +8,6 @@
 #include "app/FileDialog.h"
 #include "app/Paths.h"
 #include "foundation/Text.h"
-#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -63,8 +62,7 @@ void Simulator::LocalRadarConfig()
     if (InputTextString("Radar logo image path", PathField(pathPair), PathBufferSize, m_profile.m_radarLogoPath, 0,
                         nullptr))
     {
-        DropSegmentPreviews(segment_key::CurrentRadar);
-        DropSegmentPreviews(segment_key::LocalRadar);
+        DropRadarPreviews();
     }
     ImGui::PopItemWidth();
     ImGui::SameLine();
@@ -74,8 +72,7 @@ void Simulator::LocalRadarConfig()
     if (FileDialog(LogoDialogTitle, &FileKinds::Png, pathPair, pictureExtensions, &dialogOpen, &browserOpen, false))
     {
         ResetTextBuffer(m_profile.m_radarLogoPath, PathField(pathPair));
-        DropSegmentPreviews(segment_key::CurrentRadar);
-        DropSegmentPreviews(segment_key::LocalRadar);
+        DropRadarPreviews();
     }
     else if (dialogWasOpen && !dialogOpen)
     {

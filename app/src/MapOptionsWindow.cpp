@@ -14,7 +14,6 @@
 
 #include "app/GuiWidgets.h"
 #include "foundation/Text.h"
-#include "presentation/SegmentFactory.h"
 #include "segments/RegionalPreview.h"
 
 namespace
@@ -41,14 +40,6 @@ constexpr ImGuiWindowFlags FixedFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFla
                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings;
 constexpr ImGuiWindowFlags CityWindowFlags = FixedFlags | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse |
                                              ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_AlwaysAutoResize;
-
-// The Flavors section's pictures of the regional screens show the map and
-// its cities as they were when drawn.
-void DropRegionalPreviews(Simulator& simulator)
-{
-    simulator.DropSegmentPreviews(segment_key::RegionalForecast);
-    simulator.DropSegmentPreviews(segment_key::RegionalObservations);
-}
 
 } // namespace
 
@@ -101,7 +92,7 @@ void Simulator::MapOptionsWindow()
 
     if (mapMoved)
     {
-        DropRegionalPreviews(*this);
+        DropRegionalPreviews();
         refreshPending = true;
         lastChange = TimerSeconds();
     }
@@ -162,7 +153,7 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                 }
                 if (changed)
                 {
-                    DropRegionalPreviews(*this);
+                    DropRegionalPreviews();
                     preview.RepositionCityIcon(&city);
                     // Every city edited here stays on the map: a move that
                     // would take its icon off is undone.

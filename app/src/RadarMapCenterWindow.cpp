@@ -8,8 +8,6 @@
 
 #include <imgui.h>
 
-#include "presentation/SegmentFactory.h"
-
 namespace
 {
 
@@ -37,8 +35,7 @@ void Simulator::RadarMapCenterWindow()
         offset.y = std::clamp(offset.y, yLimits.y, yLimits.x);
         InitRadarPreview();
         // The Flavors section's pictures of the radar screens show the old view.
-        DropSegmentPreviews(segment_key::CurrentRadar);
-        DropSegmentPreviews(segment_key::LocalRadar);
+        DropRadarPreviews();
     }
     ImGui::PopItemWidth();
     ImGui::End();

@@ -12,7 +12,6 @@
 
 #include "app/GuiWidgets.h"
 #include "foundation/Log.h"
-#include "presentation/SegmentFactory.h"
 
 namespace
 {
@@ -48,10 +47,6 @@ void Simulator::RegionalCitiesConfig()
         firstDisplay = false;
         InitRegionalPreview();
     }
-    const auto dropPreviews = [this] {
-        DropSegmentPreviews(segment_key::RegionalForecast);
-        DropSegmentPreviews(segment_key::RegionalObservations);
-    };
 
     ImGui::Text("Regional Cities");
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, AreaRounding);
@@ -111,7 +106,7 @@ void Simulator::RegionalCitiesConfig()
             }
             UnbindTextBuffer(nullptr, &removed->m_station.m_id);
             m_selectedRegionalCity.reset();
-            dropPreviews();
+            DropRegionalPreviews();
             m_config.CollectIncomplete(m_incomplete);
         }
     }
@@ -129,7 +124,7 @@ void Simulator::RegionalCitiesConfig()
             cities.push_back(city);
             m_config.SortRegionalCities();
             m_config.CollectIncomplete(m_incomplete);
-            dropPreviews();
+            DropRegionalPreviews();
             InitRegionalPreview();
         }
     }
@@ -147,12 +142,12 @@ void Simulator::RegionalCitiesConfig()
             city.m_flags = static_cast<uint8_t>((observations ? CityRegional::FlagObservations : 0) |
                                                 (forecast ? CityRegional::FlagForecast : 0));
             m_config.CollectIncomplete(m_incomplete);
-            dropPreviews();
+            DropRegionalPreviews();
         }
         if (InputCityName("Name##reg", city, CityNameSize - 1))
         {
             m_config.SortRegionalCities();
-            dropPreviews();
+            DropRegionalPreviews();
         }
         if (city.HasObservations())
         {

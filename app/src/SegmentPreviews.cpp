@@ -20,3 +20,15 @@ void Simulator::DropAllSegmentPreviews()
     m_previewsStale = true;
     m_segmentPreviews.clear();
 }
+
+void Simulator::DropRegionalPreviews()
+{
+    DropSegmentPreviews(segment_key::RegionalForecast);
+    DropSegmentPreviews(segment_key::RegionalObservations);
+}
+
+void Simulator::DropRadarPreviews()
+{
+    DropSegmentPreviews(segment_key::CurrentRadar);
+    DropSegmentPreviews(segment_key::LocalRadar);
+}

@@ -704,6 +704,10 @@ public:
     // renders them anew).
     void DropSegmentPreviews(int32_t kind);
     void DropAllSegmentPreviews();
+    // The previews that show the regional map and its cities, and those
+    // that show the radar's view of its map.
+    void DropRegionalPreviews();
+    void DropRadarPreviews();
     // The prototype's 320x240 preview, rendered first when none is cached.
     Quorin::GLTexture& GetSegmentPreview(const std::shared_ptr<Segment>& prototype);
     void RenderSegmentPreview(const std::shared_ptr<Segment>& prototype);
