@@ -84,8 +84,10 @@ NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
     m_category = category;
     LogLine("NWSBulletinData ctor: 4");
     Trim(m_text, " \t");
+    // An issue time before 1970 has no unsigned key of its own: it ranks
+    // lowest, as an unreadable one does, instead of wrapping to the top.
     const int64_t issuedSeconds =
-        std::chrono::duration_cast<std::chrono::seconds>(m_issued.time_since_epoch()).count();
+        std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(m_issued.time_since_epoch()).count());
     m_priority = static_cast<uint64_t>(issuedSeconds) << TypePriority(type);
     m_active = true;
 }

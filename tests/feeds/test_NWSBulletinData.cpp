@@ -78,6 +78,9 @@ TEST(NWSBulletinParsing, HeaderCodeTimesAndText)
         {"empty header", std::string("\x01") + "text", false, 0, 0, ""},
         // Fields are not trimmed: a padded time reads as 1970.
         {"padded issue time", "SVR, " + noon + "," + one + "\x01x", true, 1, 0, "X"},
+        // An issue time before 1970 ranks lowest too, not above every other.
+        {"issued before 1970", "TOR,19691231235959," + one + "\x01x", true, 1, 0, "X"},
+        {"issued at 1970", "FLW,19700101000000," + one + "\x01x", true, 1, 0, "X"},
     };
     for (const Case& c : cases)
     {
