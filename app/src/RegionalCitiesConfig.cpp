@@ -143,11 +143,16 @@ void Simulator::RegionalCitiesConfig()
                                                 (forecast ? CityRegional::FlagForecast : 0));
             m_config.CollectIncomplete(m_incomplete);
             DropRegionalPreviews();
+            // A city shown on neither map has no icon: the list's mark
+            // follows the map drawn again.
+            InitRegionalPreview();
         }
         if (InputCityName("Name##reg", city, CityNameSize - 1))
         {
             m_config.SortRegionalCities();
             DropRegionalPreviews();
+            // A longer name can widen the icon past the map's edge.
+            InitRegionalPreview();
         }
         if (city.HasObservations())
         {

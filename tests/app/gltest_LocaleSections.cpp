@@ -12,6 +12,7 @@
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
 #include "presentation/SegmentFactory.h"
+#include "segments/GraphicalRegionalSegment.h"
 #include "segments/RadarPreview.h"
 #include "support/ConfigurationFixture.h"
 
@@ -19,6 +20,9 @@ using apptest::ConfigurationWindowTest;
 
 namespace
 {
+
+// Map pixels of the regional map per degree of longitude.
+constexpr float PixelsPerDegree = 4800.0f / (137.604f - 53.647f);
 
 std::vector<std::string> Names(const std::vector<std::shared_ptr<CityWFD>>& cities)
 {
@@ -216,6 +220,54 @@ TEST_F(ConfigurationWindowTest, RegionalCitiesAddSelectEditAndRemove)
     const ImGuiID plus = gui->ItemId("regcityedit", {"+##reg"});
     ASSERT_TRUE(gui->ClickId(plus));
     EXPECT_FALSE(gui->PopupOpen("Find City"));
+}
+
+TEST_F(ConfigurationWindowTest, ARegionalCitysMapsMarkItAtOnce)
+{
+    SeedCompleteLocale();
+    std::vector<std::shared_ptr<CityRegional>>& cities = simulator->m_config.m_regionalCities;
+    OnlySection("Regional");
+    gui->Frames(2);
+    const std::shared_ptr<CityRegional> city = cities.front();
+    ASSERT_TRUE(simulator->RegionalCityOnMap(*city));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("regcitieslb", 0, city->NameText())));
+    ASSERT_EQ(simulator->m_selectedRegionalCity, city);
+
+    // Shown on neither map, the city has no icon and is marked red; shown
+    // on one again, it has its icon back.
+    struct Step
+    {
+        const char* box;
+        uint8_t flags;
+        bool onMap;
+    };
+    for (const Step& step : {Step{"Observations", CityRegional::FlagForecast, true}, Step{"Forecast", 0, false},
+                             Step{"Forecast", CityRegional::FlagForecast, true}})
+    {
+        ASSERT_TRUE(gui->Click("regcityedit", {step.box}));
+        gui->Frame();
+        ASSERT_EQ(city->m_flags, step.flags) << step.box;
+        EXPECT_EQ(simulator->RegionalCityOnMap(*city), step.onMap) << int(step.flags);
+    }
+
+    // Moved until its icon ends a few pixels inside the map's right edge, a
+    // longer name widens the icon past it: the city leaves the map.
+    GraphicalRegionalSegment* map = simulator->RegionalMapView();
+    ASSERT_NE(map, nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        const RegionalWeatherIcon* icon = map->FindCityIcon(city.get());
+        ASSERT_NE(icon, nullptr);
+        const float right = icon->m_boundingBox.x + icon->m_boundingBox.width;
+        city->m_longLat.x += (636.0f - right) / PixelsPerDegree;
+        simulator->InitRegionalPreview();
+    }
+    const RegionalWeatherIcon* icon = map->FindCityIcon(city.get());
+    ASSERT_NE(icon, nullptr);
+    ASSERT_GE(icon->m_boundingBox.x + icon->m_boundingBox.width, 630.0f);
+    ASSERT_TRUE(gui->Type("regcityedit", {"Name##reg"}, "Wwwwwwwwwwwwwwwwww"));
+    gui->Frame();
+    EXPECT_FALSE(simulator->RegionalCityOnMap(*city));
 }
 
 TEST_F(ConfigurationWindowTest, RadarEchoFloorLogoPathAndMapCentre)
