@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -639,6 +641,24 @@ int ReserveSpace(int fd, uint64_t oldSize, uint64_t size)
     return growth > available ? ENOSPC : 0;
 }
 
+// A name for the temporary file beside target that nobody can guess: in a
+// folder that others may write to, names that a save would try in turn (from
+// the process id and a count) could all be taken beforehand, and every save
+// held back.
+std::string TemporaryName(const std::string& target)
+{
+    uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits))
+    {
+        static std::atomic<uint64_t> counter{0};
+        bits = (static_cast<uint64_t>(::getpid()) << 32) ^ counter++ ^
+               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+    return target + "." + hex + ".tmp";
+}
+
 } // namespace
 
 namespace file_writing
@@ -733,12 +753,11 @@ OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
         }
     }
 
-    static std::atomic<unsigned> counter{0};
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        temporary = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        temporary = TemporaryName(target);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

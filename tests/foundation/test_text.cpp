@@ -723,6 +723,23 @@ TEST_F(FileTest, WriteFileKeepsPermissionsAndSymbolicLinks)
     EXPECT_EQ(Names(), (std::vector<std::string>{"link.dat", "real.dat"}));
 }
 
+// In a folder that others may write to, another user who takes the names
+// that a save of this process would give its temporary file (the process id is
+// no secret) must not be able to hold the save back.
+TEST_F(FileTest, WriteFileIsNotHeldBackByTemporaryNamesTakenBeforeIt)
+{
+    const fs::path file = dir / "shared.loc";
+    Put(file, "old");
+    const std::string prefix = "shared.loc." + std::to_string(::getpid()) + "-";
+    for (int n = 0; n < 1000; ++n)
+        fs::create_symlink("/nonexistent", dir / (prefix + std::to_string(n) + ".tmp"));
+
+    const OpResult result = WriteFile(file.string(), {'n', 'e', 'w'});
+    EXPECT_TRUE(result.success) << result.errorText;
+    EXPECT_EQ(Get(file), "new");
+    EXPECT_EQ(Names().size(), 1001u); // no temporary of its own left
+}
+
 TEST_F(FileTest, WriteFileReportsAFileThatCannotBeCreated)
 {
     const std::string path = (dir / "missing" / "profile.dat").string();
