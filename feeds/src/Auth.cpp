@@ -44,7 +44,10 @@ const char* const RejectedText = "The authorization server rejected your credent
 
 Auth::Auth() : m_clientSecret(KeySize), m_keyBlock(KeySize)
 {
-    // SecBlocks come zeroed; the secret stays zero until the application sets it.
+    // A SecBlock of a given size is not cleared: the secret is zero until
+    // the application sets it.
+    m_clientSecret.CleanNew(KeySize);
+    m_keyBlock.CleanNew(KeySize);
 }
 
 Auth::~Auth()
