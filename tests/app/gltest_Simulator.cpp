@@ -941,6 +941,12 @@ constexpr uint64_t TickUnits = Nanoseconds / 32;
 
 // A still screen (the test segment's title area) with a strip of four
 // coloured frames, animated or not, over its middle.
+//
+// Tests side by side on one display open their windows at the same place:
+// another test's window closed over this one uncovers it, and the window
+// system asks for the picture again, which the next pass draws and presents
+// among the passes a test counts. Those requests are kept from the program
+// here; a test calls the program's own answer to one where it means it.
 class KeptFrameSimulator : public WindowedSimulator
 {
 protected:
@@ -949,6 +955,8 @@ protected:
         WindowedSimulator::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        programRefresh = glfwSetWindowRefreshCallback(simulator->WindowHandle(), nullptr);
+        ASSERT_NE(programRefresh, nullptr);
         simulator->FinishIntro();
         std::vector<uint8_t> strip;
         const RGBAColor colours[] = {{200, 30, 30, 255}, {30, 200, 30, 255}, {30, 30, 200, 255}, {200, 200, 30, 255}};
@@ -1029,6 +1037,7 @@ protected:
         return presenting;
     }
 
+    GLFWwindowrefreshfun programRefresh = nullptr;
     std::shared_ptr<Quorin::GLTexture> stripTexture;
     std::vector<uint8_t> stripPixels;
     std::vector<std::unique_ptr<Quorin::Sprite>> sprites;
@@ -1067,9 +1076,6 @@ TEST_F(KeptFrameSimulator, PassesWithoutATickKeepTheStillScreenShown)
 TEST_F(KeptFrameSimulator, WhatMakesAPassWithoutATickDraw)
 {
     GLFWwindow* window = simulator->WindowHandle();
-    const GLFWwindowrefreshfun refresh = glfwSetWindowRefreshCallback(window, nullptr);
-    glfwSetWindowRefreshCallback(window, refresh);
-    ASSERT_NE(refresh, nullptr);
     const GLFWframebuffersizefun resize = glfwSetFramebufferSizeCallback(window, nullptr);
     glfwSetFramebufferSizeCallback(window, resize);
     ASSERT_NE(resize, nullptr);
@@ -1080,7 +1086,7 @@ TEST_F(KeptFrameSimulator, WhatMakesAPassWithoutATickDraw)
              now += TickUnits;
              sprites.front()->m_position.x += 4.0f;
          }},
-        {"the window system asks for the picture (exposed)", [&] { refresh(window); }},
+        {"the window system asks for the picture (exposed)", [&] { programRefresh(window); }},
         {"the window's framebuffer is resized", [&] { resize(window, 640, 480); }},
         {"a key", [&] { simulator->OnKey(GLFW_KEY_A, 0, GLFW_PRESS, 0); }},
         {"another screen", [&] { simulator->m_currentSegment = other; }},
