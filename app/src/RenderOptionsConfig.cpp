@@ -227,7 +227,10 @@ void Simulator::RenderOptionsConfig()
                      static_cast<int>(WindowSizePresets.size())))
     {
         const WindowSizePreset& preset = WindowSizePresets[presetIndex];
-        if (window != nullptr)
+        // A full-screen window resized would switch the monitor to the video
+        // mode nearest the size, not the one "Resolution" shows: there the
+        // size waits for full screen to be left.
+        if (window != nullptr && glfwGetWindowMonitor(window) == nullptr)
             glfwSetWindowSize(window, preset.width, preset.height);
         m_profile.m_windowSize = glm::ivec2(preset.width, preset.height);
     }
