@@ -159,6 +159,36 @@ void Simulator::EditingWindows()
         ImGui::OpenPopup(EditingErrorTitle);
     }
     EditingErrorNotice();
+    KeepModalsInWindow();
+}
+
+void Simulator::KeepModalsInWindow()
+{
+    // Dear ImGui places a modal once, when it first shows: a window made
+    // smaller under it (full screen left with Escape, or the window
+    // manager's doing) left its buttons outside the window, out of reach,
+    // while it kept the rest of the window from the user.
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    // A minimised window reports no size: the modals stay where they are.
+    if (display.x <= 0.0f || display.y <= 0.0f)
+        return;
+    const glm::vec2 size(display.x, display.y);
+    if (size == m_modalDisplaySize)
+        return;
+    m_modalDisplaySize = size;
+    for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+    {
+        ImGuiWindow* window = popup.Window;
+        if (window == nullptr || (window->Flags & ImGuiWindowFlags_Modal) == 0)
+            continue;
+        const ImRect rect = window->Rect();
+        if (rect.Min.x >= 0.0f && rect.Min.y >= 0.0f && rect.Max.x <= display.x && rect.Max.y <= display.y)
+            continue;
+        // A modal larger than the window keeps its title bar in it.
+        const ImVec2 middle = ImMax(ImVec2((display.x - window->Size.x) * 0.5f, (display.y - window->Size.y) * 0.5f),
+                                    ImVec2(0.0f, 0.0f));
+        ImGui::SetWindowPos(window, middle, ImGuiCond_Always);
+    }
 }
 
 void Simulator::EditingErrorNotice()

@@ -168,6 +168,51 @@ TEST_F(ConfigurationWindowTest, IncompleteLocaleIsMarkedAndAskedAboutBeforeRunni
     EXPECT_EQ(simulator->m_state, AppState::LoadingSimulation);
 }
 
+// A question open while the window becomes smaller (full screen left with
+// Escape, or the window manager's doing) moves into the window: left where it
+// showed first, its buttons or its close box lay outside the window, out of
+// reach, while it kept the rest of the window from the user.
+TEST_F(ConfigurationWindowTest, AnOpenQuestionStaysInAWindowMadeSmaller)
+{
+    struct Case
+    {
+        const char* title;
+        const char* opener;
+        const char* closer;
+        const char* artefact;
+    };
+    const Case cases[] = {
+        {"Locale is not fully configured", "Run Simulation", "No", "run"},
+        // Half the window's size, closed by its close box alone.
+        {"Past supporters", "Past supporters...", "#CLOSE", "supporters"},
+    };
+    SeedCompleteLocale();
+    simulator->m_config.m_travelCities.pop_back();
+    OnlySection("");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        ResizeWindow(1600, 1200);
+        gui->Frame();
+        ASSERT_TRUE(gui->Click("Configuration", {c.opener}));
+        gui->Frames(2);
+        ASSERT_TRUE(gui->PopupOpen(c.title));
+
+        ResizeWindow(640, 480);
+        gui->Frames(2);
+        const ImGuiWindow* question = gui->FindWindow(c.title);
+        ASSERT_NE(question, nullptr);
+        EXPECT_GE(question->Pos.x, 0.0f);
+        EXPECT_GE(question->Pos.y, 0.0f);
+        EXPECT_LE(question->Pos.x + question->Size.x, 640.0f);
+        EXPECT_LE(question->Pos.y + question->Size.y, 480.0f);
+        Screenshot(std::string("question_in_smaller_window_") + c.artefact);
+        ASSERT_TRUE(gui->Click(c.title, {c.closer}));
+        gui->Frame();
+        EXPECT_FALSE(gui->PopupOpen(c.title));
+    }
+}
+
 TEST_F(ConfigurationWindowTest, HomeOutOfCoverageDisablesTheGatedSections)
 {
     SeedCompleteLocale();

@@ -321,6 +321,9 @@ public:
     void EditingWindows();
     // The notice of such an error, while it is not dismissed.
     void EditingErrorNotice();
+    // After the window's size changed: each open modal that no longer lies
+    // wholly inside the window is put in its middle.
+    void KeepModalsInWindow();
     // Rethrows a worker thread's failure on the main thread.
     void CheckThreadException();
     // Called on a failing worker thread with the thread's name.
@@ -893,6 +896,7 @@ public:
     bool m_redrawRequested = false;         // see RequestRedraw
     std::string m_saveErrorText;            // shown by the save-failure dialogs
     std::string m_editingError;             // the last error of an editing window, until dismissed
+    glm::vec2 m_modalDisplaySize{0.0f};     // the GUI's display size when KeepModalsInWindow last looked
     bool m_vscrollSongSwitched = false;     // the linked song plays for a bulletin scroll
     bool m_introClick = false;              // a click in the intro that no tick has taken yet
     SettingsBackup m_settingsBackup;        // settings files that did not load
