@@ -90,13 +90,7 @@ void VerticalBulletinScroll::Fire(uint32_t code)
         break;
     case 4:
         ScrollingLayout();
-        if (m_underlying != nullptr)
-        {
-            m_underlying->StopNarration();
-            AllowNarration = false;
-            m_underlying.reset();
-            m_travelForecast = nullptr;
-        }
+        TakeOverScreen();
         break;
     case 5:
         m_scrolling = true;
@@ -134,6 +128,16 @@ void VerticalBulletinScroll::ScrollingLayout()
     background.m_visible = true;
 }
 
+void VerticalBulletinScroll::TakeOverScreen()
+{
+    if (m_underlying == nullptr)
+        return;
+    m_underlying->StopNarration();
+    AllowNarration = false;
+    m_underlying.reset();
+    m_travelForecast = nullptr;
+}
+
 void VerticalBulletinScroll::StartScrolling()
 {
     LDL.SetForcedOn(true);
@@ -142,6 +146,11 @@ void VerticalBulletinScroll::StartScrolling()
     m_scrolling = true;
     Clock.m_visible = true;
     m_cursor.next = m_events.size();
+    // What the skipped end of the intro does: the scroll it replaces may not
+    // have come that far.
+    TakeOverScreen();
+    if (m_music != nullptr)
+        m_music->SwitchToLinked(true);
 }
 
 void VerticalBulletinScroll::CopySavedState(const VerticalBulletinScroll& other)
@@ -185,8 +194,6 @@ void VerticalBulletinScroll::Resume(Segment* running)
     if (running != nullptr)
         running->StopNarration();
     AllowNarration = false;
-    if (m_music != nullptr)
-        m_music->SwitchToLinked(true);
 }
 
 void VerticalBulletinScroll::ReleaseRows()

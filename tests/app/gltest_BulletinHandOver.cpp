@@ -77,6 +77,7 @@ protected:
 
     void TearDown() override
     {
+        Segment::NarrationSettings = nullptr;
         if (simulator != nullptr)
         {
             simulator->DestroyBulletinPresentations(true);
@@ -254,6 +255,42 @@ TEST_F(HandOver, TheScrollHoldsTheSegmentsThenTheMusicSwitchesBack)
     EXPECT_TRUE(song->IsPlaying());
     EXPECT_FALSE(song->m_linked->IsPlaying());
     EXPECT_TRUE(Segment::AllowNarration);
+}
+
+// A newer statement taken into play while the first one is still in its
+// intro goes straight to scrolling, and takes the screen over as the end of
+// the intro would have: the music switches to the linked song and the
+// screens that go on under the scroll do not narrate over it.
+TEST_F(HandOver, AScrollThatReplacesOneInItsIntroTakesTheScreenOver)
+{
+    song->m_narrationEnabled = 1;
+    Segment::NarrationSettings = song.get();
+    const std::shared_ptr<Segment> second = simulator->m_activeSegments.back();
+    second->m_narrationSound = simulator->m_sound.CreateSoundFromMemory(PresentationTest::SilentWav(1500));
+
+    auto first = PendScroll(10, "RIVER FLOOD STATEMENT");
+    for (int ticks = 0; ticks < 32; ++ticks)
+        Tick1();
+    ASSERT_FALSE(first->m_scrolling);
+    ASSERT_TRUE(Segment::AllowNarration);
+
+    auto replacement = PendScroll(20, "FLASH FLOOD STATEMENT");
+    Tick1();
+    ASSERT_EQ(simulator->m_activeScroll, replacement);
+    ASSERT_TRUE(replacement->m_scrolling);
+    EXPECT_EQ(replacement->m_underlying, nullptr);
+    EXPECT_FALSE(Segment::AllowNarration);
+    EXPECT_TRUE(song->m_linked->IsPlaying());
+    EXPECT_FALSE(song->IsPlaying());
+
+    // The first segment ends under the scroll; the next one plays past the
+    // moment its narration would start.
+    for (int ticks = 0; ticks < 160; ++ticks)
+        Tick1();
+    ASSERT_FALSE(replacement->IsFinished());
+    ASSERT_EQ(simulator->m_currentSegment, second);
+    EXPECT_FALSE(second->m_narrationStarted);
+    EXPECT_TRUE(simulator->m_vscrollSongSwitched);
 }
 
 TEST_F(HandOver, AnEmptyStatementNeverHoldsTheSegments)

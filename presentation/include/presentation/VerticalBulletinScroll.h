@@ -99,7 +99,9 @@ public:
     // finishes at once.
     void Begin(Quorin::RenderManager& renderer, std::shared_ptr<Song> music, std::shared_ptr<Segment> underneath);
     // Straight into the scrolling layout, without intro (a scroll that
-    // replaces a running one).
+    // replaces a running one), and onto the screen as the intro's end puts
+    // it: the segment underneath let go with its narration stopped,
+    // narration off, the music switched to its linked song.
     void StartScrolling();
     void CopySavedState(const VerticalBulletinScroll& other);
     // Puts the screen back as saved.
@@ -159,6 +161,9 @@ public:
 
 private:
     void Fire(uint32_t code);
+    // Lets go of the segment underneath, stopping its narration, and turns
+    // narration off; nothing without one.
+    void TakeOverScreen();
     // What Reset and Suspend put back.
     void RestoreScreen();
     // The held travel rows move again.
