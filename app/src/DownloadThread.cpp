@@ -4,8 +4,8 @@
 // bulletins and leaves a warning crawl or a bulletin scroll in the pending
 // store for the main loop.
 //
-// Locks: the download mutex guards the request set, the completion flags
-// (waiting and of the batch under way) and the condition variable; it is
+// Locks: the download mutex guards the requests (each with its completion
+// flag), the flags of the batch under way and the condition variable; it is
 // held while idle, but never while a transfer runs: neither a batch's nor
 // the bulletin poll's, so that the main thread hands a request over without
 // waiting. A request that arrives during the poll interrupts it, as do a
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "BulletinPresentations.h"
+#include "feeds/WeatherReport.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
 
@@ -35,7 +36,7 @@ std::chrono::steady_clock::time_point g_nextBulletinPoll{};
 
 } // namespace
 
-void Simulator::RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag)
+void Simulator::RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag, bool metrics)
 {
     if (data.empty())
     {
@@ -44,8 +45,7 @@ void Simulator::RequestDownloads(const std::set<DownloadableData*>& data, std::a
     }
     {
         std::lock_guard<std::mutex> lock(m_downloadMutex);
-        m_requests.insert(data.begin(), data.end());
-        m_completionFlags.push_back(flag);
+        m_requests.push_back(DownloadRequest{data, flag, metrics});
         // A bulletin poll under way gives up its transfer for this.
         m_requestWaiting.store(true);
     }
@@ -75,16 +75,30 @@ void Simulator::DownloadData()
             if (m_quit.load())
                 return;
 
+            // The first request and those after it that ask for observations
+            // the same way: a batch sends its observations as one request,
+            // answered either with reports or with the station finder's
+            // capability words, and each must be read as it was asked for.
+            // The others wait for the next batch.
+            const bool metrics = m_requests.front().metrics;
+            std::set<DownloadableData*> taken;
+            auto end = m_requests.begin();
+            for (; end != m_requests.end() && end->metrics == metrics; ++end)
+            {
+                taken.insert(end->data.begin(), end->data.end());
+                m_batchFlags.push_back(end->flag);
+            }
+            m_requests.erase(m_requests.begin(), end);
             // In address order: the set's order.
-            std::vector<DownloadableData*> batch(m_requests.begin(), m_requests.end());
-            m_batchFlags.swap(m_completionFlags);
-            m_requests.clear();
+            std::vector<DownloadableData*> batch(taken.begin(), taken.end());
             m_requestWaiting.store(false);
             m_interruptBatch.store(false);
             m_batchUnderWay = true;
             ++m_batchesTaken;
             lock.unlock();
 
+            // Set here only, for the batch under way.
+            WeatherReport::MetricsMode.store(metrics);
             RunDownloadBatch(batch);
 
             // Flags taken back by an abandoned start are no longer here.

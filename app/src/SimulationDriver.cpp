@@ -17,7 +17,6 @@
 #include "app/WarningCut.h"
 #include "feeds/RadarData.h"
 #include "feeds/Version.h"
-#include "feeds/WeatherReport.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
@@ -49,8 +48,6 @@ LocalUpdate* AsLocalUpdate(const std::shared_ptr<Segment>& segment)
 
 void Simulator::StartSimulation()
 {
-    // Observation requests ask for the full reports again.
-    WeatherReport::MetricsMode.store(false);
     m_activeSegments.clear();
     m_currentPosition = m_activeSegments.end();
     for (const std::shared_ptr<RadarData>& radar : {m_config.m_currentRadar, m_config.m_localRadar})
@@ -323,14 +320,12 @@ void Simulator::AbandonStart()
             return flag == &m_localUpdateLoaded || flag == &m_batchLoaded;
         };
         // Taken back, so that a batch finishing late never marks the next
-        // start's batch complete.
-        std::erase_if(m_completionFlags, ours);
+        // start's batch complete. Only the start's own requests go: those of
+        // the station finder still wait for their batch.
+        std::erase_if(m_requests, [&](const DownloadRequest& request) { return ours(request.flag); });
         std::erase_if(m_batchFlags, ours);
-        if (m_completionFlags.empty())
-        {
-            m_requests.clear();
+        if (m_requests.empty())
             m_requestWaiting.store(false);
-        }
         if (m_batchFlags.empty())
         {
             m_interruptBatch.store(true);

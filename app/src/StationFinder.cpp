@@ -96,11 +96,10 @@ void Simulator::SearchNearbyStations(StationSearch& search, const glm::vec2& pos
     }
     if (!wanted.empty())
     {
-        WeatherReport::MetricsMode.store(true);
         search.ready.store(false);
         m_outdatedNoticeShown = false;
         wanted.insert(&m_auth);
-        RequestDownloads(wanted, &search.ready);
+        RequestDownloads(wanted, &search.ready, true);
     }
     search.selected.assign(search.results.size(), false);
     SortByDistance(search.results);
@@ -121,11 +120,8 @@ void Simulator::RedownloadStationReports(StationSearch& search)
     for (const auto& [id, cached] : m_stationReports)
         wanted.insert(&cached->report);
     wanted.insert(&m_auth);
-    // A simulation run clears metrics mode; without it the server would send
-    // observations, and the reports would lose their capability flags.
-    WeatherReport::MetricsMode.store(true);
     m_outdatedNoticeShown = false;
-    RequestDownloads(wanted, &search.ready);
+    RequestDownloads(wanted, &search.ready, true);
 }
 
 std::vector<const ASOSInfo*> Simulator::FindASOSModal(bool recalculate, int maxSelections,

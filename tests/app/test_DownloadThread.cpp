@@ -5,17 +5,25 @@
 // request over without waiting for the bulletin poll's transfer, which a
 // request, the end of the simulation or a quit interrupts; Escape ends a
 // start that loads from them. Escape during a data set's processing ends the
-// batch before the next start touches its data sets.
+// batch before the next start touches its data sets. The station finder's
+// capability requests and a start's observations keep their own requests.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <zephra/BuildSettings.h>
 
+#include "FeedReplies.h"
 #include "SilentServer.h"
+#include "app/Finders.h"
 #include "app/Simulator.h"
 #include "feeds/Endpoints.h"
 #include "feeds/LoopbackEnvironment.h"
@@ -271,10 +279,8 @@ TEST_F(DownloadThreadTest, BatchCompletesWithinSixteenPasses)
     {
         // Held so that both requests form one batch.
         std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
-        simulator.m_requests.insert({&simulator.m_auth, &shortChain});
-        simulator.m_completionFlags.push_back(&first);
-        simulator.m_requests.insert({&shortChain, &longChain});
-        simulator.m_completionFlags.push_back(&second);
+        simulator.m_requests.push_back({{&simulator.m_auth, &shortChain}, &first});
+        simulator.m_requests.push_back({{&shortChain, &longChain}, &second});
     }
     simulator.m_downloadCondition.notify_one();
 
@@ -492,4 +498,135 @@ TEST_F(DownloadThreadTest, ANewStartAfterEscapeLeavesTheAbandonedBatchItsDataSet
         EXPECT_EQ(slow->m_processed.load(std::memory_order_relaxed), 1) << slow->GetName();
     }
     simulator.EndSimulation();
+}
+
+namespace
+{
+
+// The loopback server's observation replies, the first held back until the
+// test lets it go: capability words for a metrics request, reports of a
+// temperature of 20 degrees otherwise. Shared with the route, which outlives
+// the test.
+struct HeldObservations
+{
+    static constexpr uint16_t Capabilities = 0x00FF;
+
+    testsupport::DataReply Answer(const testsupport::ObservationQuery& query)
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++asked;
+            asking.notify_all();
+            released.wait(lock, [&] { return !holding; });
+        }
+        if (query.metrics)
+            return testsupport::Ok(
+                testsupport::MetricsReply(std::vector<uint16_t>(query.stations.size(), Capabilities)));
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        testsupport::ReportRecord report;
+        report.temperature = 20.0;
+        report.observedAt = now - 60;
+        report.downloadAt = now;
+        report.expiresAt = now + 3600;
+        return testsupport::Ok(
+            testsupport::ObservationReply(std::vector<testsupport::ReportRecord>(query.stations.size(), report)));
+    }
+
+    bool WaitUntilAsked(int times)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return asking.wait_for(lock, BatchTimeout, [&] { return asked >= times; });
+    }
+
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holding = false;
+        released.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable asking;
+    std::condition_variable released;
+    int asked = 0;
+    bool holding = true;
+};
+
+// Lets the held reply go and takes the login back however the test ends.
+struct HeldObservationsEnd
+{
+    ~HeldObservationsEnd()
+    {
+        server->Release();
+        PublishAuth(nullptr);
+    }
+    std::shared_ptr<HeldObservations> server;
+};
+
+} // namespace
+
+// "Redownload" in a finder that lists no station asks for the capabilities
+// of every station it keeps and closes at once, so "Run Simulation" may be
+// pressed while that request, or one made after it, is still queued behind
+// a slow reply. The start's observations and the finder's capabilities are
+// each asked for as they are to be read: the start's city gets its report,
+// whether the start goes on or is given up with Escape and the finder asks
+// again, and the finder's station keeps its capability letters.
+TEST_F(DownloadThreadTest, TheFindersCapabilitiesAndAStartsObservationsAreAskedForApart)
+{
+    for (const bool escape : {false, true})
+    {
+        SCOPED_TRACE(escape ? "start given up, finder asks again" : "start goes on");
+        auto server = std::make_shared<HeldObservations>();
+        LoopbackEnvironment::Server().AddRoute(
+            "metarList", testsupport::ObservationRoute([server](const testsupport::ObservationQuery& query,
+                                                               const testsupport::DataRequest&) {
+                return server->Answer(query);
+            }));
+        LoopbackEnvironment::Server().SetDataVersion(GetVersion());
+        Simulator& sim = simulator;
+        sim.m_auth.SetClientSecret(BuildSettings::ClientSecret);
+        PublishAuth(&sim.m_auth);
+        const HeldObservationsEnd end{server};
+        sim.m_stationReports.clear();
+        sim.m_stationReports["KDSM"] = std::make_unique<StationReport>("KDSM");
+        const WeatherReport& capabilities = sim.m_stationReports["KDSM"]->report;
+        StationSearch emptySearch;
+        std::string cityStation = "KJFK";
+        WeatherReport city(&cityStation);
+        sim.m_profile.m_seasons.clear();
+        PlayOnly(sim, "Observed", std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&city}));
+
+        sim.RedownloadStationReports(emptySearch);
+        ASSERT_TRUE(server->WaitUntilAsked(1));
+        sim.RedownloadStationReports(emptySearch);
+        sim.StartSimulation();
+        sim.LoadSimulationStep();
+        ASSERT_EQ(sim.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+        if (escape)
+        {
+            sim.OnKey(256, 0, 1, 0); // Escape
+            ASSERT_EQ(sim.m_state, AppState::Configuration);
+            StationSearch askedAgain;
+            sim.RedownloadStationReports(askedAgain);
+            server->Release();
+            ASSERT_TRUE(apptest::WaitFor([&] { return askedAgain.ready.load(); }, BatchTimeout));
+            sim.StartSimulation();
+        }
+        server->Release();
+        ASSERT_TRUE(apptest::WaitFor(
+            [&] {
+                sim.LoadSimulationStep();
+                return sim.m_state != AppState::LoadingSimulation;
+            },
+            BatchTimeout));
+        // Batches are taken in the order asked for: the finder's are done.
+        ASSERT_EQ(sim.m_state, AppState::SimulationRunning);
+
+        EXPECT_TRUE(city.HasCurrentData()) << city.m_errorText;
+        EXPECT_DOUBLE_EQ(city.m_temperature, 20.0);
+        EXPECT_EQ(capabilities.m_stationFlags, HeldObservations::Capabilities) << capabilities.m_errorText;
+        EXPECT_FALSE(capabilities.IsBadData());
+        sim.EndSimulation();
+    }
 }

@@ -357,10 +357,12 @@ protected:
     {
         std::lock_guard<std::mutex> lock(simulator.m_downloadMutex);
         std::set<DownloadableData*> taken;
-        taken.swap(simulator.m_requests);
-        for (std::atomic<bool>* flag : simulator.m_completionFlags)
-            flag->store(true);
-        simulator.m_completionFlags.clear();
+        for (const Simulator::DownloadRequest& request : simulator.m_requests)
+        {
+            taken.insert(request.data.begin(), request.data.end());
+            request.flag->store(true);
+        }
+        simulator.m_requests.clear();
         return taken;
     }
 

@@ -502,7 +502,9 @@ public:
 
     // ---- download thread (DownloadThread.cpp) ----
     // Hands a batch to the download thread; flag becomes true when it is done.
-    void RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag);
+    // With metrics, its observations ask for the stations' capability words
+    // (the station finder) instead of their reports.
+    void RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag, bool metrics = false);
     void StartDownloadThread();
     // The download thread's body.
     void DownloadData();
@@ -701,7 +703,7 @@ public:
     // Opens "Nearby observing stations" beside the item just drawn (the
     // button that asks for it).
     void OpenStationFinder();
-    // "Redownload": every cached report again, in metrics mode.
+    // "Redownload": every cached report again, as capability words.
     void RedownloadStationReports(StationSearch& search);
     // Forgets the cached previews of a segment kind (the Flavors section
     // renders them anew).
@@ -775,9 +777,17 @@ public:
     std::future<ReferenceTables> m_referenceTables;
     std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
     ProfileData m_profile;                  // 16; Segment::Profile
-    std::set<DownloadableData*> m_requests; // 17; download mutex
+    // A request waiting for the download thread: its data sets, the flag
+    // that becomes true once they are done, and whether its observations ask
+    // for capability words.
+    struct DownloadRequest
+    {
+        std::set<DownloadableData*> data;
+        std::atomic<bool>* flag = nullptr;
+        bool metrics = false;
+    };
+    std::vector<DownloadRequest> m_requests; // 17 and 19, in the order made; download mutex
     std::mutex m_downloadMutex;             // 18
-    std::vector<std::atomic<bool>*> m_completionFlags; // 19; download mutex
     std::condition_variable m_downloadCondition;       // 20
     std::string m_exeDirectory;             // 21
     std::string m_exePath;

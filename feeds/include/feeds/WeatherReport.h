@@ -107,8 +107,9 @@ public:
 
     // The server's address for observations, ending in "/v4data.php?vtok=".
     static std::string BaseAddress();
-    // While set, a batch asks only for the stations' flag words. The station
-    // finder sets it; every simulation start clears it.
+    // While set, a batch asks only for the stations' flag words. The
+    // download thread sets it for each batch, from the requests it holds:
+    // set for the station finder's, clear for a simulation start's.
     static std::atomic<bool> MetricsMode;
 
     std::string m_ldlConditions;    // conditions as the lower display line shows them
