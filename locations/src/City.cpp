@@ -195,7 +195,13 @@ void CityAst::SunHoursToTimePoints(TimePoint day, double riseHours, double setHo
                                    TimePoint& set)
 {
     const auto toTimePoint = [day](double hours) {
-        if (!std::isfinite(hours))
+        // Hours days away from the day are no times of it: a longitude far
+        // past the date line (a damaged locale file) gives billions of them,
+        // which the steps of a day below would take seconds to walk, into a
+        // time point before any calendar. As missing as hours that are no
+        // number.
+        constexpr double FarthestHours = 72.0;
+        if (!(std::fabs(hours) <= FarthestHours))
             hours = 0.0;
         // The hours of the day's neighbours (a set after midnight UTC, or a
         // rise before it far east) belong to those days.

@@ -370,6 +370,28 @@ TEST_F(SunTimes, PolarNightAndMidnightSun)
     EXPECT_TRUE(LoggedPosition());
 }
 
+TEST_F(SunTimes, WildLongitudeGivesTimesNearNow)
+{
+    // A position from a damaged or hand-edited locale file: the sunrise
+    // routine gives hours hundreds (1e4) or billions (-2.5e11, seconds of
+    // stepping a day at a time) away from the day.
+    const TimePoint now = At(2017, 6, 21, 17);
+    for (const float longitude : {1.0e4f, -2.5e11f})
+    {
+        SCOPED_TRACE(longitude);
+        CityCC city;
+        city.m_longLat = {longitude, 41.6f};
+        TimePoint rise;
+        TimePoint set;
+        city.GetSunriseSunset(now, rise, set);
+        for (TimePoint t : {rise, set})
+        {
+            EXPECT_GT(t, now);
+            EXPECT_LT(t, now + 72h);
+        }
+    }
+}
+
 TEST_F(SunTimes, DarknessAtDuskAndDawn)
 {
     CityCC desMoines;
