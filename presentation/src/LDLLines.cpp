@@ -2,8 +2,10 @@
 // on the left with blanks, left-aligned ones on the right; nothing is cut.
 #include "presentation/LDLLines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "feeds/PrecipData.h"
@@ -58,7 +60,14 @@ double FahrenheitUnrounded(double celsius)
 
 int16_t ToFahrenheit(double celsius)
 {
-    return static_cast<int16_t>(std::lround(FahrenheitUnrounded(celsius)));
+    // A value past the 16-bit whole numbers is held at their limit (no
+    // reading, but none to take for one), as the report's screens show it,
+    // not wrapped round into one; a value that is no number is 0.
+    const double rounded = std::round(FahrenheitUnrounded(celsius));
+    if (std::isnan(rounded))
+        return 0;
+    return static_cast<int16_t>(std::clamp(rounded, static_cast<double>(std::numeric_limits<int16_t>::min()),
+                                           static_cast<double>(std::numeric_limits<int16_t>::max())));
 }
 
 std::string Conditions(const CityCC& city)

@@ -88,6 +88,11 @@ TEST(LDLLines, Temperature)
               {"missing", [](WeatherReport& r) { r.m_temperature = -100; r.m_dewpoint = 3; }, ""},
               // A field without a number, as every screen of the report reads it.
               {"not a number", [](WeatherReport& r) { r.m_temperature = NaN; r.m_windSpeed = 10; }, ""},
+              // No reading, but none to mistake for one: the largest whole
+              // number, as the other screens of the report show it.
+              {"past the whole numbers", [](WeatherReport& r) { r.m_temperature = 36417; }, "Temp:32767" + Deg + "F"},
+              {"infinite", [](WeatherReport& r) { r.m_temperature = std::numeric_limits<double>::infinity(); },
+               "Temp:32767" + Deg + "F"},
           });
 }
 
