@@ -3,7 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; ZEPHRA_FUZZ (scripts/fuzz,
 # clang only) does the same and adds libFuzzer's coverage to every object, so
 # that the fuzz targets in tests/fuzz link with libFuzzer. Undefined behaviour
-# stops the program at once, so that no report passes unnoticed.
+# stops the program at once, so that no report passes unnoticed. GCC's
+# "undefined" leaves out a number too large for the whole-number type it is
+# converted to (clang's has it): named here, so that both builds check it.
 option(ZEPHRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(ZEPHRA_FUZZ "Build the fuzz targets with libFuzzer (clang), sanitizers on" OFF)
 
@@ -12,7 +14,7 @@ if(ZEPHRA_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 if(ZEPHRA_SANITIZE OR ZEPHRA_FUZZ)
-  set(_zephra_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(_zephra_sanitizers -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_zephra_sanitizers})
   add_link_options(${_zephra_sanitizers})
 endif()
