@@ -2,16 +2,15 @@
 // on the left with blanks, left-aligned ones on the right; nothing is cut.
 #include "presentation/LDLLines.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "feeds/PrecipData.h"
 #include "feeds/WeatherReport.h"
 #include "foundation/Text.h"
 #include "locations/City.h"
+#include "presentation/ReportNumbers.h"
 
 namespace ldl_lines
 {
@@ -60,14 +59,9 @@ double FahrenheitUnrounded(double celsius)
 
 int16_t ToFahrenheit(double celsius)
 {
-    // A value past the 16-bit whole numbers is held at their limit (no
-    // reading, but none to take for one), as the report's screens show it,
-    // not wrapped round into one; a value that is no number is 0.
-    const double rounded = std::round(FahrenheitUnrounded(celsius));
-    if (std::isnan(rounded))
-        return 0;
-    return static_cast<int16_t>(std::clamp(rounded, static_cast<double>(std::numeric_limits<int16_t>::min()),
-                                           static_cast<double>(std::numeric_limits<int16_t>::max())));
+    // Held at the 16-bit limits, as the report's screens show it, not
+    // wrapped round into a believable reading.
+    return CelsiusToFahrenheit16(celsius);
 }
 
 std::string Conditions(const CityCC& city)

@@ -9,7 +9,7 @@
 #include "engine/SpriteFont.h"
 #include "feeds/WeatherReport.h"
 #include "foundation/Text.h"
-#include "segments/ReportNumbers.h"
+#include "presentation/ReportNumbers.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "foundation/Log.h"
 #include "locations/City.h"
-#include "segments/ReportNumbers.h"
+#include "presentation/ReportNumbers.h"
 
 namespace regional_fill
 {

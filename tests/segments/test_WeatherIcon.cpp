@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
-#include "segments/ReportNumbers.h"
+#include "presentation/ReportNumbers.h"
 #include "segments/WeatherIcon.h"
 
 namespace

@@ -1,5 +1,5 @@
 // Clamped whole numbers of the reports.
-#include "segments/ReportNumbers.h"
+#include "presentation/ReportNumbers.h"
 
 #include <cmath>
 #include <limits>
