@@ -42,6 +42,10 @@ public:
             ::close(ready[0]);
             // The server goes with this test, even one that crashes.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Not the sanitizer runtime that a sanitizer build's display
+            // tests preload: the server and its keymap compiler would stop
+            // at their own leaks.
+            ::unsetenv("LD_PRELOAD");
             const std::string fd = std::to_string(ready[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
                      "-nolisten", "tcp", static_cast<char*>(nullptr));
