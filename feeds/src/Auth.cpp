@@ -42,12 +42,10 @@ const char* const RejectedText = "The authorization server rejected your credent
 
 } // namespace
 
-Auth::Auth() : m_clientSecret(KeySize), m_keyBlock(KeySize)
+// Made from no bytes, a SecBlock is cleared (from a size alone it is not):
+// the secret is zero until the application sets it.
+Auth::Auth() : m_clientSecret(nullptr, KeySize), m_keyBlock(nullptr, KeySize)
 {
-    // A SecBlock of a given size is not cleared: the secret is zero until
-    // the application sets it.
-    m_clientSecret.CleanNew(KeySize);
-    m_keyBlock.CleanNew(KeySize);
 }
 
 Auth::~Auth()
