@@ -115,15 +115,19 @@ std::string Pressure(const CityCC& city)
 std::string Wind(const CityCC& city)
 {
     const WeatherReport& report = city.m_report;
-    const bool calm = (report.m_windSpeed == 0.0 && report.m_windDirection == 0.0) ||
+    // By the whole miles per hour shown, as on the report's screens: a wind
+    // from the north that rounds to 0 is calm, and a gust that rounds to 0
+    // is none.
+    const bool known = Known(report.m_windSpeed, MissingWindAtMost);
+    const bool calm = (known && report.GetWindSpeed() == 0 && report.m_windDirection == 0.0) ||
                       report.m_windDirection > VariableWindAbove;
     if (calm)
         return "Wind: Calm";
-    if (!Known(report.m_windSpeed, MissingWindAtMost))
+    if (!known)
         return std::string();
     std::string text =
         "Wind: " + PadRight(report.GetWindDirectionText(), 3, ' ') + Right(report.GetWindSpeed(), 3) + " MPH";
-    if (report.m_windGust > 0.0)
+    if (report.GetWindGust() > 0)
         text += "  Gusts to" + Right(report.GetWindGust(), 4);
     return text;
 }

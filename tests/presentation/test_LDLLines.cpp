@@ -128,6 +128,14 @@ TEST(LDLLines, Wind)
               {"south", [](WeatherReport& r) { r.m_windSpeed = 9; r.m_windDirection = 180; }, "Wind: S    9 MPH"},
               {"gusty", [](WeatherReport& r) { r.m_windSpeed = 21; r.m_windDirection = 300; r.m_windGust = 34; },
                "Wind: WNW 21 MPH  Gusts to  34"},
+              // The wind reads as the current-conditions screen and the
+              // latest observations read it: by its whole miles per hour.
+              {"north, rounding to no speed", [](WeatherReport& r) { r.m_windSpeed = 0.4; r.m_windDirection = 0; }, "Wind: Calm"},
+              {"north, rounding to one", [](WeatherReport& r) { r.m_windSpeed = 0.5; r.m_windDirection = 0; }, "Wind: N    1 MPH"},
+              {"a gust rounding to none", [](WeatherReport& r) { r.m_windSpeed = 6.4; r.m_windDirection = 202; r.m_windGust = 0.4; },
+               "Wind: SSW  6 MPH"},
+              {"a gust rounding to one", [](WeatherReport& r) { r.m_windSpeed = 6.4; r.m_windDirection = 202; r.m_windGust = 0.5; },
+               "Wind: SSW  6 MPH  Gusts to   1"},
               {"missing", [](WeatherReport& r) { r.m_windDirection = 180; }, ""},
               {"speed not a number", [](WeatherReport& r) { r.m_windSpeed = NaN; r.m_windDirection = 180; }, ""},
           });
