@@ -64,13 +64,17 @@ void Simulator::UpdateIntro(double dt)
     }
 }
 
-void Simulator::KeepIntroClick()
+void Simulator::KeepIntroClick(AppState shown)
 {
     if (m_state != AppState::IntroLogo && m_state != AppState::IntroCredits)
         return;
+    // A click on the last frames of the logo reaches the GUI after the tick
+    // that began the credits: too late for the logo, and not the credits'.
+    if (shown != m_state)
+        return;
     // The GUI knows of a click only in the frame after it arrived; ticks run
     // before that frame begins, and at 60 frames a second many passes run
-    // none. Kept until a tick takes it, a click is never lost.
+    // none. Kept until a tick takes it, a click of the phase is never lost.
     if (m_guiBound && ImGui::IsMouseClicked(ImGuiMouseButton_Left, false))
         m_introClick = true;
 }

@@ -74,10 +74,12 @@ bool Simulator::RunPass()
     if (m_state == AppState::Quit)
         return false;
     CheckThreadException();
+    // The state of the frame on show, on which this pass's events were made.
+    const AppState shown = m_state;
     const int ticks = AdvanceTime();
 
     BeginGuiFrame();
-    KeepIntroClick();
+    KeepIntroClick(shown);
     switch (m_state)
     {
     case AppState::Configuration:

@@ -442,6 +442,30 @@ TEST_F(WindowedSimulator, AClickInTheIntroWaitsForTheNextTick)
     EXPECT_DOUBLE_EQ(simulator->m_intro.m_timer, 2.5 + FixedTickClock::TickSeconds);
 }
 
+// A click on the last frame of the logo animation, under its white overlay,
+// reaches the GUI only after the tick that began the credits: it is too late
+// for the logo and was not made in the credits, which play whole.
+TEST_F(WindowedSimulator, AClickAtTheEndOfTheLogoLeavesTheCreditsWhole)
+{
+    simulator->RunPass();
+    PassAfter(3.5);
+    ASSERT_EQ(simulator->m_state, AppState::IntroLogo);
+
+    ImGui_ImplGlfw_MouseButtonCallback(simulator->WindowHandle(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    ImGui_ImplGlfw_MouseButtonCallback(simulator->WindowHandle(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    PassAfter(FixedTickClock::TickSeconds);
+    ASSERT_EQ(simulator->m_state, AppState::IntroCredits);
+    PassAfter(FixedTickClock::TickSeconds);
+    EXPECT_DOUBLE_EQ(simulator->m_intro.m_timer, FixedTickClock::TickSeconds);
+
+    // A click in the credits themselves still skips them.
+    ImGui_ImplGlfw_MouseButtonCallback(simulator->WindowHandle(), GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+    ImGui_ImplGlfw_MouseButtonCallback(simulator->WindowHandle(), GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+    PassAfter(FixedTickClock::TickSeconds);
+    PassAfter(FixedTickClock::TickSeconds);
+    EXPECT_DOUBLE_EQ(simulator->m_intro.m_timer, 2.5);
+}
+
 // A locale that cannot be written keeps the window open with its dialog; a
 // second close ends without writing anything.
 TEST_F(WindowedSimulator, LocaleSaveFailureThenCloseAgain)

@@ -343,8 +343,9 @@ public:
     // ---- intro (Intro.cpp) ----
     void UpdateIntro(double dt);
     // In the intro, after the GUI frame began: a left click of this frame is
-    // kept for the next tick.
-    void KeepIntroClick();
+    // kept for the next tick, when it was made on a frame of this phase
+    // (shown: the state before this pass's ticks).
+    void KeepIntroClick(AppState shown);
     // A key press or click early in an intro phase jumps to its end.
     void SkipIntro();
     void DrawIntro(double t);
