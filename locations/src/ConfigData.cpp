@@ -308,6 +308,10 @@ ConfigData& ConfigData::operator=(const ConfigData& other)
 void ConfigData::TakeRead(ConfigData& read)
 {
     *this = read;
+    // The read regional cities themselves: a copy carries the identifier
+    // made from the read city's address, which is freed with the read locale
+    // and may be the address of a city added later.
+    m_regionalCities = read.m_regionalCities;
     m_currentRadar = read.m_currentRadar;
     m_localRadar = read.m_localRadar;
     WireRadar();

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,41 @@ TEST_F(LocaleFile, ProgramLocaleRoundTrips)
     const size_t first = payload.find(name);
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(payload.find(name, first + 19), std::string::npos);
+}
+
+TEST_F(LocaleFile, TakenOverLocaleKeepsEachRegionalCityItsOwnIdentifier)
+{
+    // The program reads a file into a locale of its own and takes that over;
+    // the read locale (and every city in it) goes right after. Here the file
+    // is opened again and again, and a regional city added after each time.
+    LocaleLayout layout;
+    layout.regionalCount = 3;
+    WritePayload(LocaleWriter(layout).Payload());
+    ConfigData config;
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        {
+            ConfigData loaded;
+            ASSERT_TRUE(Load(loaded).success);
+            config.TakeRead(loaded);
+        }
+        ASSERT_EQ(config.m_regionalCities.size(), 3u);
+        EXPECT_EQ(config.m_regionalCities[1]->GetName(), "Regional 1");
+        for (const auto& city : config.m_regionalCities)
+        {
+            EXPECT_EQ(std::string(city->m_guiId),
+                      "regcity##" + std::to_string(reinterpret_cast<uintptr_t>(city.get())));
+            EXPECT_EQ(city->m_forecast.m_lonLat, &city->m_longLat);
+        }
+
+        // Each city's panel has an identifier of its own.
+        config.m_regionalCities.push_back(std::make_shared<CityRegional>());
+        std::set<std::string> identifiers;
+        for (const auto& city : config.m_regionalCities)
+            identifiers.insert(city->m_guiId);
+        EXPECT_EQ(identifiers.size(), config.m_regionalCities.size());
+    }
 }
 
 TEST_F(LocaleFile, VersionTwoHasBulletinsButNoTimeZone)

@@ -58,8 +58,9 @@ public:
     // Replaces this locale by one read from a file into a separate object,
     // so that a read that fails half-way never reaches this locale: what
     // operator= copies, and also the read locale's radar data sets (pointed
-    // at this locale's home position and radar map offset) and remembered
-    // bulletins, as a read straight into this locale would have left them.
+    // at this locale's home position and radar map offset), remembered
+    // bulletins and regional cities (whose identifiers name their own
+    // addresses), as a read straight into this locale would have left them.
     void TakeRead(ConfigData& read);
 
     // "America/" + m_timeZone, or the empty text when no zone is set.
