@@ -378,10 +378,15 @@ void NWSBulletinData::ProcessReply()
             continue;
         s_bulletins.insert(bulletin);
         // A reply may carry any number of pieces: keep the most important
-        // ones, which stand last in the set's order.
+        // ones. Any warning is chosen before any statement, so the statement
+        // that stands first in the set's order goes; without one, the first
+        // warning.
         if (s_bulletins.size() > MaxBulletins)
         {
-            s_bulletins.erase(s_bulletins.begin());
+            auto least = std::find_if(s_bulletins.begin(), s_bulletins.end(), [](const NWSBulletinData& held) {
+                return held.m_category == CategoryStatement;
+            });
+            s_bulletins.erase(least != s_bulletins.end() ? least : s_bulletins.begin());
             ++dropped;
         }
     }

@@ -530,6 +530,43 @@ TEST_F(NWSBulletinPollTest, TheSetKeepsTheMostImportantFew)
     EXPECT_TRUE(feedtest::LogHas("NWSBulletinData: more than 256 active bulletins, the 45 least important dropped"));
 }
 
+// Any warning is chosen before any statement, so a full set gives up its
+// statements first: a flood warning issued before a flood of newer statements
+// has the priority class of those statements, but is still the one shown.
+TEST_F(NWSBulletinPollTest, AFullSetDropsStatementsBeforeAnyWarning)
+{
+    const int64_t now = NowSeconds();
+    const size_t statements = NWSBulletinData::MaxBulletins;
+    SetReply([now, statements] {
+        std::vector<std::string> pieces;
+        pieces.push_back(BulletinPiece("FLW", now - 200000, now + 3600, "flood warning"));
+        pieces.push_back(BulletinPiece("SVR", now - 200001, now + 3600, "severe thunderstorm warning"));
+        for (size_t i = 0; i < statements; ++i)
+        {
+            const int64_t issued = now - 100000 + static_cast<int64_t>(i);
+            pieces.push_back(BulletinPiece("SPS", issued, now + 3600, "statement " + std::to_string(i)));
+        }
+        return pieces;
+    });
+    Poll();
+
+    const std::vector<NWSBulletinData> held = NWSBulletinData::GetBulletins();
+    ASSERT_EQ(held.size(), NWSBulletinData::MaxBulletins);
+    for (const char* warning : {"FLOOD WARNING", "SEVERE THUNDERSTORM WARNING"})
+    {
+        EXPECT_EQ(std::count_if(held.begin(), held.end(),
+                                [warning](const NWSBulletinData& b) { return b.m_text == warning; }),
+                  1)
+            << warning;
+    }
+    // The two oldest statements made room.
+    const auto oldest = [](const NWSBulletinData& b) { return b.m_text == "STATEMENT 0" || b.m_text == "STATEMENT 1"; };
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), oldest), 0);
+    const std::shared_ptr<NWSBulletinData> top = NWSBulletinData::GetTopBulletin();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->m_text, "FLOOD WARNING");
+}
+
 TEST_F(NWSBulletinPollTest, OrderHoldsWhileABulletinExpiresInTheSet)
 {
     // Held: a warning, a tornado warning that is about to expire and a later

@@ -41,7 +41,8 @@ public:
     static constexpr uint8_t PollInFlight = 1;
     static constexpr uint8_t PollHandled = 2;
 
-    // The most bulletins the set holds; beyond it the least important go.
+    // The most bulletins the set holds; beyond it the least important go,
+    // statements before warnings.
     static constexpr size_t MaxBulletins = 256;
 
     // The set's order: priority, then the remaining fields, so that equal
