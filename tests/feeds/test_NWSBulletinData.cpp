@@ -479,6 +479,49 @@ TEST_F(NWSBulletinPollTest, TopBulletinIsTheHighestActiveWarning)
     EXPECT_EQ(top->m_text, "NEWEST STATEMENT");
 }
 
+// A bulletin whose text is nothing but blanks shows nothing: it is never the
+// one chosen, so it hides neither a lower warning nor a statement.
+TEST_F(NWSBulletinPollTest, ABulletinWithoutTextIsNeverTheTop)
+{
+    const int64_t now = NowSeconds();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> pieces;
+        const char* top; // null: none
+    };
+    const Case cases[] = {
+        {"blank tornado warning over a warning",
+         {BulletinPiece("TOR", now - 10, now + 3600, "   "),
+          BulletinPiece("SVR", now - 600, now + 3600, "severe thunderstorm warning")},
+         "SEVERE THUNDERSTORM WARNING"},
+        {"blank warning over a statement",
+         {BulletinPiece("SVR", now - 10, now + 3600, " \t "),
+          BulletinPiece("SPS", now - 600, now + 3600, "special weather statement")},
+         "SPECIAL WEATHER STATEMENT"},
+        {"newer blank statement",
+         {BulletinPiece("HLS", now - 10, now + 3600, "  "),
+          BulletinPiece("SPS", now - 600, now + 3600, "special weather statement")},
+         "SPECIAL WEATHER STATEMENT"},
+        {"nothing but blanks", {BulletinPiece("TOR", now - 10, now + 3600, " ")}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        NWSBulletinData::ClearAll();
+        SetReply([&c] { return c.pieces; });
+        Poll();
+        ASSERT_EQ(Held(), c.pieces.size()) << c.name;
+        const std::shared_ptr<NWSBulletinData> top = NWSBulletinData::GetTopBulletin();
+        if (c.top == nullptr)
+        {
+            EXPECT_FALSE(top) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(top) << c.name;
+        EXPECT_EQ(top->m_text, c.top) << c.name;
+    }
+}
+
 TEST_F(NWSBulletinPollTest, DistinctBulletinsOfOnePriorityAreAllKept)
 {
     const int64_t now = NowSeconds();
