@@ -42,8 +42,10 @@ void Simulator::TakePendingCrawl()
 bool Simulator::CrawlShowing() const
 {
     // A warning of nothing but blanks crawls nothing: it neither takes the
-    // screen from a statement's scroll nor cuts the flavor short.
-    return m_activeCrawl != nullptr && m_activeCrawl->IsActive() && !m_activeCrawl->GetText().empty();
+    // screen from a statement's scroll nor cuts the flavor short. Its line
+    // feeds are spaces in the crawl's line.
+    return m_activeCrawl != nullptr && m_activeCrawl->IsActive() &&
+           m_activeCrawl->GetText().find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 void Simulator::CutToWarningFlavorIfDue()

@@ -320,13 +320,13 @@ std::shared_ptr<NWSBulletinData> NWSBulletinData::GetTopBulletin()
     if (!lock.owns_lock() || s_bulletins.empty())
         return nullptr;
     // Ascending priority: the last active one of each category ranks highest.
-    // One without text shows nothing (the crawl and the scroll pass it by),
-    // so it must not stand in for the bulletins below it.
+    // One of nothing but blanks shows nothing (the crawl and the scroll pass
+    // it by), so it must not stand in for the bulletins below it.
     const NWSBulletinData* warning = nullptr;
     const NWSBulletinData* statement = nullptr;
     for (const NWSBulletinData& bulletin : s_bulletins)
     {
-        if (!bulletin.IsActive() || bulletin.m_text.empty())
+        if (!bulletin.IsActive() || bulletin.m_text.find_first_not_of(" \t\r\n") == std::string::npos)
             continue;
         if (bulletin.m_category != CategoryStatement)
             warning = &bulletin;

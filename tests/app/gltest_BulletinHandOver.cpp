@@ -484,19 +484,24 @@ TEST_F(HandOver, AStatementThatEndedUnderAWarningDoesNotComeBack)
     EXPECT_TRUE(Segment::AllowNarration);
 }
 
-// A warning whose text is nothing but blanks has nothing to crawl: it shows
-// nothing, so it must not take the screen from a statement's scroll either.
+// A warning whose text is nothing but blanks (line feeds among them, which
+// the crawl turns into spaces) has nothing to crawl: it shows nothing, so it
+// must not take the screen from a statement's scroll either.
 TEST_F(HandOver, AWarningWithoutTextLeavesTheScrollRunning)
 {
     auto scroll = ScrollingStatement();
     ASSERT_TRUE(scroll->m_scrolling);
-    auto crawl = PendCrawl(20, "");
-    const float textY = scroll->m_scroll.position.y;
-    Tick1();
-    ASSERT_EQ(simulator->m_activeCrawl, crawl);
-    EXPECT_FALSE(simulator->CrawlShowing());
-    EXPECT_FALSE(scroll->IsSuspended());
-    EXPECT_TRUE(simulator->ScrollRunning());
-    EXPECT_LT(scroll->m_scroll.position.y, textY);
-    EXPECT_TRUE(song->m_linked->IsPlaying());
+    uint64_t priority = 20;
+    for (const char* text : {"", "\n", " \n\n "})
+    {
+        auto crawl = PendCrawl(priority++, text);
+        const float textY = scroll->m_scroll.position.y;
+        Tick1();
+        ASSERT_EQ(simulator->m_activeCrawl, crawl);
+        EXPECT_FALSE(simulator->CrawlShowing()) << testing::PrintToString(text);
+        EXPECT_FALSE(scroll->IsSuspended());
+        EXPECT_TRUE(simulator->ScrollRunning());
+        EXPECT_LT(scroll->m_scroll.position.y, textY);
+        EXPECT_TRUE(song->m_linked->IsPlaying());
+    }
 }

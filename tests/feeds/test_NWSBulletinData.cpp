@@ -503,7 +503,13 @@ TEST_F(NWSBulletinPollTest, ABulletinWithoutTextIsNeverTheTop)
          {BulletinPiece("HLS", now - 10, now + 3600, "  "),
           BulletinPiece("SPS", now - 600, now + 3600, "special weather statement")},
          "SPECIAL WEATHER STATEMENT"},
-        {"nothing but blanks", {BulletinPiece("TOR", now - 10, now + 3600, " ")}, nullptr},
+        {"line feeds over a warning",
+         {BulletinPiece("TOR", now - 10, now + 3600, " \n \n"),
+          BulletinPiece("SVR", now - 600, now + 3600, "severe thunderstorm warning")},
+         "SEVERE THUNDERSTORM WARNING"},
+        {"nothing but blanks",
+         {BulletinPiece("TOR", now - 10, now + 3600, " "), BulletinPiece("SPS", now - 10, now + 3600, "\n")},
+         nullptr},
     };
     for (const Case& c : cases)
     {

@@ -103,8 +103,8 @@ public:
     // is cancelled); the next Update starts a new request.
     static void AbortUpdate();
     // A copy of the highest active warning, else of the highest active
-    // statement, else null (also when the lock is busy); a bulletin without
-    // text is passed by.
+    // statement, else null (also when the lock is busy); a bulletin of
+    // nothing but blanks is passed by.
     static std::shared_ptr<NWSBulletinData> GetTopBulletin();
     // Forgets every bulletin and asks for all of them again next time.
     static void ClearAll();
