@@ -297,7 +297,10 @@ void Simulator::CheckBulletins()
         if (!higher)
             return;
         std::lock_guard<std::mutex> storeLock(m_storeMutex);
-        if (m_pendingScroll != nullptr)
+        // One that waits for a statement that has expired meanwhile (while a
+        // crawl showed) may never be taken: the scroll shown before outranks
+        // it. It holds the store no longer.
+        if (m_pendingScroll != nullptr && bulletin_presentations::BulletinOf(*m_pendingScroll)->IsActive())
             return;
         const NWSBulletinData* shown =
             m_activeScroll ? bulletin_presentations::BulletinOf(*m_activeScroll) : nullptr;

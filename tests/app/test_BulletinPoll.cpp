@@ -249,6 +249,29 @@ TEST_F(BulletinPollTest, AStatementWhoseScrollADroppedStartNeverShowedIsShownLat
     EXPECT_EQ(simulator.m_pendingScroll, nullptr);
 }
 
+// A scroll waits while a warning crawl shows. When its statement expires
+// meanwhile, the scroll shown before outranks it and it is never taken into
+// play: a newer statement takes its place in the store.
+TEST_F(BulletinPollTest, AScrollWaitingForAnExpiredStatementGivesWayToANewerOne)
+{
+    const int64_t now = NowSeconds();
+    Answer({testsupport::BulletinPiece("HLS", now - 600, now + 36000, "hurricane local statement")});
+    Poll();
+    TakeIntoPlay();
+    Answer({testsupport::BulletinPiece("SPS", now - 100, now + 2, "short statement")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingScroll, nullptr);
+    while (NowSeconds() <= now + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(simulator.m_activeScroll->BulletinLess(*simulator.m_pendingScroll));
+
+    Answer({testsupport::BulletinPiece("SPS", now - 50, now + 3600, "newest statement")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingScroll, nullptr);
+    EXPECT_EQ(simulator.m_pendingScroll->GetBulletin().m_text, "NEWEST STATEMENT");
+    EXPECT_TRUE(simulator.m_activeScroll->BulletinLess(*simulator.m_pendingScroll));
+}
+
 TEST_F(BulletinPollTest, NothingIsPolledWhileNoSimulationRuns)
 {
     const int64_t now = NowSeconds();
