@@ -9,6 +9,7 @@
 
 #include "PresentationLink.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
 #include "presentation/VerticalBulletinScroll.h"
@@ -45,7 +46,7 @@ bool Simulator::CrawlShowing() const
     // screen from a statement's scroll nor cuts the flavor short. Its line
     // feeds are spaces in the crawl's line.
     return m_activeCrawl != nullptr && m_activeCrawl->IsActive() &&
-           m_activeCrawl->GetText().find_first_not_of(" \t\r\n") != std::string::npos;
+           !IsBlank(m_activeCrawl->GetText());
 }
 
 void Simulator::CutToWarningFlavorIfDue()

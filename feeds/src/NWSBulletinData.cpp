@@ -326,7 +326,7 @@ std::shared_ptr<NWSBulletinData> NWSBulletinData::GetTopBulletin()
     const NWSBulletinData* statement = nullptr;
     for (const NWSBulletinData& bulletin : s_bulletins)
     {
-        if (!bulletin.IsActive() || bulletin.m_text.find_first_not_of(" \t\r\n") == std::string::npos)
+        if (!bulletin.IsActive() || IsBlank(bulletin.m_text))
             continue;
         if (bulletin.m_category != CategoryStatement)
             warning = &bulletin;

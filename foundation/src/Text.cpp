@@ -198,6 +198,11 @@ void StripNewlines(std::string& text)
     std::erase(text, '\n');
 }
 
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
 char* CopyStringToBuffer(const std::string& text, char* buffer, size_t size)
 {
     if (size == 0)

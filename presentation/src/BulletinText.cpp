@@ -38,11 +38,6 @@ bool IsUtf8Continuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-bool HasVisibleCharacter(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") != std::string::npos;
-}
-
 } // namespace
 
 std::string Bounded(const std::string& text)
@@ -68,7 +63,7 @@ std::vector<std::string> ScrollLines(const std::string& text, const Quorin::Spri
     std::vector<std::string> lines;
     const std::string bounded = Bounded(text);
     // A text of nothing but blanks would scroll an empty screen.
-    if (!HasVisibleCharacter(bounded))
+    if (IsBlank(bounded))
         return lines;
 
     std::string carry;

@@ -61,6 +61,8 @@ bool EndsWith(const std::string& text, const std::string& suffix);
 // replacement, inserted unchanged. An empty find changes nothing.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 void StripNewlines(std::string& text);
+// True when the text has nothing but spaces, tabs and line ends (or nothing).
+bool IsBlank(const std::string& text);
 // Copies the text up to its first NUL, at most size - 1 characters, and
 // fills the rest of the buffer with NULs (strncpy's padding), so that equal
 // texts leave equal buffers whatever the buffer held; returns buffer.
