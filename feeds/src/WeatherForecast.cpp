@@ -136,7 +136,7 @@ void WeatherForecast::InternalUpdate()
     WebDownload& transfer = BatchTransfer();
     std::string separator = "@";
     const std::string url = BatchURL();
-    if (url == base || url.empty())
+    if (url == base || url.empty() || !BatchUnderWay())
     {
         s_batchQuery = QueryStart;
         s_batchCounter = 0;

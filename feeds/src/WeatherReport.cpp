@@ -130,7 +130,7 @@ void WeatherReport::InternalUpdate()
         transfer.SetURL(base);
         url = base;
     }
-    if (EndsWith(url, "="))
+    if (EndsWith(url, "=") || !BatchUnderWay())
     {
         s_batchCounter = 0;
         transfer.SetPostData(BodyStart);

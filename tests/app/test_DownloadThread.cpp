@@ -6,7 +6,9 @@
 // request, the end of the simulation or a quit interrupts; Escape ends a
 // start that loads from them. Escape during a data set's processing ends the
 // batch before the next start touches its data sets. The station finder's
-// capability requests and a start's observations keep their own requests.
+// capability requests and a start's observations keep their own requests;
+// a start given up leaves none of its cities in the next start's requests.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,6 +31,8 @@
 #include "feeds/LoopbackEnvironment.h"
 #include "feeds/NWSBulletinData.h"
 #include "feeds/Version.h"
+#include "feeds/WeatherForecast.h"
+#include "feeds/WeatherReport.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
@@ -629,4 +633,119 @@ TEST_F(DownloadThreadTest, TheFindersCapabilitiesAndAStartsObservationsAreAskedF
         EXPECT_FALSE(capabilities.IsBadData());
         sim.EndSimulation();
     }
+}
+
+namespace
+{
+
+// The observation and point forecast requests as the loopback data server
+// sees them, each answered with one entry per station or position. Shared
+// with the routes, which outlive the test.
+struct BatchedRequests
+{
+    testsupport::DataReply Observations(const testsupport::ObservationQuery& query)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stations.push_back(query.stations);
+        }
+        testsupport::ReportRecord report;
+        const int64_t now = static_cast<int64_t>(std::time(nullptr));
+        report.temperature = 20.0;
+        report.observedAt = now - 60;
+        report.downloadAt = now;
+        report.expiresAt = now + 3600;
+        return testsupport::Ok(
+            testsupport::ObservationReply(std::vector<testsupport::ReportRecord>(query.stations.size(), report)));
+    }
+
+    testsupport::DataReply Forecasts(const testsupport::ForecastQuery& query)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            positions.push_back(query.positions);
+        }
+        testsupport::ForecastPeriod period;
+        period.high = "75";
+        period.expiresAt = static_cast<int64_t>(std::time(nullptr)) + 3600;
+        return testsupport::Ok(testsupport::ForecastReply(
+            false, true, std::vector<testsupport::ForecastPeriod>(query.positions.size(), period)));
+    }
+
+    size_t Asked()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::min(stations.size(), positions.size());
+    }
+
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> stations;
+    std::vector<std::vector<std::string>> positions;
+};
+
+} // namespace
+
+// A start given up with Escape while the data server holds its replies back:
+// the next start asks for its own cities' observations and forecasts only,
+// not again for those of the start given up.
+TEST_F(DownloadThreadTest, AStartGivenUpLeavesNothingInTheNextStartsRequests)
+{
+    auto server = std::make_shared<BatchedRequests>();
+    testsupport::DataServer& data = LoopbackEnvironment::Server();
+    data.AddRoute("metarList", testsupport::ObservationRoute(
+                                   [server](const testsupport::ObservationQuery& query,
+                                            const testsupport::DataRequest&) { return server->Observations(query); }));
+    data.AddRoute("listLatLon", testsupport::ForecastRoute(
+                                    [server](const testsupport::ForecastQuery& query,
+                                             const testsupport::DataRequest&) { return server->Forecasts(query); }));
+    data.SetDataVersion(GetVersion());
+    simulator.m_auth.SetClientSecret(BuildSettings::ClientSecret);
+    PublishAuth(&simulator.m_auth);
+    struct End
+    {
+        ~End()
+        {
+            LoopbackEnvironment::Server().ClearFaults();
+            PublishAuth(nullptr);
+        }
+    } end;
+
+    std::string givenUpStation = "KDSM";
+    const glm::vec2 givenUpPosition(-93.6f, 41.6f);
+    WeatherReport givenUpReport(&givenUpStation);
+    WeatherForecast givenUpForecast(&givenUpPosition, false);
+    std::string nextStation = "KBOS";
+    const glm::vec2 nextPosition(-71.0f, 42.4f);
+    WeatherReport nextReport(&nextStation);
+    WeatherForecast nextForecast(&nextPosition, false);
+
+    data.SetReplyDelay(30s);
+    PlayOnly(simulator, "Given up",
+             std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&givenUpReport, &givenUpForecast}));
+    simulator.StartSimulation();
+    simulator.LoadSimulationStep();
+    ASSERT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+    ASSERT_TRUE(apptest::WaitFor([&] { return server->Asked() == 1; }, BatchTimeout));
+    simulator.OnKey(256, 0, 1, 0); // Escape
+    ASSERT_EQ(simulator.m_state, AppState::Configuration);
+    data.ClearFaults();
+
+    simulator.m_profile.m_seasons.clear();
+    PlayOnly(simulator, "Next",
+             std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&nextReport, &nextForecast}));
+    simulator.StartSimulation();
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            simulator.LoadSimulationStep();
+            return simulator.m_state != AppState::LoadingSimulation;
+        },
+        BatchTimeout));
+    ASSERT_EQ(simulator.m_state, AppState::SimulationRunning);
+    simulator.EndSimulation();
+
+    ASSERT_EQ(server->Asked(), 2u);
+    EXPECT_EQ(server->stations[1], std::vector<std::string>{"KBOS"});
+    EXPECT_EQ(server->positions[1].size(), 1u);
+    EXPECT_TRUE(nextReport.HasCurrentData()) << nextReport.m_errorText;
+    EXPECT_FALSE(nextForecast.IsBadData()) << nextForecast.m_errorText;
 }

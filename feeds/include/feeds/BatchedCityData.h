@@ -102,6 +102,17 @@ protected:
         return transfer.m_url;
     }
 
+    // Whether the batch transfer is under way: a data set that finds it idle
+    // is the first of a new batch. A batch given up (its transfer cancelled
+    // before any of its data sets handled the reply) leaves its address and
+    // its items behind, which the next batch must not ask for again.
+    static bool BatchUnderWay()
+    {
+        WebDownload& transfer = BatchTransfer();
+        std::lock_guard<std::mutex> lock(transfer.m_mutex);
+        return transfer.m_active;
+    }
+
     // Gives the batch transfer the base address unless it has one already.
     static void PrepareBatchTransfer()
     {
