@@ -1,6 +1,7 @@
 #include "locations/Song.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
@@ -17,6 +18,11 @@ Song::Song(const std::string& path)
 {
     std::memset(m_path, 0, sizeof m_path);
     CopyStringToBuffer(path, m_path, sizeof m_path);
+}
+
+float Song::LoadedVolume(float volume)
+{
+    return std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
 Song::~Song()

@@ -375,6 +375,31 @@ TEST(ProfileParts, CharacterArraysAreRawBytesInBothByteOrders)
     }
 }
 
+// The sound layer refuses a volume that is no number, so a narration
+// started at one ended the program; the editor keeps both volumes in 0..1,
+// and a damaged file's come back there too, no number as a new song's 1.
+TEST(ProfileParts, DamagedSongVolumesLoadWithinTheEditorsRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float stored;
+        float loaded;
+    } cases[] = {{nan, 1.0f}, {inf, 1.0f}, {-inf, 0.0f}, {-0.5f, 0.0f}, {1.5f, 1.0f}, {0.25f, 0.25f}};
+    for (const auto& c : cases)
+    {
+        ByteWriter song;
+        song.ArchiveStart().U32(0x80000001u).ClassVersion("Song", 1).Chars("/music/a.ogg", 4096);
+        song.U32(0).I32(0).F32(c.stored).U32(0).U8(1).F32(c.stored);
+        std::shared_ptr<Song> loaded;
+        Load(song.Data(), loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->m_volume, c.loaded) << c.stored;
+        EXPECT_EQ(loaded->m_narrationVolume, c.loaded) << c.stored;
+    }
+}
+
 TEST(ProfileParts, DamagedPartsFailCleanly)
 {
     // A negative monitor index loads as 0.
