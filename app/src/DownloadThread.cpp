@@ -52,6 +52,15 @@ void Simulator::RequestDownloads(const std::set<DownloadableData*>& data, std::a
     m_downloadCondition.notify_one();
 }
 
+bool Simulator::CapabilitiesDownloading()
+{
+    std::lock_guard<std::mutex> lock(m_downloadMutex);
+    return (m_batchUnderWay && m_batchMetrics) ||
+           std::any_of(m_requests.begin(), m_requests.end(), [](const DownloadRequest& request) {
+               return request.metrics;
+           });
+}
+
 void Simulator::StartDownloadThread()
 {
     m_downloadThread = std::thread(&Simulator::DownloadData, this);
@@ -94,6 +103,7 @@ void Simulator::DownloadData()
             m_requestWaiting.store(false);
             m_interruptBatch.store(false);
             m_batchUnderWay = true;
+            m_batchMetrics = metrics;
             ++m_batchesTaken;
             lock.unlock();
 

@@ -145,10 +145,12 @@ std::vector<const ASOSInfo*> Simulator::FindASOSModal(bool recalculate, int maxS
 
     PlaceBesideButton(m_stationFinderButtonMin, m_stationFinderButtonMax);
 
-    if (!search.ready.load())
+    // "Redownload" in another finder asks again for every report kept, this
+    // search's among them.
+    if (!search.ready.load() || CapabilitiesDownloading())
     {
         ImGui::Text("%u results found, downloading reports...", static_cast<unsigned>(search.results.size()));
-        if (search.results.empty())
+        if (search.results.empty() && !search.ready.load())
             ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         return chosen;

@@ -2,11 +2,12 @@
 // server, which answers the capability requests: a current-conditions city
 // takes the station chosen in "Nearby observing stations", "Redownload"
 // keeps the capability letters after a simulation start left metrics mode,
-// and the latest-observations rows are selected, searched for together and
-// moved.
+// a finder waits for another finder's download of its stations, and the
+// latest-observations rows are selected, searched for together and moved.
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,8 +51,9 @@ protected:
                 std::vector<uint16_t> words;
                 for (const std::string& station : query.stations)
                     words.push_back(CapabilitiesOf(station));
-                std::lock_guard<std::mutex> lock(m_mutex);
+                std::unique_lock<std::mutex> lock(m_mutex);
                 m_metricsAsked.push_back(query.metrics);
+                m_released.wait(lock, [this] { return !m_holding; });
                 return testsupport::Ok(testsupport::MetricsReply(words));
             }));
         ConfigurationWindowTest::SetUp();
@@ -59,6 +61,7 @@ protected:
 
     void TearDown() override
     {
+        Hold(false);
         ConfigurationWindowTest::TearDown();
         WeatherReport::MetricsMode = false;
     }
@@ -83,7 +86,26 @@ protected:
         return m_metricsAsked;
     }
 
+    // While held, the server answers no capability request.
+    void Hold(bool holding)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_holding = holding;
+        }
+        m_released.notify_all();
+    }
+
+    // Whether the finder lists stations in its last frame.
+    bool ListsStations() const
+    {
+        const ImGuiWindow* list = gui->FindWindow("obschild");
+        return list != nullptr && list->Active;
+    }
+
     std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_holding = false;
     std::vector<bool> m_metricsAsked;
 };
 
@@ -238,5 +260,48 @@ TEST_F(StationFinderTest, SharedSearchFollowsTheHomeAndStandsBesideItsButton)
     EXPECT_EQ(HomeSearch().position, apptest::DesMoines);
     EXPECT_EQ(nearest(), "KDSM");
     EXPECT_EQ(apptest::CountLogLines("LOCitiesConfig1: reCalc has been forced"), 1u);
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+}
+
+// "Redownload" in a finder that lists no station (one far from every
+// station) asks again for every report kept and closes at once. A finder
+// opened while that download runs lists its stations only once it is done:
+// their reports are the download thread's until then, and shown meanwhile
+// they read as not downloaded.
+TEST_F(StationFinderTest, AFinderWaitsForAnotherFindersDownloadOfItsStations)
+{
+    SeedCompleteLocale();
+    OnlySection("Local");
+    gui->Frames(2);
+    const auto open = [&] {
+        ASSERT_TRUE(gui->Click("cccities", {"...##cccitypick"}));
+        ASSERT_TRUE(gui->PopupOpen(FinderTitle));
+    };
+    open();
+    WaitForReports();
+    ASSERT_TRUE(ListsStations());
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+
+    Hold(true);
+    StationSearch nothingNear;
+    simulator->RedownloadStationReports(nothingNear);
+    ASSERT_TRUE(apptest::WaitFor([&] { return MetricsAsked().size() == 2u; }, 30s));
+
+    open();
+    gui->Frames(3);
+    EXPECT_TRUE(gui->PopupOpen(FinderTitle));
+    EXPECT_FALSE(ListsStations());
+
+    Hold(false);
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            gui->Frame();
+            return ListsStations();
+        },
+        30s));
+    EXPECT_TRUE(nothingNear.ready.load());
+    EXPECT_EQ(MetricsAsked().size(), 2u);
+    EXPECT_EQ(simulator->m_stationReports.at("KDSM")->report.m_stationFlags, 0x00FF);
+    EXPECT_FALSE(simulator->m_stationReports.at("KDSM")->report.IsBadData());
     ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
 }

@@ -506,6 +506,11 @@ public:
     // With metrics, its observations ask for the stations' capability words
     // (the station finder) instead of their reports.
     void RequestDownloads(const std::set<DownloadableData*>& data, std::atomic<bool>* flag, bool metrics = false);
+    // Whether a request that asks for capability words (the station
+    // finder's) waits or is under way: the finder's reports are the download
+    // thread's until it is done, whichever search asked. Takes the download
+    // mutex.
+    bool CapabilitiesDownloading();
     void StartDownloadThread();
     // The download thread's body.
     void DownloadData();
@@ -887,11 +892,13 @@ public:
     std::vector<std::atomic<bool>*> m_batchFlags;
     std::atomic<bool> m_requestWaiting{false};
     std::atomic<bool> m_interruptBatch{false};
-    // Whether the download thread is inside a batch and the count of the
-    // batches it took (download mutex), and the signal of a batch's end: an
-    // abandoned start waits for the batch it gave up, which may still be
-    // processing the start's data sets.
+    // Whether the download thread is inside a batch, whether that batch asks
+    // for capability words, and the count of the batches it took (download
+    // mutex), and the signal of a batch's end: an abandoned start waits for
+    // the batch it gave up, which may still be processing the start's data
+    // sets.
     bool m_batchUnderWay = false;
+    bool m_batchMetrics = false;
     uint64_t m_batchesTaken = 0;
     std::condition_variable m_batchEnded;
 
