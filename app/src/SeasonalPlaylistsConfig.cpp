@@ -234,7 +234,7 @@ void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shar
         ImGui::SetNextItemWidth(VolumeFieldWidth);
         if (ImGui::DragFloat("Volume##vscrollvol", &linked->m_volume, 0.001f, 0.0f, 1.0f, "%.2f"))
         {
-            linked->m_volume = std::clamp(linked->m_volume, 0.0f, 1.0f);
+            linked->m_volume = Song::ClampVolume(linked->m_volume);
             linked->RestoreVolume();
         }
         CutPreview(simulator, shared, cutPreview, cutPosition, vscrollCutPosition);
@@ -705,7 +705,7 @@ void Simulator::SeasonalPlaylistsConfig()
             ImGui::SetNextItemWidth(VolumeFieldWidth);
             if (ImGui::DragFloat("Volume", &song->m_volume, 0.001f, 0.0f, 1.0f, "%.2f"))
             {
-                song->m_volume = std::clamp(song->m_volume, 0.0f, 1.0f);
+                song->m_volume = Song::ClampVolume(song->m_volume);
                 song->RestoreVolume();
             }
             ImGui::SameLine();
@@ -717,7 +717,7 @@ void Simulator::SeasonalPlaylistsConfig()
                 ImGui::SameLine();
                 ImGui::SetNextItemWidth(VolumeFieldWidth);
                 ImGui::DragFloat("Narration Volume", &song->m_narrationVolume, 0.001f, 0.0f, 1.0f, "%.2f");
-                song->m_narrationVolume = std::clamp(song->m_narrationVolume, 0.0f, 1.0f);
+                song->m_narrationVolume = Song::ClampVolume(song->m_narrationVolume);
             }
             VScrollSongControls(*this, song, vscrollPathPair, &vscrollDialogOpen, &vscrollBrowserOpen, cutPreview,
                                 cutPosition, vscrollCutPosition);

@@ -20,7 +20,7 @@ Song::Song(const std::string& path)
     CopyStringToBuffer(path, m_path, sizeof m_path);
 }
 
-float Song::LoadedVolume(float volume)
+float Song::ClampVolume(float volume)
 {
     return std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
 }

@@ -366,6 +366,43 @@ TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
     EXPECT_EQ(simulator->m_previewSong, nullptr);
 }
 
+// A volume typed as an operation on the field's text ("*1e39" on 0.00 is
+// zero times infinity) stays a number in 0..1: the sound layer refuses one
+// that is no number, and a narration started at it ended the program.
+TEST_F(ProfileEditorTest, TypedVolumesStayNumbers)
+{
+    ProfileData& profile = simulator->m_profile;
+    profile.m_seasons.clear();
+    profile.CreateDefaultSeasons();
+    const fs::path music = fs::path(directory.Path()) / "music";
+    fs::create_directories(music);
+    WriteTone((music / "tone.ogg").string());
+    const std::shared_ptr<Season> winter = profile.m_seasons[0];
+    Season::PlaylistEntry entry;
+    entry.song = std::make_shared<Song>((music / "tone.ogg").string());
+    entry.song->m_narrationEnabled = 1;
+    winter->m_playlist.push_back(std::move(entry));
+    const std::shared_ptr<Song> song = winter->m_playlist[0].song;
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, winter->m_playlist[0].GetDisplayName())));
+
+    const struct
+    {
+        const char* field;
+        float Song::*volume;
+    } fields[] = {{"Volume", &Song::m_volume}, {"Narration Volume", &Song::m_narrationVolume}};
+    for (const auto& f : fields)
+    {
+        ASSERT_TRUE(gui->Type("songcontrols", {f.field}, "0"));
+        ASSERT_EQ((*song).*f.volume, 0.0f) << f.field;
+        ASSERT_TRUE(gui->Type("songcontrols", {f.field}, "*1e39"));
+        gui->Frame();
+        EXPECT_EQ((*song).*f.volume, 1.0f) << f.field;
+    }
+    EXPECT_FALSE(song->HasError()) << song->m_errorText;
+}
+
 TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
 {
     SeedCompleteLocale();

@@ -71,7 +71,7 @@ public:
     // song (a shared pointer), narration enabled (1 byte), narration volume.
     // Loading makes the path a clean text whatever the file held
     // (fixed_array::LoadText), keeps both volumes in 0..1 as the editor does
-    // (LoadedVolume), and refuses a chain of linked songs that leads back to
+    // (ClampVolume), and refuses a chain of linked songs that leads back to
     // itself.
     template <class Archive>
     void save(Archive& archive, const std::uint32_t /*version*/) const
@@ -92,13 +92,13 @@ public:
             throw cereal::Exception("Song: the linked songs of '" + std::string(m_path) + "' form a loop");
         }
         archive(m_narrationEnabled, m_narrationVolume);
-        m_volume = LoadedVolume(m_volume);
-        m_narrationVolume = LoadedVolume(m_narrationVolume);
+        m_volume = ClampVolume(m_volume);
+        m_narrationVolume = ClampVolume(m_narrationVolume);
     }
 
-    // A volume read from a file, in the editor's 0..1: one that is no number
-    // (which the sound layer refuses) is a new song's 1.
-    static float LoadedVolume(float volume);
+    // A volume in the editor's 0..1, for one read from a file or typed: one
+    // that is no number (which the sound layer refuses) is a new song's 1.
+    static float ClampVolume(float volume);
 
     char m_path[PathSize];
     uint32_t m_start = 0;      // ms, where Play starts
