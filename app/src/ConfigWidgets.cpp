@@ -167,9 +167,9 @@ bool Simulator::InputFloatClamped(const char* label, float* value, int decimals,
                                   float maximum, float step, float fastStep)
 {
     const std::string format = "%." + std::to_string(std::clamp(decimals, 0, 9)) + "f";
+    const float previous = *value;
     const bool changed = ImGui::InputFloat(label, value, step, fastStep, format.c_str(), flags);
-    *value = std::clamp(*value, minimum, maximum);
-    return changed;
+    return ClampTyped(*value, previous, minimum, maximum) && changed;
 }
 
 bool Simulator::DragIntClamped(const char* label, int* value, int minimum, int maximum, float speed)
@@ -185,7 +185,7 @@ bool Simulator::DragFloatClamped(const char* label, float* value, const char* fo
     // Dear ImGui dropped the power argument: a power other than 1 is its
     // logarithmic scale.
     const ImGuiSliderFlags flags = power != 1.0f ? ImGuiSliderFlags_Logarithmic : ImGuiSliderFlags_None;
+    const float previous = *value;
     const bool changed = ImGui::DragFloat(label, value, speed, minimum, maximum, format, flags);
-    *value = std::clamp(*value, minimum, maximum);
-    return changed;
+    return ClampTyped(*value, previous, minimum, maximum) && changed;
 }

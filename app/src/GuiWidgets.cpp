@@ -35,13 +35,24 @@ ImVec2 TextureSize(const Quorin::GLTexture& texture)
 // A drag field whose typed value is pulled into its range as well.
 bool DragClamped(const char* label, float& value, float minimum, float maximum)
 {
+    const float previous = value;
     if (!ImGui::DragFloat(label, &value, LongLatDragSpeed, minimum, maximum, "%.3f"))
         return false;
-    value = std::clamp(value, minimum, maximum);
-    return true;
+    return ClampTyped(value, previous, minimum, maximum);
 }
 
 } // namespace
+
+bool ClampTyped(float& value, float previous, float minimum, float maximum)
+{
+    if (std::isnan(value))
+    {
+        value = previous;
+        return false;
+    }
+    value = std::clamp(value, minimum, maximum);
+    return true;
+}
 
 bool BeginMessageModal(const char* title, const char* message, float width)
 {

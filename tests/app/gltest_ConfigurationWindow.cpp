@@ -128,6 +128,34 @@ TEST_F(ConfigurationWindowTest, EditsChangeTheLocaleAndItsFingerprint)
     Screenshot("local_edited");
 }
 
+// A position typed as an operation on the field's text that makes no number
+// ("*1e39" on 0.000 is zero times infinity, which a clamp keeps) leaves the
+// position as it was: a city whose position is not set yet is at 0, 0.
+TEST_F(ConfigurationWindowTest, TypedPositionsStayNumbers)
+{
+    SeedCompleteLocale();
+    glm::vec2& position = simulator->m_config.m_ccPrimary.m_longLat;
+    OnlySection("Local");
+    gui->Frames(2);
+
+    const struct
+    {
+        const char* field;
+        float glm::vec2::*axis;
+    } fields[] = {{"Longitude", &glm::vec2::x}, {"Latitude", &glm::vec2::y}};
+    for (const auto& f : fields)
+    {
+        for (const char* text : {"*1e39", "*-1e39"})
+        {
+            position = glm::vec2(0.0f, 0.0f);
+            gui->Frame();
+            ASSERT_TRUE(gui->Type("cccities", {f.field}, text));
+            gui->Frame();
+            EXPECT_EQ(position.*f.axis, 0.0f) << f.field << " " << text;
+        }
+    }
+}
+
 TEST_F(ConfigurationWindowTest, IncompleteLocaleIsMarkedAndAskedAboutBeforeRunning)
 {
     SeedCompleteLocale();

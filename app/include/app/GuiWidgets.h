@@ -49,6 +49,12 @@ bool TimeZoneNameGetter(void* data, int index, const char** text);
 // name, "<Not Configured>" when it is empty. Always true.
 bool NotConfiguredGetter(void* data, int index, const char** text);
 
+// Pulls a value typed into a numeric field into its range. A typed operation
+// on the field's text can make no number ("*1e39" on 0 is zero times
+// infinity), which a clamp keeps: the value is then the previous one, and
+// the result false (no change).
+bool ClampTyped(float& value, float previous, float minimum, float maximum);
+
 // The drag fields "Longitude" (-126 to -66.7) and "Latitude" (25 to 50) on a
 // position, three decimals; a typed value out of range is pulled to the
 // nearer end. True when either changed.
