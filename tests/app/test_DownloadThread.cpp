@@ -46,6 +46,18 @@ namespace
 {
 
 constexpr auto BatchTimeout = 60s;
+
+// Runs the start's loading steps until it leaves the loading state, within
+// the time given.
+bool LoadsToTheEnd(Simulator& simulator, std::chrono::milliseconds timeout)
+{
+    return apptest::WaitFor(
+        [&] {
+            simulator.LoadSimulationStep();
+            return simulator.m_state != AppState::LoadingSimulation;
+        },
+        timeout);
+}
 // A quit, a request or the end of the simulation interrupts a transfer within
 // 100 ms; the rest is margin for a loaded machine, far under the 18 s after
 // which a transfer gives up by itself.
@@ -450,12 +462,7 @@ TEST_F(SilentServerTest, EscapeEndsAStartThatWaitsForServersThatNeverAnswer)
     PointDataServerAt(LoopbackEnvironment::Server().BaseUrl());
     LoopbackEnvironment::Server().SetDataVersion(GetVersion());
     simulator.StartSimulation();
-    ASSERT_TRUE(apptest::WaitFor(
-        [&] {
-            simulator.LoadSimulationStep();
-            return simulator.m_state != AppState::LoadingSimulation;
-        },
-        5s));
+    ASSERT_TRUE(LoadsToTheEnd(simulator, 5s));
     EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
     EXPECT_EQ(simulator.m_auth.m_errorText, "");
     simulator.EndSimulation();
@@ -486,12 +493,7 @@ TEST_F(DownloadThreadTest, ANewStartAfterEscapeLeavesTheAbandonedBatchItsDataSet
     EXPECT_EQ(first.m_processed.load(std::memory_order_relaxed) + second.m_processed.load(std::memory_order_relaxed),
               1);
     simulator.StartSimulation();
-    ASSERT_TRUE(apptest::WaitFor(
-        [&] {
-            simulator.LoadSimulationStep();
-            return simulator.m_state != AppState::LoadingSimulation;
-        },
-        BatchTimeout));
+    ASSERT_TRUE(LoadsToTheEnd(simulator, BatchTimeout));
     EXPECT_EQ(simulator.m_state, AppState::SimulationRunning);
     for (const SlowToProcess* slow : {&first, &second})
     {
@@ -734,12 +736,7 @@ TEST_F(DownloadThreadTest, AStartGivenUpLeavesNothingInTheNextStartsRequests)
     PlayOnly(simulator, "Next",
              std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&nextReport, &nextForecast}));
     simulator.StartSimulation();
-    ASSERT_TRUE(apptest::WaitFor(
-        [&] {
-            simulator.LoadSimulationStep();
-            return simulator.m_state != AppState::LoadingSimulation;
-        },
-        BatchTimeout));
+    ASSERT_TRUE(LoadsToTheEnd(simulator, BatchTimeout));
     ASSERT_EQ(simulator.m_state, AppState::SimulationRunning);
     simulator.EndSimulation();
 
