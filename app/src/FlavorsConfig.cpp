@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
@@ -114,7 +115,10 @@ double LayoutTotalDuration(const std::vector<std::shared_ptr<Segment>>& layout, 
 
 void AddTimeToList(std::vector<double>& list, double value)
 {
-    if (std::find(list.begin(), list.end(), value) != list.end())
+    // The same time is the one the list shows the same: the field holds a
+    // float, and a list from the tables holds thirtieths of a second.
+    const auto shown = [](double time) { return std::round(time * 1000.0); };
+    if (std::any_of(list.begin(), list.end(), [&](double time) { return shown(time) == shown(value); }))
         return;
     list.push_back(value);
     std::sort(list.begin(), list.end());

@@ -1,6 +1,7 @@
 // The seasonal playlists' and the flavors' rules that need no window: which
 // files a playlist takes, the every-day-taken rule for new seasons, the
 // order of the seasons and the year at a glance, and the on/off time lists.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -84,6 +85,28 @@ TEST(FlavorRules, TimeListsStaySortedWithoutRepeats)
     AddTimeToList(list, 2.0);
     AddTimeToList(list, 7.25);
     EXPECT_EQ(list, (std::vector<double>{2.0, 5.0, 7.25}));
+}
+
+// The field holds a float and the list shows thousandths, so a time typed as
+// the list shows it is the entry already there, even when that entry came
+// from a table in thirtieths of a second: a second entry would be an on/off
+// pair a fraction of a millisecond long and turn every later entry's meaning
+// round.
+TEST(FlavorRules, ATimeTypedAsTheListShowsItIsNoNewEntry)
+{
+    const std::vector<double> thirtieths{123 / 30.0, 164 / 30.0, 243 / 30.0};
+    struct Case
+    {
+        float typed;
+        size_t size;
+    };
+    for (const Case c : {Case{4.1f, 3}, Case{5.467f, 3}, Case{8.1f, 3}, Case{4.101f, 4}, Case{5.466f, 4}})
+    {
+        std::vector<double> list = thirtieths;
+        AddTimeToList(list, static_cast<double>(c.typed));
+        EXPECT_EQ(list.size(), c.size) << c.typed;
+        EXPECT_TRUE(std::is_sorted(list.begin(), list.end())) << c.typed;
+    }
 }
 
 } // namespace

@@ -230,7 +230,8 @@ bool NarrationNameGetter(void* data, int index, const char** text);
 // The layout's total seconds: a Local Update counts the layout's pages, any
 // other paged screen three, every other segment its whole duration.
 double LayoutTotalDuration(const std::vector<std::shared_ptr<Segment>>& layout, int layoutIndex);
-// Adds the time to an on/off list, kept ascending, unless the list has it.
+// Adds the time to an on/off list, kept ascending, unless the list has it
+// (to the thousandth of a second that the list shows).
 void AddTimeToList(std::vector<double>& list, double value);
 
 // Ends the window that Simulator::BeginErrorModal began.
