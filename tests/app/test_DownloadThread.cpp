@@ -47,6 +47,18 @@ namespace
 
 constexpr auto BatchTimeout = 60s;
 
+// A reply of one current observation (20 degrees, a minute old) per station.
+testsupport::DataReply FreshReports(size_t count)
+{
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    testsupport::ReportRecord report;
+    report.temperature = 20.0;
+    report.observedAt = now - 60;
+    report.downloadAt = now;
+    report.expiresAt = now + 3600;
+    return testsupport::Ok(testsupport::ObservationReply(std::vector<testsupport::ReportRecord>(count, report)));
+}
+
 // Runs the start's loading steps until it leaves the loading state, within
 // the time given.
 bool LoadsToTheEnd(Simulator& simulator, std::chrono::milliseconds timeout)
@@ -528,14 +540,7 @@ struct HeldObservations
         if (query.metrics)
             return testsupport::Ok(
                 testsupport::MetricsReply(std::vector<uint16_t>(query.stations.size(), Capabilities)));
-        const int64_t now = static_cast<int64_t>(std::time(nullptr));
-        testsupport::ReportRecord report;
-        report.temperature = 20.0;
-        report.observedAt = now - 60;
-        report.downloadAt = now;
-        report.expiresAt = now + 3600;
-        return testsupport::Ok(
-            testsupport::ObservationReply(std::vector<testsupport::ReportRecord>(query.stations.size(), report)));
+        return FreshReports(query.stations.size());
     }
 
     bool WaitUntilAsked(int times)
@@ -651,14 +656,7 @@ struct BatchedRequests
             std::lock_guard<std::mutex> lock(mutex);
             stations.push_back(query.stations);
         }
-        testsupport::ReportRecord report;
-        const int64_t now = static_cast<int64_t>(std::time(nullptr));
-        report.temperature = 20.0;
-        report.observedAt = now - 60;
-        report.downloadAt = now;
-        report.expiresAt = now + 3600;
-        return testsupport::Ok(
-            testsupport::ObservationReply(std::vector<testsupport::ReportRecord>(query.stations.size(), report)));
+        return FreshReports(query.stations.size());
     }
 
     testsupport::DataReply Forecasts(const testsupport::ForecastQuery& query)
