@@ -250,6 +250,11 @@ int32_t WeatherReport::GetWindGust() const
     return RoundToInt(m_windGust);
 }
 
+bool WeatherReport::IsCalm() const
+{
+    return m_windDirection > 399.0 || (m_windSpeed > MissingWind && GetWindSpeed() == 0 && m_windDirection == 0.0);
+}
+
 int32_t WeatherReport::GetWindChill() const
 {
     const double t = ToFahrenheit(m_temperature);

@@ -23,8 +23,6 @@ namespace
 constexpr double MissingTemperatureAtMost = -100.0;
 constexpr double MissingWindAtMost = -1.0;
 constexpr double MissingVisibilityAtMost = -1.0;
-// A direction above this is variable.
-constexpr double VariableWindAbove = 399.0;
 // Wind chill is shown below this temperature (degrees Fahrenheit, unrounded).
 constexpr double WindChillBelow = 50.0;
 // A precipitation text longer than this does not fit the line.
@@ -118,12 +116,9 @@ std::string Wind(const CityCC& city)
     // By the whole miles per hour shown, as on the report's screens: a wind
     // from the north that rounds to 0 is calm, and a gust that rounds to 0
     // is none.
-    const bool known = Known(report.m_windSpeed, MissingWindAtMost);
-    const bool calm = (known && report.GetWindSpeed() == 0 && report.m_windDirection == 0.0) ||
-                      report.m_windDirection > VariableWindAbove;
-    if (calm)
+    if (report.IsCalm())
         return "Wind: Calm";
-    if (!known)
+    if (!Known(report.m_windSpeed, MissingWindAtMost))
         return std::string();
     std::string text =
         "Wind: " + PadRight(report.GetWindDirectionText(), 3, ' ') + Right(report.GetWindSpeed(), 3) + " MPH";

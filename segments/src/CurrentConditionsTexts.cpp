@@ -95,10 +95,8 @@ void FillWind(const WeatherReport& report, CurrentConditionsTexts& texts)
 {
     const bool hasSpeed = report.m_windSpeed > WeatherReport::MissingWind;
     const int16_t speed = ClampToInt16(report.GetWindSpeed());
-    const bool calm = hasSpeed && speed == 0 && report.m_windDirection == 0.0;
     // A variable wind reads "Calm" whatever its speed, as the old screens did.
-    const bool variable = report.m_windDirection > 399.0;
-    texts.windAsWord = !hasSpeed || calm || variable;
+    texts.windAsWord = !hasSpeed || report.IsCalm();
     if (!hasSpeed)
         return;
     texts.windLabel = "Wind:";

@@ -66,6 +66,10 @@ public:
     double GetVisibility() const;
     int32_t GetWindSpeed() const;
     int32_t GetWindGust() const;
+    // Whether the screens read the wind as "Calm": a variable wind (direction
+    // above 399) whatever its speed, or a known speed that rounds to 0 from
+    // direction 0.
+    bool IsCalm() const;
     int32_t GetWindChill() const;
     int32_t GetHeatIndex() const;
     int32_t GetRelativeHumidity() const;
