@@ -143,6 +143,9 @@ bool Auth::IsVersionSupported(uint32_t programVersion) const
 
 void Auth::InternalUpdate()
 {
+    // The login stays bad data even when it succeeds, so a failure's text
+    // left from an earlier login would read as this one's.
+    m_errorText.clear();
     std::shared_ptr<WebDownload> download = std::make_shared<WebDownload>();
     const std::string token = MakeToken(KindLogin, std::string(), m_keyBlock);
     download->Download(DataServerTokenBase() + token, WebDownload::ModeBinary, LoginTransferLimit);

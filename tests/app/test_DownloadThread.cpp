@@ -387,6 +387,31 @@ TEST_F(DownloadThreadTest, EachReasonForAFailureIsLoggedOnce)
     EXPECT_EQ(apptest::CountLogLines("Download failed: "), 1u);
 }
 
+// A login that fails is logged with its reason; once the server answers
+// again, the logins after it are not logged as failed.
+TEST_F(DownloadThreadTest, ALoginThatSucceedsAfterAFailedOneIsNotLoggedAsFailed)
+{
+    testsupport::DataServer& server = LoopbackEnvironment::Server();
+    const auto login = [&] {
+        std::atomic<bool> done{false};
+        simulator.RequestDownloads({&simulator.m_auth}, &done);
+        return apptest::WaitFor([&] { return done.load(); }, BatchTimeout);
+    };
+
+    server.SetDataVersion(MakeVersion(4, 0, 203));
+    server.SetHttpError(503);
+    ASSERT_TRUE(login());
+    server.ClearFaults();
+    EXPECT_EQ(apptest::CountLogLines("Download failed: HTTP error 503 (Auth)"), 1u);
+
+    server.SetDataVersion(MakeVersion(4, 0, 300));
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(login());
+    EXPECT_EQ(simulator.m_auth.m_dataVersion, MakeVersion(4, 0, 300));
+    EXPECT_EQ(simulator.m_auth.m_errorText, "");
+    EXPECT_EQ(apptest::CountLogLines("Download failed: "), 1u);
+}
+
 // Closing the window during a long batch: the quit flag ends the pump, the
 // flags are set and the thread is joined long before the reply would come.
 TEST_F(DownloadThreadTest, QuittingInterruptsASlowTransfer)
