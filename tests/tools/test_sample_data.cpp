@@ -291,6 +291,54 @@ TEST(SampleForecasts, NextPeriodIsTodayUntilEarlyAfternoonThenTomorrow)
     EXPECT_FALSE(highFirst);
 }
 
+TEST(SampleForecasts, ABatchNamesOnePeriodForEveryPosition)
+{
+    // The travel list spans the country: at 19:30 UTC New York (five hours
+    // behind in this model) is past early afternoon while Des Moines and
+    // Seattle are not. The reply's one HighFirst flag and the one day its
+    // screens name hold for every city of it, whichever comes first.
+    const std::string desMoines = "41.59,-93.62";
+    const std::string newYork = "40.71,-74.01";
+    const std::string seattle = "47.61,-122.33";
+    struct Case
+    {
+        std::vector<std::string> positions;
+        bool highFirst;
+        const char* day;
+    };
+    const Case cases[] = {
+        {{desMoines, newYork, seattle}, true, "Monday"},
+        {{newYork, desMoines, seattle}, false, "Tuesday"},
+        // A position that cannot be read leaves the choice to the next one.
+        {{"north pole", seattle, newYork}, true, "Monday"},
+    };
+    for (const Case& c : cases)
+    {
+        bool highFirst = !c.highFirst;
+        const std::vector<ForecastPeriod> nodes =
+            sampledata::SampleBatchPeriods(c.positions, Monday2024 + 19 * Hour + 30 * 60, highFirst);
+        ASSERT_EQ(nodes.size(), c.positions.size());
+        EXPECT_EQ(highFirst, c.highFirst) << c.positions.front();
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            double latitude = 0;
+            double longitude = 0;
+            if (!sampledata::ParsePosition(c.positions[i], latitude, longitude))
+            {
+                EXPECT_TRUE(nodes[i].badData);
+                continue;
+            }
+            EXPECT_EQ(nodes[i].day, c.day) << c.positions.front() << ", node " << i;
+            // Each city keeps its own weather for that day.
+            bool own = false;
+            const ForecastPeriod alone =
+                SampleNextPeriod(latitude, longitude, Monday2024 + (c.highFirst ? 12 : 23) * Hour, own);
+            EXPECT_EQ(nodes[i].high, alone.high) << c.positions.front() << ", node " << i;
+            EXPECT_EQ(nodes[i].image, alone.image) << c.positions.front() << ", node " << i;
+        }
+    }
+}
+
 TEST(SampleForecasts, ExtendedDaysStartTheDayAfterTomorrow)
 {
     const std::set<std::string> extended = ArchivePictures("ExtendedIcons/9209/");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "Printed.h"
@@ -152,6 +153,20 @@ testsupport::ForecastPeriod Period(const DayForecast& weather, long high, long l
     return period;
 }
 
+// The next period at the position as the local clock at clockLongitude
+// chooses it.
+testsupport::ForecastPeriod NextPeriodBy(double latitude, double longitude, double clockLongitude, int64_t now,
+                                         bool& highFirst)
+{
+    const LocalClock clock = LocalTime(now, clockLongitude);
+    const DayForecast today = ForecastDay(latitude, longitude, clock.dayNumber);
+    highFirst = clock.hour < AfternoonHour;
+    if (highFirst)
+        return Period(today, today.high, today.low, clock.dayNumber, now + PeriodValidity);
+    const DayForecast tomorrow = ForecastDay(latitude, longitude, clock.dayNumber + 1);
+    return Period(tomorrow, tomorrow.high, today.low, clock.dayNumber + 1, now + PeriodValidity);
+}
+
 bool ParseDegrees(const std::string& text, double limit, double& value)
 {
     if (text.empty() || text.size() > 32)
@@ -175,13 +190,36 @@ bool ParsePosition(const std::string& text, double& latitude, double& longitude)
 
 testsupport::ForecastPeriod SampleNextPeriod(double latitude, double longitude, int64_t now, bool& highFirst)
 {
-    const LocalClock clock = LocalTime(now, longitude);
-    const DayForecast today = ForecastDay(latitude, longitude, clock.dayNumber);
-    highFirst = clock.hour < AfternoonHour;
-    if (highFirst)
-        return Period(today, today.high, today.low, clock.dayNumber, now + PeriodValidity);
-    const DayForecast tomorrow = ForecastDay(latitude, longitude, clock.dayNumber + 1);
-    return Period(tomorrow, tomorrow.high, today.low, clock.dayNumber + 1, now + PeriodValidity);
+    return NextPeriodBy(latitude, longitude, longitude, now, highFirst);
+}
+
+std::vector<testsupport::ForecastPeriod> SampleBatchPeriods(const std::vector<std::string>& positions, int64_t now,
+                                                            bool& highFirst)
+{
+    std::vector<testsupport::ForecastPeriod> nodes;
+    // The first position that can be read chooses the period for all: the
+    // reply has one HighFirst flag, and the screens name one day for it.
+    std::optional<double> clockLongitude;
+    double latitude = 0;
+    double longitude = 0;
+    for (const std::string& position : positions)
+    {
+        if (!ParsePosition(position, latitude, longitude))
+        {
+            // Keeps the nodes in step with the positions.
+            testsupport::ForecastPeriod unknown;
+            unknown.badData = true;
+            unknown.expiresAt = now;
+            nodes.push_back(unknown);
+            continue;
+        }
+        if (!clockLongitude)
+            clockLongitude = longitude;
+        nodes.push_back(NextPeriodBy(latitude, longitude, *clockLongitude, now, highFirst));
+    }
+    if (!clockLongitude)
+        highFirst = true;
+    return nodes;
 }
 
 std::vector<testsupport::ForecastPeriod> SampleExtendedPeriods(double latitude, double longitude, int64_t now)

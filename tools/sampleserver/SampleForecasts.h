@@ -28,6 +28,13 @@ bool ParsePosition(const std::string& text, double& latitude, double& longitude)
 // tomorrow's high, named for tomorrow, with the low first.
 testsupport::ForecastPeriod SampleNextPeriod(double latitude, double longitude, int64_t now, bool& highFirst);
 
+// The nodes of a batched request, one per position (a bad one for a
+// position that cannot be read), and the reply's HighFirst flag. The local
+// clock of the first position that can be read chooses one period for every
+// position, each with its own weather.
+std::vector<testsupport::ForecastPeriod> SampleBatchPeriods(const std::vector<std::string>& positions, int64_t now,
+                                                            bool& highFirst);
+
 // The periods of an extended request: ExtendedDays days from
 // ExtendedFirstDay days after today (local time), each with its high, the
 // following night's low and the day's name.

@@ -142,25 +142,10 @@ void SampleServer::AddRoutes()
                               return testsupport::Ok(testsupport::ForecastReply(
                                   false, true, SampleExtendedPeriods(latitude, longitude, now)));
                           }
-                          std::vector<testsupport::ForecastPeriod> nodes;
-                          std::optional<bool> highFirst;
-                          for (const std::string& position : query.positions)
-                          {
-                              if (!ParsePosition(position, latitude, longitude))
-                              {
-                                  // Keeps the nodes in step with the positions.
-                                  testsupport::ForecastPeriod unknown;
-                                  unknown.badData = true;
-                                  unknown.expiresAt = now;
-                                  nodes.push_back(unknown);
-                                  continue;
-                              }
-                              bool first = true;
-                              nodes.push_back(SampleNextPeriod(latitude, longitude, now, first));
-                              if (!highFirst)
-                                  highFirst = first;
-                          }
-                          return testsupport::Ok(testsupport::ForecastReply(false, highFirst.value_or(true), nodes));
+                          bool highFirst = true;
+                          const std::vector<testsupport::ForecastPeriod> nodes =
+                              SampleBatchPeriods(query.positions, now, highFirst);
+                          return testsupport::Ok(testsupport::ForecastReply(false, highFirst, nodes));
                       }));
 
     m_server.AddRoute("cwa", testsupport::BulletinRoute([this](const testsupport::DataRequest& request) {
