@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -661,7 +662,18 @@ std::string TemporaryName(const std::string& target)
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
-    return target + "." + hex + ".tmp";
+    const std::string suffix = std::string(".") + hex + ".tmp";
+
+    // The folder's limit on a name's length holds for the temporary too: a
+    // target whose name is near it lends the temporary only its first part.
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = nameStart == 0 ? std::string(".") : target.substr(0, nameStart);
+    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const size_t kept = static_cast<size_t>(longest) > suffix.size() ? static_cast<size_t>(longest) - suffix.size() : 0;
+    return target.substr(0, nameStart + std::min(target.size() - nameStart, kept)) + suffix;
 }
 
 } // namespace

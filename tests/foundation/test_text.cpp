@@ -740,6 +740,29 @@ TEST_F(FileTest, WriteFileIsNotHeldBackByTemporaryNamesTakenBeforeIt)
     EXPECT_EQ(Names().size(), 1001u); // no temporary of its own left
 }
 
+// A name as long as the folder takes is saved like any other, new or
+// replacing a file of that name: the temporary beside it must fit the same
+// limit on a name's length.
+TEST_F(FileTest, WriteFileSavesNamesUpToTheLongestTheFolderTakes)
+{
+    const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 30);
+    for (const size_t length : {size_t{1}, static_cast<size_t>(longest) - 21, static_cast<size_t>(longest)})
+    {
+        const fs::path file = dir / std::string(length, 'n');
+        for (const bool existing : {false, true})
+        {
+            if (existing)
+                Put(file, "old content");
+            const OpResult result = WriteFile(file.string(), {'n', 'e', 'w'});
+            EXPECT_TRUE(result.success) << length << (existing ? " existing: " : " new: ") << result.errorText;
+            EXPECT_EQ(Get(file), "new") << length;
+            EXPECT_EQ(Names(), (std::vector<std::string>{file.filename().string()})) << length;
+        }
+        fs::remove(file);
+    }
+}
+
 TEST_F(FileTest, WriteFileReportsAFileThatCannotBeCreated)
 {
     const std::string path = (dir / "missing" / "profile.dat").string();
