@@ -1,6 +1,10 @@
 // The crawl scroller: chunking, the ring of chunk textures, moving and drawing.
 #include "presentation/CrawlScroller.h"
 
+#include <algorithm>
+
+#include <glm/common.hpp>
+
 #include "engine/FrameChange.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
@@ -12,8 +16,9 @@ namespace
 
 constexpr RGBAColor Transparent{0, 0, 0, 0};
 constexpr RGBAColor Opaque{255, 255, 255, 255};
-// Room under the tallest glyph for the outline and the shadow.
-constexpr float TextureHeightMargin = 10.0f;
+// Room beside the widest chunk and under the tallest glyph for the outline
+// and the shadow.
+constexpr float TextureMargin = 10.0f;
 
 } // namespace
 
@@ -37,10 +42,19 @@ void CrawlScroller::Init(const std::string& text, Quorin::SpriteFont& font, cons
     if (m_chunks.empty())
         return;
 
+    // Every chunk must fit the ring's textures. A byte the font has no glyph
+    // for is wider than a letter and has no height, so neither the first
+    // chunk's height nor a width made for letters will do.
+    glm::vec2 largest(0.0f);
     m_offsets.emplace_back(EntryDistance, 0.0f);
-    m_textureSize.y = font.MeasureString(m_chunks.front(), 0.0f).y + TextureHeightMargin;
-    for (size_t k = 1; k < m_chunks.size(); ++k)
-        m_offsets.push_back(m_offsets.back() + glm::vec2(font.GetStringWidth(m_chunks[k - 1], spacing), 0.0f));
+    for (size_t k = 0; k < m_chunks.size(); ++k)
+    {
+        const glm::vec2 size = font.MeasureString(m_chunks[k], spacing);
+        largest = glm::max(largest, size);
+        if (k + 1 < m_chunks.size())
+            m_offsets.push_back(m_offsets.back() + glm::vec2(size.x, 0.0f));
+    }
+    m_textureSize = glm::vec2(std::max(TextureWidth, largest.x + TextureMargin), largest.y + TextureMargin);
 
     // The GPU storage is made when a chunk is first rendered into it, so
     // that a crawl can be set up and moved without a window.

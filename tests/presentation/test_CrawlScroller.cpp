@@ -89,6 +89,36 @@ TEST_F(Crawl, ChunksOfFortyCharactersWithMeasuredOffsets)
     EXPECT_EQ(m_crawl.m_position, Start);
 }
 
+TEST_F(Crawl, EveryChunkFitsTheTexturesItIsRenderedInto)
+{
+    // A byte the font has no glyph for (a control character, every byte of a
+    // UTF-8 character) takes 20 pixels and has no height: a chunk of them is
+    // wider than one of letters, and a first chunk of only them measures no
+    // height at all.
+    std::string stars;
+    for (int i = 0; i < 14; ++i)
+        stars += "\xE2\x98\x85";
+    const std::string cases[] = {
+        stars + "TORNADO WARNING FOR POLK COUNTY",
+        std::string(40, '\t') + "TORNADO WARNING",
+        std::string(35, '\x7f') + "TORNADO WARNING",
+        // A later chunk, the first one of letters.
+        std::string(40, 'A') + std::string(33, '\x01') + "TORNADO",
+    };
+    Init(std::string(81, 'A'));
+    const float lettersHeight = m_crawl.m_textureSize.y;
+    for (const std::string& text : cases)
+    {
+        Init(text);
+        // The tallest glyph with room for its outline and shadow under it,
+        // as for a text of letters.
+        EXPECT_EQ(m_crawl.m_textureSize.y, lettersHeight) << text;
+        // The last glyph's outline and shadow reach 3 pixels past its width.
+        for (const std::string& chunk : m_crawl.m_chunks)
+            EXPECT_GE(m_crawl.m_textureSize.x, m_font.GetStringWidth(chunk, -1.0f) + 3.0f) << text;
+    }
+}
+
 TEST_F(Crawl, TheFirstChunkLeavesAfterTwelveAndAHalfSeconds)
 {
     Init(std::string(81, 'A'));

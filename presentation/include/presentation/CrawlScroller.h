@@ -34,6 +34,7 @@ class CrawlScroller
 public:
     static constexpr size_t ChunkLength = 40;
     static constexpr size_t RingSize = 3;
+    // The width of the chunk textures, or more for a chunk that is wider.
     static constexpr float TextureWidth = 700.0f;
     // The first chunk starts this far right of the start position, and a
     // chunk is recycled once its left edge is this far left of 0.
