@@ -34,6 +34,7 @@ void CrawlScroller::Init(const std::string& text, Quorin::SpriteFont& font, cons
 
     m_chunks.clear();
     m_offsets.clear();
+    m_widths.clear();
     for (size_t at = 0; at < text.size(); at += ChunkLength)
         m_chunks.push_back(text.substr(at, ChunkLength));
 
@@ -51,6 +52,7 @@ void CrawlScroller::Init(const std::string& text, Quorin::SpriteFont& font, cons
     {
         const glm::vec2 size = font.MeasureString(m_chunks[k], spacing);
         largest = glm::max(largest, size);
+        m_widths.push_back(size.x);
         if (k + 1 < m_chunks.size())
             m_offsets.push_back(m_offsets.back() + glm::vec2(size.x, 0.0f));
     }
@@ -84,7 +86,9 @@ void CrawlScroller::Recycle(const double& t)
         // take the first chunk for passed before it ever showed.
         x = m_position.x + m_velocity.x * static_cast<float>(t);
     }
-    if (x + m_offsets[m_firstChunk].x < -EntryDistance)
+    // A chunk wider than the entry distance has not yet passed when its
+    // left edge has: it would vanish from the screen with a part still on it.
+    if (x + m_offsets[m_firstChunk].x < -std::max(EntryDistance, m_widths[m_firstChunk]))
     {
         ++m_firstChunk;
         if (m_ring[m_ringIndex])

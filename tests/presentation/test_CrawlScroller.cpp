@@ -119,6 +119,35 @@ TEST_F(Crawl, EveryChunkFitsTheTexturesItIsRenderedInto)
     }
 }
 
+TEST_F(Crawl, AChunkLeavesOnlyOnceTheWholeOfItHasLeftTheScreen)
+{
+    // Chunks of bytes without a glyph are wider than the 650 pixels a chunk
+    // of letters has passed when its left edge is 650 pixels off the screen:
+    // a first chunk, a middle one and a last one.
+    const std::string cases[] = {
+        std::string(40, '\t') + "TORNADO WARNING",
+        std::string(40, 'A') + std::string(33, '\x01') + "TORNADO" + std::string(40, 'A'),
+        std::string(40, 'A') + std::string(40, '\x01'),
+    };
+    for (const std::string& text : cases)
+    {
+        Init(text);
+        const uint32_t n = static_cast<uint32_t>(m_crawl.GetChunkCount());
+        for (int tick = 0; tick < 100000 && m_crawl.m_firstChunk < n; ++tick)
+        {
+            const uint32_t first = m_crawl.m_firstChunk;
+            Run(Tick);
+            if (m_crawl.m_firstChunk == first)
+                continue;
+            // Its right edge, 0 being the left edge of the screen.
+            const float right = m_crawl.m_position.x + m_crawl.m_offsets[first].x +
+                                m_font.GetStringWidth(m_crawl.m_chunks[first], -1.0f);
+            EXPECT_LE(right, 0.0f) << "chunk " << first << " of " << text;
+        }
+        EXPECT_EQ(m_crawl.m_firstChunk, n) << text;
+    }
+}
+
 TEST_F(Crawl, TheFirstChunkLeavesAfterTwelveAndAHalfSeconds)
 {
     Init(std::string(81, 'A'));

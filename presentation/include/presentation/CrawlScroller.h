@@ -37,7 +37,8 @@ public:
     // The width of the chunk textures, or more for a chunk that is wider.
     static constexpr float TextureWidth = 700.0f;
     // The first chunk starts this far right of the start position, and a
-    // chunk is recycled once its left edge is this far left of 0.
+    // chunk is recycled once its left edge is this far left of 0 (or its
+    // width, for a chunk that is wider).
     static constexpr float EntryDistance = 650.0f;
 
     CrawlScroller() = default;
@@ -76,6 +77,8 @@ public:
     std::array<std::unique_ptr<Quorin::GLTexture>, RingSize> m_ring;
     std::vector<std::string> m_chunks;
     std::vector<glm::vec2> m_offsets;
+    // The measured width of each chunk.
+    std::vector<float> m_widths;
     Quorin::SpriteFont* m_font = nullptr;
     glm::vec2 m_position{0.0f, 0.0f};
     glm::vec2 m_start{0.0f, 0.0f};
