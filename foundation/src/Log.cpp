@@ -97,10 +97,11 @@ void RotateIfFull(size_t adding)
     state.bytes += note.size();
 }
 
-void WriteFileLine(const std::string& prefix, const std::string& text)
+void WriteFileLine(const std::string& prefix, const std::string& text, bool mayStartNewFile = true)
 {
     FileSinkState& state = FileState();
-    RotateIfFull(prefix.size() + text.size() + 1);
+    if (mayStartNewFile)
+        RotateIfFull(prefix.size() + text.size() + 1);
     std::ofstream& stream = FileSink();
     stream << prefix << text << '\n';
     stream.flush();
@@ -108,7 +109,9 @@ void WriteFileLine(const std::string& prefix, const std::string& text)
 }
 
 // The count of a line's unchanged repeats, on one line stamped with the time
-// of the last of them.
+// of the last of them. It stays in the file of the line it counts, even past
+// the cap: in a new file "the line above" would be the note that the log
+// continues.
 void WriteRepeatCount()
 {
     FileSinkState& state = FileState();
@@ -116,7 +119,8 @@ void WriteRepeatCount()
         return;
     WriteFileLine(state.lastRepeatPrefix,
                   "(the line above was repeated " + std::to_string(state.repeats) +
-                                                (state.repeats == 1 ? " more time)" : " more times)"));
+                                                (state.repeats == 1 ? " more time)" : " more times)"),
+                  false);
     state.repeats = 0;
 }
 

@@ -386,6 +386,52 @@ TEST_F(LogFileTest, TheFileIsCappedWithOneEarlierFileKept)
     EXPECT_NE(earlier.find(before), std::string::npos) << first;
 }
 
+// The count of a repeated line belongs beneath that line: when the count is
+// what takes the file past its cap, it is not moved into the next file, where
+// "the line above" would be the note that the log continues.
+TEST_F(LogFileTest, ARepeatCountStaysBeneathTheLineItCounts)
+{
+    const fs::path file = dir / "log.txt";
+    const fs::path kept = dir / "log.txt.1";
+    const uint64_t cap = LogFileCap();
+    // The opening line and the repeated line fit; the count after them does not.
+    LogFileCap() = 300;
+    const std::string repeated = "Unable to download " + std::string(150, 'x');
+    for (const bool endedByAnotherLine : {true, false})
+    {
+        SCOPED_TRACE(endedByAnotherLine ? "another line" : "the close");
+        fs::remove(file);
+        fs::remove(kept);
+        OpenLogFile(file.string());
+        for (int i = 0; i < 4; ++i)
+            LogLine("%s", repeated.c_str());
+        if (endedByAnotherLine)
+            LogLine("Download thread idle");
+        CloseLogFile();
+
+        int counts = 0;
+        for (const fs::path& path : {kept, file})
+        {
+            std::istringstream lines(fs::exists(path) ? ReadAll(path) : std::string());
+            std::string above;
+            std::string line;
+            while (std::getline(lines, line))
+            {
+                const std::string body = line.size() > PrefixLength ? line.substr(PrefixLength) : line;
+                if (body.rfind("(the line above was repeated", 0) == 0)
+                {
+                    ++counts;
+                    EXPECT_EQ(above, repeated) << path << ": " << body;
+                    EXPECT_EQ(body, "(the line above was repeated 3 more times)");
+                }
+                above = body;
+            }
+        }
+        EXPECT_EQ(counts, 1);
+    }
+    LogFileCap() = cap;
+}
+
 } // namespace
 
 namespace {

@@ -5,7 +5,8 @@
 // takes much more than twice the cap. A line equal to the one before it,
 // apart from its time, is not written again: the file gets one line "(the
 // line above was repeated N more times)" when a different line comes or the
-// file closes. Only the file sink is bounded and collapsed; standard output
+// file closes; that line stays in the file of the line it counts, even past
+// the cap. Only the file sink is bounded and collapsed; standard output
 // and the memory sink get every line.
 #pragma once
 
