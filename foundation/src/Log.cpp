@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <date/date.h>
@@ -55,6 +57,47 @@ bool FileSinkUsable()
     const std::ofstream& stream = FileSink();
     return !g_toMemory && !stream.fail() && stream.is_open();
 }
+
+// Holds SIGPIPE back from this thread while the file is written: a log that
+// is a named pipe whose reader has left would raise it, and it ends the
+// process. The write fails instead, which silences the file sink; a SIGPIPE
+// that the write raised is taken away before the signal is let through again.
+class PipeSignalHeld
+{
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+        m_wasPending = Pending();
+    }
+    ~PipeSignalHeld()
+    {
+        if (!m_wasPending && Pending())
+        {
+            const timespec noWait{};
+            while (sigtimedwait(&m_pipe, nullptr, &noWait) == -1 && errno == EINTR)
+            {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    static bool Pending()
+    {
+        sigset_t pending;
+        sigemptyset(&pending);
+        return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
 
 // What the file sink keeps to stay small: its size, the line being written,
 // and the last line written with the count of its unchanged repeats since.
@@ -140,6 +183,7 @@ void WriteToFile(const char* text, size_t length, bool endLine, bool isPrefix)
     state.line.append(text, length);
     if (!endLine)
         return;
+    const PipeSignalHeld held;
     if (state.haveLast && state.line == state.lastLine)
     {
         ++state.repeats;
@@ -224,6 +268,7 @@ void LogLineLocked(const char* format, ...)
 // for, close.
 void CloseFileLocked(bool emptyLine)
 {
+    const PipeSignalHeld held;
     std::ofstream& stream = FileSink();
     if (FileSinkUsable())
     {

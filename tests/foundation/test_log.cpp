@@ -307,6 +307,32 @@ TEST_F(LogFileTest, NamedPipeIsWrittenOnlyWhileItHasAReader)
     EXPECT_NE(ReadAll(file).find("somewhere\n"), std::string::npos);
 }
 
+// A reader of the pipe that leaves while the program runs (a "cat log.txt"
+// ended) makes the next line's write raise SIGPIPE, which by default ends the
+// process; the log falls silent instead. Run in a fresh process with the
+// default action.
+TEST_F(LogFileTest, APipesReaderLeavingSilencesTheLogWithoutEndingTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGPIPE, SIG_DFL);
+            const fs::path pipe = dir / "log.txt";
+            if (::mkfifo(pipe.c_str(), 0600) != 0)
+                std::exit(2);
+            const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            OpenLogFile(pipe.string());
+            LogLine("to the reader");
+            ::close(reader);
+            LogLine("to no one");
+            LogLine("nor to anyone");
+            CloseLogFile();
+            fs::remove_all(dir);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LogFileTest, MemorySinkTakesThePlaceOfTheFile)
 {
     const fs::path file = dir / "log.txt";
