@@ -285,14 +285,11 @@ void CloseFileLocked(bool emptyLine)
     stream.close(); // a failed close leaves the stream in the failed state
 }
 
-// True for a named pipe that nobody reads.
-bool WouldWaitForAReader(const std::string& path)
+// The path opened for writing without waiting, or -1: errno ENXIO for a
+// named pipe that nobody reads.
+int OpenWithoutWaiting(const std::string& path)
 {
-    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0)
-        return errno == ENXIO;
-    ::close(probe);
-    return false;
+    return ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 } // namespace
@@ -381,10 +378,16 @@ void OpenLogFile(const std::string& path)
     state.bytes = error ? 0 : static_cast<uint64_t>(size);
     // The stream's open of a named pipe waits for a reader, which may never
     // come (and the program would not start): without one the file sink
-    // stays closed, as for a path that cannot be opened.
-    if (WouldWaitForAReader(path))
+    // stays closed, as for a path that cannot be opened. The look stays open
+    // until the stream is: a reader that reads until the pipe has no writer
+    // ("cat log.txt") would otherwise find none in between and leave, and
+    // the stream's open would wait after all.
+    const int look = OpenWithoutWaiting(path);
+    if (look < 0 && errno == ENXIO)
         return;
     stream.open(path, std::ios::out | std::ios::app);
+    if (look >= 0)
+        ::close(look);
     LogLineLocked("***** Opening log file *****");
 }
 

@@ -12,8 +12,12 @@
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <atomic>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -305,6 +309,60 @@ TEST_F(LogFileTest, NamedPipeIsWrittenOnlyWhileItHasAReader)
     CloseLogFile();
     std::signal(SIGPIPE, previousHandler);
     EXPECT_NE(ReadAll(file).find("somewhere\n"), std::string::npos);
+}
+
+// Whether the thread is asleep (in a system call that waits).
+bool Sleeping(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
+}
+
+// A reader already waiting on the pipe as the program starts ("cat log.txt"
+// reads until the pipe has no writer left) gets every line, and the open does
+// not wait. Both threads share one processor and the opening one runs only
+// when the reader does not, so the reader acts at once on each thing the
+// opening does to the pipe.
+TEST_F(LogFileTest, AReaderWaitingOnThePipeGetsTheLog)
+{
+    const fs::path pipe = dir / "log.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+
+    std::atomic<pid_t> readerThread{0};
+    std::string received;
+    std::thread reader([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        readerThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        const int end = ::open(pipe.c_str(), O_RDONLY);
+        char buffer[4096];
+        ssize_t got = 0;
+        while (end >= 0 && (got = ::read(end, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<size_t>(got));
+        if (end >= 0)
+            ::close(end);
+    });
+    while (readerThread == 0 || !Sleeping(readerThread))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::future<void> opened = std::async(std::launch::async, [&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        const sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+        OpenLogFile(pipe.string());
+        LogLine("to the reader");
+        CloseLogFile();
+    });
+    const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_FALSE(testsupport::WaitedForTheOtherEnd(opened, pipe.string(), O_RDONLY))
+        << "the open waited for a reader";
+    std::signal(SIGPIPE, previousHandler);
+    reader.join();
+    EXPECT_NE(received.find("to the reader\n"), std::string::npos) << received;
 }
 
 // A reader of the pipe that leaves while the program runs (a "cat log.txt"
