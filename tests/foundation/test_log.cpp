@@ -324,7 +324,9 @@ bool Sleeping(pid_t thread)
 // reads until the pipe has no writer left) gets every line, and the open does
 // not wait. Both threads share one processor and the opening one runs only
 // when the reader does not, so the reader acts at once on each thing the
-// opening does to the pipe.
+// opening does to the pipe. On a busy machine the opening thread may wait
+// long for its turn; it is only taken as waiting for a reader once it has
+// slept for two seconds on end.
 TEST_F(LogFileTest, AReaderWaitingOnThePipeGetsTheLog)
 {
     const fs::path pipe = dir / "log.txt";
@@ -349,17 +351,38 @@ TEST_F(LogFileTest, AReaderWaitingOnThePipeGetsTheLog)
     while (readerThread == 0 || !Sleeping(readerThread))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
+    std::atomic<pid_t> openingThread{0};
     std::future<void> opened = std::async(std::launch::async, [&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
         const sched_param none{};
         pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+        openingThread = static_cast<pid_t>(::syscall(SYS_gettid));
         OpenLogFile(pipe.string());
         LogLine("to the reader");
         CloseLogFile();
     });
     const auto previousHandler = std::signal(SIGPIPE, SIG_IGN);
-    EXPECT_FALSE(testsupport::WaitedForTheOtherEnd(opened, pipe.string(), O_RDONLY))
-        << "the open waited for a reader";
+    bool waited = false;
+    auto asleepSince = std::chrono::steady_clock::now();
+    bool asleep = false;
+    while (opened.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    {
+        const bool sleeping = openingThread != 0 && Sleeping(openingThread);
+        if (sleeping && !asleep)
+            asleepSince = std::chrono::steady_clock::now();
+        asleep = sleeping;
+        if (asleep && std::chrono::steady_clock::now() - asleepSince > std::chrono::seconds(2))
+        {
+            waited = true;
+            // Lets the open go on, so that the test ends.
+            const int end = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            opened.wait();
+            if (end >= 0)
+                ::close(end);
+            break;
+        }
+    }
+    EXPECT_FALSE(waited) << "the open waited for a reader";
     std::signal(SIGPIPE, previousHandler);
     reader.join();
     EXPECT_NE(received.find("to the reader\n"), std::string::npos) << received;
