@@ -102,6 +102,9 @@ void Simulator::CCCitiesConfig()
         ResetTextBuffer(city.m_station.m_id, station.m_id);
         if (city.m_name[0] == '\0')
             city.SetName(station.m_name);
+        // The screen shows this city by its name, and only while its report
+        // is current; the expired report hands it to the other city.
+        DropSegmentPreviews(segment_key::CurrentConditions);
         city.Expire();
         m_config.CollectIncomplete(m_incomplete);
     }

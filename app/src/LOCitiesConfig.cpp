@@ -138,12 +138,13 @@ void Simulator::LOCitiesConfig()
             FindASOSModal(recalculate, 1, columns, AnyOfCapabilities, RequiredCapabilities, &home);
         if (!picked.empty())
         {
-            DropSegmentPreviews(segment_key::LatestObservations);
             giveStation(row, *picked.front());
             stationChanged = true;
         }
         if (stationChanged)
         {
+            // A city without a name shows its station's identifier.
+            DropSegmentPreviews(segment_key::LatestObservations);
             city.Expire();
             m_config.CollectIncomplete(m_incomplete);
         }

@@ -2,12 +2,14 @@
 // server, which answers the capability requests: a current-conditions city
 // takes the station chosen in "Nearby observing stations", "Redownload"
 // keeps the capability letters after a simulation start left metrics mode,
-// a finder waits for another finder's download of its stations, and the
-// latest-observations rows are selected, searched for together and moved.
+// a finder waits for another finder's download of its stations, the
+// latest-observations rows are selected, searched for together and moved,
+// and the Flavors section's previews follow the observation cities' edits.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "app/GuiWidgets.h"
 #include "feeds/LoopbackEnvironment.h"
 #include "FeedReplies.h"
+#include "presentation/SegmentFactory.h"
 #include "support/ConfigurationFixture.h"
 #include "support/MemoryLog.h"
 
@@ -304,4 +307,73 @@ TEST_F(StationFinderTest, AFinderWaitsForAnotherFindersDownloadOfItsStations)
     EXPECT_EQ(simulator->m_stationReports.at("KDSM")->report.m_stationFlags, 0x00FF);
     EXPECT_FALSE(simulator->m_stationReports.at("KDSM")->report.IsBadData());
     ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+}
+
+// The Flavors section's previews show the observation cities as the sections
+// leave them: a station chosen for the primary current-conditions city
+// expires its report, so the preview shows the backup city until the primary
+// is downloaded again (and the primary's name, filled from the station when
+// it was empty); an identifier typed for a latest-observations city without
+// a name is what its row shows. After either, the preview chosen again is the
+// one drawn afresh.
+TEST_F(StationFinderTest, ObservationCityEditsRedrawTheFlavorPreviews)
+{
+    struct Case
+    {
+        const char* edit;
+        int kind;
+        std::function<void()> prepare;
+        std::function<void()> apply;
+    };
+    ConfigData& config = simulator->m_config;
+    const Case cases[] = {
+        {"primary_station_chosen", segment_key::CurrentConditions,
+         [&] {
+             // A primary city without a name, shown for its current report.
+             config.m_ccPrimary.SetName("");
+             WeatherReport& report = config.m_ccPrimary.m_report;
+             report.m_badData = false;
+             report.m_expiresAt = std::chrono::system_clock::now() + 1h;
+             report.m_observedAt = std::chrono::system_clock::now() - 10min;
+             report.m_temperature = 20.0;
+         },
+         [&] {
+             ASSERT_TRUE(gui->Click("cccities", {"...##cccitypick"}));
+             WaitForReports();
+             ASSERT_TRUE(gui->Click("obschild", {"KDSM"}));
+             ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+             ASSERT_EQ(config.m_ccPrimary.m_station.m_id, "KDSM");
+         }},
+        {"unnamed_city_identifier_typed", segment_key::LatestObservations,
+         [&] {
+             config.m_obsCities[0]->SetName("");
+             config.m_obsCities[0]->m_station = ASOSInfo();
+         },
+         [&] {
+             // The rows' selection outlives a window: a click on the second
+             // row leaves none selected or only it, whatever came before.
+             ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("locitieslb", 1, config.m_obsCities[1]->m_name)));
+             ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("locitieslb", 0, "<Not Configured>")));
+             ASSERT_TRUE(gui->Type("locityedit", {"ASOS ID##lo"}, "KXYZ"));
+             ASSERT_EQ(config.m_obsCities[0]->m_station.m_id, "KXYZ");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        SeedCompleteLocale();
+        c.prepare();
+        MarkSaved();
+        // The Local section above would push the preview out of the window.
+        OnlySection("");
+        OpenSegmentList();
+        const std::string artefact = std::string("observation_preview_") + c.edit;
+        ShowSegmentPreview(c.kind, artefact + "_before");
+        OnlySection("Local");
+        gui->Frames(2);
+        c.apply();
+        OnlySection("");
+        gui->Frame();
+        ExpectPreviewDrawnAfresh(c.kind, artefact);
+    }
 }
