@@ -215,9 +215,12 @@ void Simulator::LocaleMenuDialogs(const MenuChoices& menu)
         }
         else
         {
-            // The same locale again, so nothing unsaved can be lost: a write
-            // that fails is only logged.
-            if (openRequest && !m_profile.m_defaultLocalePath.empty())
+            // The same locale again as far as its fingerprint tells, which
+            // leaves out what the file keeps besides (the lower line's names
+            // of the current-conditions cities): written before it is
+            // replaced, so that nothing unsaved can be lost; a write that
+            // fails is only logged.
+            if (!m_profile.m_defaultLocalePath.empty())
                 WriteLocale(m_profile.m_defaultLocalePath);
             proceed();
         }

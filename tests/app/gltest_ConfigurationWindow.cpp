@@ -437,6 +437,30 @@ TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
     EXPECT_TRUE(gui->PopupOpen("Bad file name"));
 }
 
+// The lower display line's name of a current-conditions city is not part of
+// the locale's fingerprint, so "New Locale" asks nothing after an edit of it
+// alone; the locale is written to its file first, as before an open, and the
+// edit is in that file rather than lost with the replaced locale.
+TEST_F(ConfigurationWindowTest, ALowerLineNameEditIsWrittenBeforeANewLocale)
+{
+    const std::string original = directory.File("desmoines.zqx");
+    SeedCompleteLocale();
+    simulator->m_profile.m_defaultLocalePath = original;
+    ASSERT_TRUE(SaveHMACArchive<ConfigData>(original, simulator->m_config, BuildSettings::SeedLocaleFile).success);
+    OnlySection("Local");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Type("cccities", {"LDL Name"}, "DSM AIRPORT"));
+    ASSERT_FALSE(simulator->LocaleChanged());
+
+    ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+    ASSERT_TRUE(gui->Click("##Menu_00", {"New Locale"}));
+    EXPECT_FALSE(gui->PopupOpen("Save changes?"));
+    ASSERT_TRUE(gui->PopupOpen("Specify save path for new locale file"));
+    ConfigData written;
+    ASSERT_TRUE(LoadHMACArchive<ConfigData>(original, written, BuildSettings::SeedLocaleFile).success);
+    EXPECT_STREQ(written.m_ccPrimary.m_ldlName, "DSM AIRPORT");
+}
+
 // The Flavors section's preview of the extended forecast shows the Local
 // section's title as it is: after an edit there, the preview chosen again is
 // the one drawn afresh, not the picture kept from before.
