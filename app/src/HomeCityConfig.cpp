@@ -172,7 +172,12 @@ void Simulator::HomeCityConfig()
 
     if (picked != nullptr)
     {
-        home.m_longLat = glm::vec2(picked->m_longitude, picked->m_latitude);
+        const glm::vec2 position(picked->m_longitude, picked->m_latitude);
+        // The extended forecast is the position's own: a place that keeps the
+        // codes (the same zone and county, or typed codes) drops it too.
+        if (position != home.m_longLat)
+            home.CityWFD::Expire();
+        home.m_longLat = position;
         m_config.m_regionalMapOffset = glm::ivec2(0, 0);
         m_config.m_radarMapOffset = glm::ivec2(0, 0);
         positionChanged = true;

@@ -83,6 +83,9 @@ void Simulator::MapOptionsWindow()
 
     if (homeMoved)
     {
+        // The extended forecast is the old position's even where the codes
+        // stay.
+        m_config.m_home.CityWFD::Expire();
         HomePositionChanged();
         if (HomeCodesChanged())
             InvalidateHomeData();

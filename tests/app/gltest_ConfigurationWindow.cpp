@@ -341,6 +341,66 @@ TEST_F(ConfigurationWindowTest, FindCityByZipSetsTheHomeCityAndItsCodes)
     EXPECT_TRUE(home.m_zoneForecast.IsExpired());
 }
 
+// The extended forecast is the forecast of the home city's position, not of
+// its codes: a city found elsewhere that keeps the codes (the same zone and
+// county, or codes typed by hand) must not play the old place's forecast.
+// The same city found again keeps it.
+TEST_F(ConfigurationWindowTest, ACityFoundElsewhereDropsTheExtendedForecastOfTheOldPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool manualEdit;
+        const char* zip;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"same zone and county", false, "50021", true}, // Ankeny, north of Des Moines
+        {"typed codes", true, "60601", true},          // Chicago
+        {"the same city again", false, "50309", false},
+    };
+    SeedCompleteLocale();
+    CityHome& home = simulator->m_config.m_home;
+    OnlySection("Local");
+    gui->Frames(2);
+    const auto pick = [&](const char* zip) {
+        const std::vector<const CityDBInfo*> found = FindCities(simulator->m_citiesByZip, zip, "", true);
+        ASSERT_FALSE(found.empty()) << zip;
+        ASSERT_TRUE(gui->Click("hclonglat", {"Find Long/Lat by Zip..."}));
+        ASSERT_TRUE(gui->Type("Find City", {"Zip code"}, zip));
+        gui->Frame();
+        ASSERT_TRUE(gui->Click("##header", {found.front()->m_name + "##0"}));
+        gui->Frames(2);
+        ASSERT_EQ(home.m_longLat, glm::vec2(found.front()->m_longitude, found.front()->m_latitude));
+    };
+    pick("50309");
+    const std::string codes = home.m_state + home.m_cwa + home.m_zone + home.m_fips;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if ((home.m_manualEdit != 0) != c.manualEdit)
+        {
+            ASSERT_TRUE(gui->Click("hcinfo", {"Manual Edit"}));
+        }
+        WeatherForecast& forecast = home.m_forecast;
+        forecast.m_days.assign(7, WeatherForecast::ForecastInfo{});
+        forecast.m_badData = false;
+        forecast.downloadAt = std::chrono::system_clock::now();
+        forecast.m_expiresAt = forecast.downloadAt + 1h;
+        ASSERT_FALSE(forecast.NeedsUpdate());
+
+        pick(c.zip);
+        ASSERT_EQ(home.m_state + home.m_cwa + home.m_zone + home.m_fips, codes);
+        EXPECT_EQ(forecast.NeedsUpdate(), c.dropped);
+        EXPECT_EQ(forecast.IsBadData(), c.dropped);
+        if (c.manualEdit)
+        {
+            ASSERT_TRUE(gui->Click("hcinfo", {"Manual Edit"}));
+        }
+        pick("50309");
+    }
+}
+
 TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
 {
     namespace fs = std::filesystem;

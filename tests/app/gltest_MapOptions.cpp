@@ -382,6 +382,32 @@ TEST_F(ConfigurationWindowTest, MapOptionsMovingTheHomeRecomputesItsCodesAndCove
     EXPECT_EQ(simulator->m_state, AppState::Configuration);
 }
 
+// A home moved a little in "Map Options" keeps its zone and county, but the
+// extended forecast is the old position's: it goes.
+TEST_F(ConfigurationWindowTest, MapOptionsMovingTheHomeDropsItsExtendedForecast)
+{
+    SeedCompleteLocale();
+    CityHome& home = simulator->m_config.m_home;
+    const std::string codes = home.m_state + home.m_cwa + home.m_zone + home.m_fips;
+    WeatherForecast& forecast = home.m_forecast;
+    forecast.m_days.assign(7, WeatherForecast::ForecastInfo{});
+    forecast.m_badData = false;
+    forecast.downloadAt = std::chrono::system_clock::now();
+    forecast.m_expiresAt = forecast.downloadAt + std::chrono::hours(1);
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+    ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+    gui->Frames(2);
+    ASSERT_FALSE(forecast.NeedsUpdate());
+
+    ASSERT_TRUE(gui->Type("Map Options", {"Longitude"}, "-93.55"));
+    gui->Frame();
+    ASSERT_EQ(home.m_state + home.m_cwa + home.m_zone + home.m_fips, codes);
+    EXPECT_TRUE(forecast.NeedsUpdate());
+    EXPECT_TRUE(forecast.IsBadData());
+}
+
 TEST_F(ConfigurationWindowTest, CityWindowPositionsScaleWithTheWindow)
 {
     struct Case
