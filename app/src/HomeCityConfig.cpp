@@ -71,6 +71,14 @@ void Simulator::HomeCityConfig()
     static char zoneBuffer[CityHome::ZoneLength + 1] = {};
     static char fipsBuffer[CityHome::FipsLength + 1] = {};
 
+    // Also once the section is closed: it may be closed right after a move,
+    // and the regional list and the finders measure against this map.
+    if (previewRefreshPending && TimerSeconds() - lastPositionChange > PreviewRefreshDelay)
+    {
+        InitRegionalPreview();
+        previewRefreshPending = false;
+    }
+
     CityHome& home = m_config.m_home;
     if (!SectionHeader("Local", m_textures.home, &home, true))
         return;
@@ -190,12 +198,6 @@ void Simulator::HomeCityConfig()
         HomePositionChanged();
         previewRefreshPending = true;
         lastPositionChange = TimerSeconds();
-    }
-
-    if (previewRefreshPending && TimerSeconds() - lastPositionChange > PreviewRefreshDelay)
-    {
-        InitRegionalPreview();
-        previewRefreshPending = false;
     }
 
     ImGui::SetNextItemWidth(200.0f);

@@ -401,6 +401,31 @@ TEST_F(ConfigurationWindowTest, ACityFoundElsewhereDropsTheExtendedForecastOfThe
     }
 }
 
+// The regional map is drawn again half a second after the home city moved,
+// also when the Local section was closed meanwhile (to reach the Regional
+// section below it): the regional list marks its cities on the new map.
+TEST_F(ConfigurationWindowTest, TheRegionalMapFollowsAHomeFoundJustBeforeTheLocalSectionCloses)
+{
+    SeedCompleteLocale();
+    const std::shared_ptr<CityRegional> ames = simulator->m_config.m_regionalCities.front();
+    gui->SetSectionOpen("Local", true);
+    gui->SetSectionOpen("Regional", true);
+    gui->Frames(2);
+    ASSERT_TRUE(simulator->RegionalCityOnMap(*ames));
+
+    const std::vector<const CityDBInfo*> found = FindCities(simulator->m_citiesByZip, "80202", "", true);
+    ASSERT_FALSE(found.empty());
+    ASSERT_TRUE(gui->Click("hclonglat", {"Find Long/Lat by Zip..."}));
+    ASSERT_TRUE(gui->Type("Find City", {"Zip code"}, "80202"));
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("##header", {found.front()->m_name + "##0"}));
+    ASSERT_EQ(simulator->m_config.m_home.m_state, "CO");
+    gui->SetSectionOpen("Local", false);
+    gui->Frames(50);
+    EXPECT_FALSE(simulator->RegionalCityOnMap(*ames));
+    Screenshot("regional_after_home_moved");
+}
+
 TEST_F(ConfigurationWindowTest, LocaleFilesThroughTheFileMenu)
 {
     namespace fs = std::filesystem;
