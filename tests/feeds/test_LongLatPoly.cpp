@@ -1,5 +1,6 @@
-// The containment test of polygons whose rings are joined through (0, 0),
-// at the float precision that the program uses.
+// The containment test of polygons whose rings are joined through (0, 0) or
+// follow one another, at the float precision that the program uses.
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,58 @@ TEST(LongLatPoly, JoinWalkedBothWaysCancels)
         const glm::vec2 onJoin(first.x * t, first.y * t);
         EXPECT_EQ(PointInPolygon(joined, onJoin), PointInPolygon(ring, onJoin)) << t;
     }
+}
+
+// Closed rings one after another, as an outlook's placemark gives an outer
+// boundary with its holes, or several areas: each ring closes on its own
+// start, and the steps from one ring's end to the next ring's start are no
+// edges of the shape. With three rings those steps and the step back to the
+// first point made a triangle of the rings' starts that turned every
+// position inside it round.
+TEST(LongLatPoly, RingsOneAfterAnotherCloseOnTheirOwnStarts)
+{
+    const auto square = [](float x, float y, float side) {
+        return std::vector<glm::vec2>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+    };
+    const auto concatenate = [](std::initializer_list<std::vector<glm::vec2>> rings) {
+        std::vector<glm::vec2> points;
+        for (const std::vector<glm::vec2>& ring : rings)
+            points.insert(points.end(), ring.begin(), ring.end());
+        return points;
+    };
+    // An outer boundary starting at (-100, 30) with two holes starting at
+    // (-95, 33) and (-85, 36); three areas starting at (-100, 30), (-90, 40)
+    // and (-80, 30).
+    const std::vector<glm::vec2> withHoles =
+        concatenate({square(-100.0f, 30.0f, 20.0f), square(-95.0f, 33.0f, 2.0f), square(-85.0f, 36.0f, 2.0f)});
+    const std::vector<glm::vec2> threeAreas =
+        concatenate({square(-100.0f, 30.0f, 2.0f), square(-90.0f, 40.0f, 2.0f), square(-80.0f, 30.0f, 2.0f)});
+
+    struct Case
+    {
+        const std::vector<glm::vec2>* points;
+        glm::vec2 position;
+        bool inside;
+    };
+    const Case cases[] = {
+        // Between the holes, within the triangle of the three starts, and
+        // away from both.
+        {&withHoles, {-92.0f, 33.5f}, true},
+        {&withHoles, {-88.0f, 35.0f}, true},
+        {&withHoles, {-97.0f, 38.0f}, true},
+        {&withHoles, {-94.0f, 34.0f}, false}, // in the first hole
+        {&withHoles, {-84.0f, 37.0f}, false}, // in the second hole
+        {&withHoles, {-70.0f, 35.0f}, false},
+        // Within the triangle of the starts, outside every area.
+        {&threeAreas, {-90.0f, 33.0f}, false},
+        {&threeAreas, {-92.0f, 35.0f}, false},
+        {&threeAreas, {-99.0f, 31.0f}, true},
+        {&threeAreas, {-89.0f, 41.0f}, true},
+        {&threeAreas, {-79.0f, 31.0f}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PointInPolygon(*c.points, c.position), c.inside)
+            << (c.points == &withHoles ? "with holes " : "three areas ") << c.position.x << ", " << c.position.y;
 }
 
 } // namespace

@@ -181,6 +181,51 @@ TEST_F(OutlookDataTest, OddCoordinatesAreSkippedOneTupleAtATime)
     EXPECT_EQ(polygons[0].points, expected);
 }
 
+// An area with two holes and an area of three parts, each ring on its own
+// coordinates line as the files give them: a point between the holes is in
+// the first area, and one between the parts is in none of them.
+TEST_F(OutlookDataTest, AreasOfSeveralRingsHoldWhatTheirRingsHold)
+{
+    const std::string kml = Stamp("Temperature", "12/21/2023", "JANUARY 2024") +
+                            "<Placemark id=\"ID_00001\">\r\n"
+                            "<name>50 Percent Chance of Above Normal</name>\r\n"
+                            "<coordinates> -100.0,30.0 -80.0,30.0 -80.0,50.0 -100.0,50.0 -100.0,30.0</coordinates>\r\n"
+                            "<coordinates> -95.0,33.0 -93.0,33.0 -93.0,35.0 -95.0,35.0 -95.0,33.0</coordinates>\r\n"
+                            "<coordinates> -85.0,36.0 -83.0,36.0 -83.0,38.0 -85.0,38.0 -85.0,36.0</coordinates>\r\n"
+                            "<Placemark id=\"ID_00002\">\r\n"
+                            "<name>40 Percent Chance of Below Normal</name>\r\n"
+                            "<coordinates> -120.0,30.0 -118.0,30.0 -118.0,32.0 -120.0,32.0 -120.0,30.0</coordinates>\r\n"
+                            "<coordinates> -110.0,40.0 -108.0,40.0 -108.0,42.0 -110.0,42.0 -110.0,40.0</coordinates>\r\n"
+                            "<coordinates> -102.0,30.0 -101.0,30.0 -101.0,32.0 -102.0,32.0 -102.0,30.0</coordinates>\r\n"
+                            "<Placemark id=\"ID_00003\">\r\n"
+                            "<name>33 Percent Chance of EC Normal</name>\r\n"
+                            "<coordinates> -130.0,20.0 -70.0,20.0 -70.0,55.0 -130.0,55.0 -130.0,20.0</coordinates>\r\n";
+    OutlookData outlook;
+    std::istringstream text(kml);
+    ASSERT_TRUE(outlook.ParseKML(text, outlook.m_temperaturePolygons, outlook.m_temperatureMonths,
+                                 UtcTime(2023, 12, 21)));
+    ASSERT_EQ(outlook.m_temperaturePolygons.size(), 3u);
+
+    struct Case
+    {
+        glm::vec2 point;
+        int32_t temperature;
+    };
+    const Case cases[] = {
+        {{-92.0f, 33.5f}, OutlookData::AboveNormal},  // between the holes
+        {{-94.0f, 34.0f}, OutlookData::EqualChances}, // in a hole
+        {{-110.0f, 33.0f}, OutlookData::EqualChances}, // between the parts
+        {{-119.0f, 31.0f}, OutlookData::BelowNormal},  // in a part
+    };
+    for (const Case& c : cases)
+    {
+        int32_t temperature = 0;
+        int32_t precipitation = 0;
+        outlook.GetOutlookAt(c.point, temperature, precipitation);
+        EXPECT_EQ(temperature, c.temperature) << c.point.x << ", " << c.point.y;
+    }
+}
+
 TEST_F(OutlookDataTest, StampSetsMonthsAndExpiry)
 {
     struct Case

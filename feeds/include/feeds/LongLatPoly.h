@@ -1,11 +1,12 @@
 // A named polygon of positions (x longitude, y latitude, degrees): the areas
 // of the monthly outlooks and the outlines of the NWS zone and county shapes.
 //
-// A point list may hold several closed rings joined through the point (0, 0)
-// (the county database writes (0, 0) before the first ring and after every
-// ring). The containment test treats the whole list as one closed polygon:
-// the edges to and from (0, 0) come in pairs that cancel out, since (0, 0)
-// lies outside every shape and every ring is closed.
+// A point list may hold several closed rings, one after another (an
+// outlook area's outer boundary and its holes, or its parts) or joined
+// through the point (0, 0) (the county database writes (0, 0) before the
+// first ring and after every ring). The containment test closes each ring on
+// its own start; the edges to and from (0, 0) come in pairs that cancel out,
+// since (0, 0) lies outside every shape and every ring is closed.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +21,12 @@
 #include "feeds/ArchiveReading.h"
 #include "feeds/VecArchive.h"
 
-// Even-odd rule in float arithmetic: for every edge from point j (the one
-// before, starting with the last) to point i, when the point's latitude is
-// below exactly one of the two ends and the edge crosses that latitude east
-// of the point, the point changes between outside and inside. Fewer than two
-// points never contain anything.
+// Even-odd rule in float arithmetic, ring by ring: a ring runs from its first
+// point to where that point comes back (the last ring to the end of the
+// list) and closes on its own start. For every edge of a ring, when the
+// point's latitude is below exactly one of the two ends and the edge crosses
+// that latitude east of the point, the point changes between outside and
+// inside. Fewer than two points never contain anything.
 bool PointInPolygon(const std::vector<glm::vec2>& points, const glm::vec2& point);
 
 struct LongLatPoly
