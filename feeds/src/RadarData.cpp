@@ -278,6 +278,14 @@ void RadarData::ProcessList()
         const ListEntry& newest = list.front();
         m_currentFrame.time = newest.time;
         m_currentFrame.pendingTransfer = nullptr;
+        // The picture held is of the time before: the new time has none
+        // until its own mosaic is read. Were it kept, a failed transfer
+        // would leave the older picture under the newer time, and a refused
+        // mosaic at the next update would keep it on screen and put its
+        // bytes in the cache as the newer time's.
+        m_currentFrame.pixels.clear();
+        m_currentFrame.bytes.reset();
+        m_currentFrame.rejected = false;
         std::shared_ptr<std::vector<uint8_t>> cached = GetCachedFrame(newest.time);
         if (cached && TryDecodeFrame(m_currentFrame, cached))
         {

@@ -802,6 +802,52 @@ TEST_F(RadarDataTest, CurrentRadarKeepsItsPictureWhenTheNewestIsRefused)
     }
 }
 
+TEST_F(RadarDataTest, CurrentRadarKeepsOnlyAPictureOfItsOwnTime)
+{
+    // A mosaic whose transfer failed leaves no picture under its time: the
+    // picture held from before is one of an older time, and a later mosaic
+    // that the reader refuses must not put it in the cache, nor on screen,
+    // as the failed one's.
+    const std::vector<uint8_t> older = MakeMosaic(707, 425, [](int, int) { return Red1; }, 250);
+    const std::vector<Stamp> first = ServeList({900s}, &older);
+    RadarData radar(true);
+    Wire(radar);
+    RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+    const std::vector<uint8_t> picture = radar.m_currentFrame.pixels;
+
+    // The server fails the next mosaic.
+    const std::vector<Stamp> second = ServeList({900s, 600s}, &SmallMosaic());
+    Server().SetText(FramePath(second[0]), AsText(older));
+    Server().SetHttpError(FramePath(second[1]), 500);
+    UpdateCapturingErrors(radar);
+    EXPECT_TRUE(radar.m_badData);
+    EXPECT_FALSE(RadarData::GetCachedFrame(second[1].time));
+
+    // Then serves a newer one that the reader refuses.
+    const std::vector<Stamp> third = ServeList({900s, 600s, 60s}, &SmallMosaic());
+    Server().SetText(FramePath(third[0]), AsText(older));
+    Server().SetText(FramePath(third[2]), std::string(150000, 'x'));
+    UpdateCapturingErrors(radar);
+    EXPECT_FALSE(RadarData::GetCachedFrame(second[1].time)) << "the older picture was cached as the failed mosaic's";
+    if (!radar.m_badData)
+    {
+        EXPECT_EQ(radar.m_currentFrame.time, first[0].time);
+        EXPECT_EQ(radar.m_currentFrame.pixels, picture);
+        EXPECT_EQ(radar.m_expiresAt, first[0].time + 1800s);
+    }
+
+    // Once the server is mended the failed time shows its own picture.
+    Server().ClearFaults();
+    ServeList({900s, 600s}, &SmallMosaic());
+    RadarData::Cache.erase(first[0].time);
+    RunUpdate(radar);
+    EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+    EXPECT_EQ(radar.m_currentFrame.time, second[1].time);
+    ASSERT_TRUE(RadarData::GetCachedFrame(second[1].time));
+    EXPECT_EQ(*RadarData::GetCachedFrame(second[1].time), SmallMosaic());
+}
+
 TEST_F(RadarDataTest, CloseStopsBetweenFrames)
 {
     std::atomic<bool> quit{false};
