@@ -420,6 +420,11 @@ void RadarData::ProcessFrames()
             // Nothing left to show.
             if (m_frames.empty() && m_droppedFrames > 0)
                 m_badData = true;
+            // Without the newest mosaics the loop ends earlier than the
+            // list: it is current only as long as its own newest frame
+            // allows.
+            if (!m_frames.empty())
+                m_expiresAt = std::min(m_expiresAt, SaturatingAdd(m_frames.back()->time, ExpiryAfterNewest));
         }
     }
     catch (const RadarException& exception)

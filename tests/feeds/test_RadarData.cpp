@@ -657,6 +657,37 @@ TEST_F(RadarDataTest, RefusedFrameOfANewTimeLeavesTheLoop)
                                                       after[4].time, after[5].time}));
 }
 
+TEST_F(RadarDataTest, LoopWithoutItsNewestFramesExpiresByTheFramesItShows)
+{
+    // The server lists new mosaics but sends each damaged: they leave the
+    // loop, which is shown with the older frames it still has. It is current
+    // only as long as its newest frame allows, not the list's newest stamp.
+    struct Case
+    {
+        size_t refused;
+        bool expired;
+    };
+    for (const Case c : {Case{1, false}, Case{4, true}, Case{5, true}})
+    {
+        SCOPED_TRACE(c.refused);
+        RadarData::Cache.clear();
+        const std::vector<Stamp> stamps = ServeList(Ages(60s, 480s, 6), &SmallMosaic());
+        for (size_t i = 0; i < c.refused; ++i)
+            Server().SetText(FramePath(stamps[5 - i]), std::string(150000, 'x'));
+        RadarData radar(false);
+        Wire(radar);
+        UpdateCapturingErrors(radar);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        ASSERT_EQ(radar.m_frames.size(), 6 - c.refused);
+        const TimePoint shownNewest = stamps[5 - c.refused].time;
+        EXPECT_EQ(radar.m_frames.back()->time, shownNewest);
+        EXPECT_EQ(radar.m_expiresAt, shownNewest + 1800s);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(radar.BadData(), c.expired);
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST_F(RadarDataTest, RefusedFrameKeepsTheHeldPictureOfItsOwnTime)
 {
     // Update one: T1..T6, all good. Update two lists T1..T7: the loop takes
