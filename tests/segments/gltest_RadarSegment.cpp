@@ -7,8 +7,9 @@
 // view leaves the mosaic, the map preview with its tile cache, and the "Logo
 // failed" window; after an update from a loopback
 // server whose newest mosaic the reader refuses, the current radar's picture
-// kept and the loop shown with each time once, in order. Every frame is
-// written as segments_radar_*.png.
+// kept and the loop shown with each time once, in order; after a failed
+// mosaic list, the unavailable form, and the loop back with the server. Every
+// frame is written as segments_radar_*.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -674,4 +675,66 @@ TEST_F(RadarScreen, LoopWithARefusedFrameShowsEachTimeOnceInOrder)
         PlayTo(local, moment.at);
         EXPECT_EQ(ShownFrame(Frame(local)), moment.frame) << "at " << moment.at;
     }
+}
+
+TEST_F(RadarScreen, LoopComesBackWithTheServerAfterAFailure)
+{
+    // A loop shown, then a list the server fails (the screen says the radar
+    // is unavailable), then the server back with a newer mosaic beside five
+    // it listed before: the loop shows the five from the cache and the new
+    // one, each time once, in order, the newest last.
+    RadarData& radar = *m_config.m_localRadar;
+    Wire(radar);
+    const glm::ivec2 origin = radar.GetViewRect().first;
+    const auto now = std::chrono::system_clock::now();
+    std::vector<Stamp> stamps;
+    for (size_t i = 0; i < LoopFrames; ++i)
+    {
+        stamps.push_back(StampAt(now - 540s - 480s * (LoopFrames - 1 - i)));
+        ServeMosaic(stamps.back(), BlockMosaic(origin, FrameEcho[i]));
+    }
+    ServeList(stamps);
+    feedtest::RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+
+    // The next showing's update: the list fails.
+    radar.ReleaseFrameTextures();
+    StaticServerEnvironment::Server().SetHttpError(ListPath(), 500);
+    testing::internal::CaptureStderr();
+    feedtest::RunUpdate(radar);
+    {
+        RadarSegment local(false);
+        local.Init(Renderer(), false);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(local.m_unavailable);
+        Frame(local, "radar_loop_list_failed");
+    }
+
+    // The server back: the oldest mosaic gone, a newer one (Purple) listed.
+    radar.ReleaseFrameTextures();
+    StaticServerEnvironment::Server().ClearFaults();
+    StaticServerEnvironment::Server().ClearRequests();
+    stamps.erase(stamps.begin());
+    stamps.push_back(StampAt(now - 60s));
+    ServeMosaic(stamps.back(), BlockMosaic(origin, CurrentEcho));
+    ServeList(stamps);
+    feedtest::RunUpdate(radar);
+    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+    size_t frameRequests = 0;
+    for (const std::string& request : StaticServerEnvironment::Server().Requests())
+        frameRequests += request.find("_N0Ronly.gif") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(frameRequests, 1u);
+
+    RadarSegment local(false);
+    local.Init(Renderer(), false);
+    ASSERT_FALSE(local.m_unavailable);
+    ShowFirstFrames(local);
+    const int area = (InnerBottomRight.x - InnerTopLeft.x) * (InnerBottomRight.y - InnerTopLeft.y);
+    for (size_t i = 0; i + 1 < LoopFrames; ++i)
+        EXPECT_EQ(ShownFrame(Read(*local.m_frames[i])), static_cast<int>(i + 1)) << i;
+    const Shot newest = Read(*local.m_frames.back());
+    EXPECT_GT(newest.Count(OwnColor(CurrentOwn), InnerTopLeft.x, InnerTopLeft.y, InnerBottomRight.x,
+                           InnerBottomRight.y),
+              area * 3 / 4);
+    Frame(local, "radar_loop_back");
 }
