@@ -225,6 +225,25 @@ protected:
         StaticServerEnvironment::Server().SetText(FramePath(stamp), std::string(150000, 'x'));
     }
 
+    // A full loop served and read: mosaics eight minutes apart, the newest
+    // nine minutes old, each with its own echo colour. Their stamps, oldest
+    // first.
+    std::vector<Stamp> ServeFullLoop(RadarData& radar, std::chrono::system_clock::time_point now)
+    {
+        const glm::ivec2 origin = radar.GetViewRect().first;
+        std::vector<Stamp> stamps;
+        for (size_t i = 0; i < LoopFrames; ++i)
+        {
+            stamps.push_back(StampAt(now - 540s - 480s * (LoopFrames - 1 - i)));
+            ServeMosaic(stamps.back(), BlockMosaic(origin, FrameEcho[i]));
+        }
+        ServeList(stamps);
+        feedtest::RunUpdate(radar);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        EXPECT_EQ(radar.m_frames.size(), LoopFrames);
+        return stamps;
+    }
+
     // The current radar's newest frame in the cache and decoded.
     void FillCurrent(const std::vector<uint8_t>& mosaic)
     {
@@ -632,18 +651,9 @@ TEST_F(RadarScreen, LoopWithARefusedFrameShowsEachTimeOnceInOrder)
     // the five it holds, the newest last.
     RadarData& radar = *m_config.m_localRadar;
     Wire(radar);
-    const glm::ivec2 origin = radar.GetViewRect().first;
     const auto now = std::chrono::system_clock::now();
-    std::vector<Stamp> stamps;
-    for (size_t i = 0; i < LoopFrames; ++i)
-    {
-        stamps.push_back(StampAt(now - 60s - 480s * (LoopFrames - i)));
-        ServeMosaic(stamps.back(), BlockMosaic(origin, FrameEcho[i]));
-    }
-    ServeList(stamps);
-    feedtest::RunUpdate(radar);
-    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
-    ASSERT_EQ(radar.m_frames.size(), LoopFrames);
+    std::vector<Stamp> stamps = ServeFullLoop(radar, now);
+    ASSERT_FALSE(HasFailure());
 
     stamps.push_back(StampAt(now - 60s));
     ServeDamaged(stamps.back());
@@ -687,15 +697,8 @@ TEST_F(RadarScreen, LoopComesBackWithTheServerAfterAFailure)
     Wire(radar);
     const glm::ivec2 origin = radar.GetViewRect().first;
     const auto now = std::chrono::system_clock::now();
-    std::vector<Stamp> stamps;
-    for (size_t i = 0; i < LoopFrames; ++i)
-    {
-        stamps.push_back(StampAt(now - 540s - 480s * (LoopFrames - 1 - i)));
-        ServeMosaic(stamps.back(), BlockMosaic(origin, FrameEcho[i]));
-    }
-    ServeList(stamps);
-    feedtest::RunUpdate(radar);
-    ASSERT_FALSE(radar.m_badData) << radar.m_errorText;
+    std::vector<Stamp> stamps = ServeFullLoop(radar, now);
+    ASSERT_FALSE(HasFailure());
 
     // The next showing's update: the list fails.
     radar.ReleaseFrameTextures();
