@@ -48,6 +48,17 @@ void WriteTone(const std::string& path, int seconds = 1)
 class ProfileEditorTest : public ConfigurationWindowTest
 {
 protected:
+    // The profile's seasons back to the default ones, and an empty folder
+    // for the test's songs.
+    fs::path DefaultSeasonsAndMusicFolder()
+    {
+        simulator->m_profile.m_seasons.clear();
+        simulator->m_profile.CreateDefaultSeasons();
+        const fs::path music = fs::path(directory.Path()) / "music";
+        fs::create_directories(music);
+        return music;
+    }
+
     void OnlyProfileSection(const std::string& label)
     {
         OnlySection("");
@@ -139,10 +150,7 @@ TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
 TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
 {
     ProfileData& profile = simulator->m_profile;
-    profile.m_seasons.clear();
-    profile.CreateDefaultSeasons();
-    const fs::path music = fs::path(directory.Path()) / "music";
-    fs::create_directories(music);
+    const fs::path music = DefaultSeasonsAndMusicFolder();
     WriteTone((music / "one.ogg").string());
     WriteTone((music / "two.OGG").string());
     std::ofstream(music / "notes.txt") << "not a song";
@@ -215,10 +223,7 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
 TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
 {
     ProfileData& profile = simulator->m_profile;
-    profile.m_seasons.clear();
-    profile.CreateDefaultSeasons();
-    const fs::path music = fs::path(directory.Path()) / "music";
-    fs::create_directories(music);
+    const fs::path music = DefaultSeasonsAndMusicFolder();
     constexpr int Count = 24;
     std::vector<std::string> paths;
     for (int i = 0; i < Count; ++i)
@@ -271,10 +276,7 @@ TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
 TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
 {
     ProfileData& profile = simulator->m_profile;
-    profile.m_seasons.clear();
-    profile.CreateDefaultSeasons();
-    const fs::path music = fs::path(directory.Path()) / "music";
-    fs::create_directories(music);
+    const fs::path music = DefaultSeasonsAndMusicFolder();
     std::ofstream(music / "noise.ogg") << "not a song at all";
     OnlyProfileSection("Seasonal Playlists");
     ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
@@ -322,10 +324,7 @@ TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
 TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
 {
     ProfileData& profile = simulator->m_profile;
-    profile.m_seasons.clear();
-    profile.CreateDefaultSeasons();
-    const fs::path music = fs::path(directory.Path()) / "music";
-    fs::create_directories(music);
+    const fs::path music = DefaultSeasonsAndMusicFolder();
     WriteTone((music / "short.ogg").string());
     WriteTone((music / "long.ogg").string(), 12);
     WriteTone((music / "scroll.ogg").string(), 12);
@@ -372,10 +371,7 @@ TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
 TEST_F(ProfileEditorTest, TypedVolumesStayNumbers)
 {
     ProfileData& profile = simulator->m_profile;
-    profile.m_seasons.clear();
-    profile.CreateDefaultSeasons();
-    const fs::path music = fs::path(directory.Path()) / "music";
-    fs::create_directories(music);
+    const fs::path music = DefaultSeasonsAndMusicFolder();
     WriteTone((music / "tone.ogg").string());
     const std::shared_ptr<Season> winter = profile.m_seasons[0];
     Season::PlaylistEntry entry;
