@@ -77,12 +77,6 @@ constexpr Layout ScreenLayout{
     Centre(MoonColumn(3), 354, BodyColor, true),
 };
 
-// The instant moved by the zone's offset from UTC at that instant.
-DateTime::TimePoint::duration ZoneOffsetAt(DateTime::TimePoint instant, const std::string& zoneName)
-{
-    return DateTime(instant).ToZone(zoneName).timePoint - instant;
-}
-
 // True when the sun rises and sets on the date at the position (it neither
 // stays above nor below the horizon all day).
 bool SunRisesAndSets(const DateTime& date, const glm::vec2& longLat)
@@ -112,11 +106,7 @@ std::string Almanac::TimeText(const DateTime& time)
 
 DateTime::TimePoint Almanac::ZoneWallClockToInstant(DateTime::TimePoint wallClock, const std::string& zoneName)
 {
-    // The offset looked up at the wall clock read as UTC is hours away from
-    // the instant; looked up again at the first guess it is the offset in
-    // force then, also across a daylight-saving change.
-    const DateTime::TimePoint guess = wallClock - ZoneOffsetAt(wallClock, zoneName);
-    return wallClock - ZoneOffsetAt(guess, zoneName);
+    return ::ZoneWallClockToInstant(wallClock, zoneName);
 }
 
 std::array<Almanac::SunDay, 2> Almanac::ComputeSunDays(const CityAst& city, const DateTime& zoneNow,
@@ -207,7 +197,9 @@ void Almanac::Init(Quorin::RenderManager& renderer, bool preview)
     m_preview = preview;
     const std::string zoneName = Config != nullptr ? Config->GetUsableTimeZoneName() : std::string();
     const DateTime zoneNow = LocaleNow();
-    const DateTime::TimePoint now = ZoneWallClockToInstant(zoneNow.timePoint, zoneName);
+    // Not turned back from the wall clock: in the hour the clocks go back it
+    // reads each time twice, and the second time is an hour later.
+    const DateTime::TimePoint now = LocaleNowInstant();
 
     const MoonData& moon = MoonData::Global();
     const bool moonBad = moon.NeedsUpdate(now);

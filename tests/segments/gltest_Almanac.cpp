@@ -1,7 +1,8 @@
 // The almanac screen under a real window: its background, gray box, day
 // names, sun times, moon pictures, names and dates at their places in the
 // preview and with the home city's own times, its layer order, the screen
-// without moon data and the polar form. Every frame is written as
+// without moon data, the next phase in the hour the clocks go back and the
+// polar form. Every frame is written as
 // segments_almanac_*.png.
 #include <gtest/gtest.h>
 
@@ -211,6 +212,44 @@ TEST_F(AlmanacScreen, WithoutMoonDataTheMoonPartStaysEmpty)
     EXPECT_EQ(frame.CountOther(Almanac::GrayBoxColor, 0, 189, 640, 396), 0);
     // The sun part is there.
     EXPECT_GT(frame.Count(DefaultTextColor, 52, 114, 600, 170), 300);
+}
+
+TEST_F(AlmanacScreen, ThePhasesFollowTheInstantInTheHourTheClocksGoBack)
+{
+    // A last quarter at 1:36 am on the Sunday the clocks go back, in the
+    // daylight hour on the Pacific coast and in the standard hour in the
+    // mountains; the clock reads 1:xx twice, and each reading is its own
+    // instant.
+    const DateTime lastQuarter(2023, 11, 5, 8, 36, 44);
+    MoonData::Global() = MoonData({{3, lastQuarter.timePoint},
+                                   {0, DateTime(2023, 11, 13, 9, 27, 18).timePoint},
+                                   {1, DateTime(2023, 11, 20, 10, 49, 51).timePoint},
+                                   {2, DateTime(2023, 11, 27, 9, 16, 13).timePoint},
+                                   {3, DateTime(2023, 12, 5, 5, 49, 12).timePoint}});
+    struct Case
+    {
+        const char* zone;
+        DateTime utc;
+        const char* firstName;
+        const char* firstDate;
+    };
+    const Case cases[] = {
+        {"Los_Angeles", DateTime(2023, 11, 5, 8, 20), "Last", "Nov 5"},  // 1:20 am daylight time
+        {"Los_Angeles", DateTime(2023, 11, 5, 9, 20), "New", "Nov 13"},  // 1:20 am standard time
+        {"Denver", DateTime(2023, 11, 5, 7, 50), "Last", "Nov 5"},       // 1:50 am daylight time
+        {"Denver", DateTime(2023, 11, 5, 8, 30), "Last", "Nov 5"},       // 1:30 am standard time
+        {"Denver", DateTime(2023, 11, 5, 8, 50), "New", "Nov 13"},       // 1:50 am standard time
+    };
+    for (const Case& c : cases)
+    {
+        m_config.m_timeZone = c.zone;
+        const DateTime::TimePoint instant = c.utc.timePoint;
+        SetLocaleInstantSource([instant] { return instant; });
+        Almanac screen;
+        screen.Init(Renderer(), false);
+        EXPECT_EQ(screen.m_texts[Almanac::PhaseName0].text, c.firstName) << c.zone << " " << c.utc.ToString();
+        EXPECT_EQ(screen.m_texts[Almanac::PhaseDate0].text, c.firstDate) << c.zone << " " << c.utc.ToString();
+    }
 }
 
 TEST_F(AlmanacScreen, PolarDayShowsNoSunriseOrSunset)
