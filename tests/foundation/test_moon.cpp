@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include <date/date.h>
 
+#include "foundation/DataManager.h"
 #include "foundation/DateTime.h"
 #include "foundation/MoonData.h"
 
@@ -233,3 +235,104 @@ TEST_F(MoonDateLabel, EmptyZoneMeansTheLocalZone)
     SetLocalZoneNameForTesting("America/New_York");
     EXPECT_EQ(MoonData::GetDateLabel({0, At(2017, 3, 12, 6)}, ""), "Mar 12");
 }
+
+#ifdef ZEPHRA_RUNTIME_DIR
+namespace
+{
+
+// The Moon's elongation east of the Sun in degrees (0 to below 360) at a UTC
+// instant, from the leading terms of the Moon's and the Sun's longitudes in
+// their usual series: good to a few hundredths of a degree, a minute or two
+// of the Moon's motion.
+double Elongation(TimePoint utc)
+{
+    // Terrestrial time runs about 69 s ahead of UTC in these decades.
+    const double seconds = std::chrono::duration<double>(utc.time_since_epoch()).count() + 69.0;
+    const double t = (seconds / 86400.0 + 2440587.5 - 2451545.0) / 36525.0;
+    const auto rad = [](double degrees) { return degrees * M_PI / 180.0; };
+    const double meanLongitude = 218.3164477 + 481267.88123421 * t - 0.0015786 * t * t;
+    const double elongation = 297.8501921 + 445267.1114034 * t - 0.0018819 * t * t;
+    const double sunAnomaly = 357.5291092 + 35999.0502909 * t - 0.0001536 * t * t;
+    const double moonAnomaly = 134.9633964 + 477198.8675055 * t + 0.0087414 * t * t;
+    const double latitudeArgument = 93.2720950 + 483202.0175233 * t - 0.0036539 * t * t;
+    const double e = 1.0 - 0.002516 * t - 0.0000074 * t * t;
+
+    // Multiples of D, M, M' and F, and the coefficient in millionths of a degree.
+    struct Term
+    {
+        int d, m, mp, f;
+        double coefficient;
+    };
+    static const Term terms[] = {
+        {0, 0, 1, 0, 6288774},  {2, 0, -1, 0, 1274027}, {2, 0, 0, 0, 658314},   {0, 0, 2, 0, 213618},
+        {0, 1, 0, 0, -185116},  {0, 0, 0, 2, -114332},  {2, 0, -2, 0, 58793},   {2, -1, -1, 0, 57066},
+        {2, 0, 1, 0, 53322},    {2, -1, 0, 0, 45758},   {0, 1, -1, 0, -40923},  {1, 0, 0, 0, -34720},
+        {0, 1, 1, 0, -30383},   {2, 0, 0, -2, 15327},   {0, 0, 1, 2, -12528},   {0, 0, 1, -2, 10980},
+        {4, 0, -1, 0, 10675},   {0, 0, 3, 0, 10034},    {4, 0, -2, 0, 8548},    {2, 1, -1, 0, -7888},
+        {2, 1, 0, 0, -6766},    {1, 0, -1, 0, -5163},   {1, 1, 0, 0, 4987},     {2, -1, 1, 0, 4036},
+        {2, 0, 2, 0, 3994},     {4, 0, 0, 0, 3861},     {2, 0, -3, 0, 3665},    {0, 1, -2, 0, -2689},
+        {2, 0, -1, 2, -2602},   {2, -1, -2, 0, 2390},   {1, 0, 1, 0, -2348},    {2, -2, 0, 0, 2236},
+        {0, 1, 2, 0, -2120},    {0, 2, 0, 0, -2069},    {2, -2, -1, 0, 2048},   {2, 0, 1, -2, -1773},
+        {2, 0, 0, 2, -1595},    {4, -1, -1, 0, 1215},   {0, 0, 2, 2, -1110},    {3, 0, -1, 0, -892},
+        {2, 1, 1, 0, -810},     {4, -1, -2, 0, 759},    {0, 2, -1, 0, -713},    {2, 2, -1, 0, -700},
+        {2, 1, -2, 0, 691},     {2, -1, 0, -2, 596},    {4, 0, 1, 0, 549},      {0, 0, 4, 0, 537},
+        {4, -1, 0, 0, 520},     {1, 0, -2, 0, -487},
+    };
+    double sum = 0.0;
+    for (const Term& term : terms)
+        sum += term.coefficient * std::pow(e, std::abs(term.m)) *
+               std::sin(rad(term.d * elongation + term.m * sunAnomaly + term.mp * moonAnomaly +
+                            term.f * latitudeArgument));
+    // Venus, Jupiter and the Earth's flattening.
+    sum += 3958 * std::sin(rad(119.75 + 131.849 * t)) + 1962 * std::sin(rad(meanLongitude - latitudeArgument)) +
+           318 * std::sin(rad(53.09 + 479264.290 * t));
+    const double moon = meanLongitude + sum / 1e6;
+
+    const double sunCentre = (1.914602 - 0.004817 * t) * std::sin(rad(sunAnomaly)) +
+                             (0.019993 - 0.000101 * t) * std::sin(rad(2 * sunAnomaly)) +
+                             0.000289 * std::sin(rad(3 * sunAnomaly));
+    // Aberration moves the Sun back 20.5"; nutation moves both alike.
+    const double sun = 280.46646 + 36000.76983 * t + 0.0003032 * t * t + sunCentre - 0.00569;
+    return std::fmod(std::fmod(moon - sun, 360.0) + 360.0, 360.0);
+}
+
+} // namespace
+
+// The phases that the build packs into Data.000, read the way the program
+// reads them at start-up, against the Moon's own elongation from 1990 to 2040.
+TEST(ShippedMoonPhases, EachPhaseAtItsElongationNoneSkippedOrRepeated)
+{
+    ASSERT_EQ(DataManager::Open(std::string(ZEPHRA_RUNTIME_DIR) + "/"), "");
+    MoonData moon;
+    {
+        const SharedBytes bytes = DataManager::GetData("DB/moon");
+        LoadMoonData(bytes->data(), bytes->size(), moon);
+    }
+    DataManager::Close();
+
+    size_t checked = 0;
+    const MoonPhase* before = nullptr;
+    for (const MoonPhase& phase : moon.GetPhases())
+    {
+        if (phase.time >= At(2041, 1, 1))
+            break;
+        SCOPED_TRACE(DateTime(phase.time).ToString() + " phase " + std::to_string(phase.phase));
+        // Three minutes of the Moon's motion relative to the Sun.
+        const double offset = std::remainder(Elongation(phase.time) - 90.0 * phase.phase, 360.0);
+        EXPECT_LT(std::abs(offset), 0.025);
+        if (before != nullptr)
+        {
+            EXPECT_EQ(phase.phase, (before->phase + 1) % 4);
+            // A quarter of a lunation lasts from 6.5 to 8.3 days.
+            EXPECT_GT(phase.time - before->time, 6 * 24h);
+            EXPECT_LT(phase.time - before->time, 9 * 24h);
+        }
+        before = &phase;
+        ++checked;
+    }
+    // 51 years of about 49.5 phases, from the first of 1990 on.
+    EXPECT_EQ(DateTime(moon.GetPhases().front().time).year, 1990);
+    EXPECT_GT(checked, 2500u);
+    EXPECT_LT(checked, 2540u);
+}
+#endif
