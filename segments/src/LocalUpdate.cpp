@@ -86,25 +86,39 @@ void LocalUpdate::BuildPages(const std::string& text, const std::vector<std::str
 
 void LocalUpdate::ReflowPages(Quorin::SpriteFont::Pages& pages, float boxHeight, float lineHeight)
 {
-    Quorin::SpriteFont::Page carry;
+    // Every line in text order, and where each page's lines end. A page takes
+    // what the pages before it passed on and its own lines, and passes on
+    // what does not fit; that overflow grows by a line with every full page,
+    // so it is kept as a place in the lines rather than moved from page to
+    // page (a nowcast of thousands of pages took seconds and hundreds of
+    // megabytes that way).
+    Quorin::SpriteFont::Page lines;
+    std::vector<size_t> pageEnds;
     for (Quorin::SpriteFont::Page& page : pages)
     {
-        page.insert(page.begin(), carry.begin(), carry.end());
-        carry.clear();
-        while (!page.empty() && lineHeight * static_cast<float>(page.size()) > boxHeight)
-        {
-            carry.insert(carry.begin(), std::move(page.back()));
-            page.pop_back();
-        }
+        lines.insert(lines.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        pageEnds.push_back(lines.size());
+    }
+    pages.clear();
+    size_t next = 0;
+    for (const size_t end : pageEnds)
+    {
+        size_t keep = end - next;
+        while (keep > 0 && lineHeight * static_cast<float>(keep) > boxHeight)
+            --keep;
+        const auto first = lines.begin() + static_cast<std::ptrdiff_t>(next);
+        pages.emplace_back(std::make_move_iterator(first),
+                           std::make_move_iterator(first + static_cast<std::ptrdiff_t>(keep)));
+        next += keep;
     }
     // What is left after the last page runs on in pages of the same size, so
     // that no page ever holds more lines than the box (a nowcast with many
     // headlines would otherwise draw far past the box).
     const size_t perPage = std::max<size_t>(1, static_cast<size_t>(boxHeight / lineHeight));
-    for (size_t at = 0; at < carry.size(); at += perPage)
+    for (size_t at = next; at < lines.size(); at += perPage)
     {
-        const auto first = carry.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto last = carry.begin() + static_cast<std::ptrdiff_t>(std::min(carry.size(), at + perPage));
+        const auto first = lines.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), at + perPage));
         pages.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -82,6 +83,7 @@ TEST(LocalUpdateReflow, PagesKeepSevenLinesAndPassTheRestOn)
         {"16 lines", {8, 8}, {7, 7, 2}},
         {"30 lines", {8, 8, 8, 6}, {7, 7, 7, 7, 2}},
         {"carry fills a short page", {8, 3}, {7, 4}},
+        {"a short page between full ones", {8, 3, 8}, {7, 4, 7, 1}},
         // What the last page leaves runs on seven lines a page too.
         {"a long last page", {17}, {7, 7, 3}},
         {"a long carry after the last page", {7, 7, 24}, {7, 7, 7, 7, 7, 3}},
@@ -195,6 +197,40 @@ TEST_F(LocalUpdatePages, ManyHeadlinesStillGiveSevenLinesAPage)
     EXPECT_EQ(TrimmedLines(Page(all.end() - 3, all.end())), LinesOf(1, 3));
 }
 
+// The largest reply the feed takes wraps to thousands of pages. Each page
+// passed its overflow on to the next one line at a time, to the front of a
+// carry that grew by a line a page, and kept room for all of it: one
+// megabyte took 15 s and nearly 300 MB, twice on the main thread before a
+// broadcast, with the window standing still.
+TEST_F(LocalUpdatePages, TheLargestNowcastIsPagedAtOnce)
+{
+    std::string text;
+    while (text.size() < NWSForecastData::MaxProductSize)
+        text += "LIGHT SNOW WILL CONTINUE ACROSS THE AREA ";
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    const double start = cpuSeconds();
+    m_screen.BuildPages(text, {"A HEADLINE"});
+    EXPECT_LT(cpuSeconds() - start, 4.0);
+    EXPECT_GT(m_screen.m_pages.size(), 4000u);
+    size_t room = 0;
+    for (const Page& page : m_screen.m_pages)
+    {
+        ASSERT_LE(page.size(), 7u);
+        room += page.capacity();
+    }
+    EXPECT_LT(room, 10 * m_screen.m_pages.size()) << "lines the pages keep room for";
+    EXPECT_EQ(m_screen.m_pageCount, 3u);
+    // The headline, the blank line and every word in order.
+    const Page all = AllLines(m_screen.m_pages);
+    EXPECT_EQ(all.at(1), "");
+    text.pop_back();
+    EXPECT_TRUE(Rejoined(Page(all.begin() + 2, all.end())) == text);
+}
+
 TEST_F(LocalUpdatePages, ThePreviewFitsOnePage)
 {
     m_screen.BuildPages(LocalUpdate::PreviewText, {});
@@ -262,3 +298,4 @@ TEST(LocalUpdateData, CollectsTheLineDataAndTheHomeNowcast)
     expected.insert(&config.m_home.m_nowcast);
     EXPECT_EQ(SegmentsTest::CollectedData(screen, config), expected);
 }
+
