@@ -635,8 +635,11 @@ void Simulator::SeasonalPlaylistsConfig()
                          "entry with it.",
                          nullptr, MessageWidth))
         {
+            // A cut preview of the song ends with it: the flag would hide the
+            // play button of the song assigned next.
             forgetPreviewOf(entry->song);
             entry->song.reset();
+            cutPreview = false;
         }
         if (FileDialog(AudioDialogTitle, &FileKinds::Audio, audioPathPair, AudioFileExtensions(), &audioDialogOpen,
                        &audioBrowserOpen, false))

@@ -365,6 +365,43 @@ TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
     EXPECT_EQ(simulator->m_previewSong, nullptr);
 }
 
+// A song unassigned while its cut preview runs takes the preview with it:
+// the song assigned next to the entry has its own play button at once.
+TEST_F(ProfileEditorTest, ASongUnassignedDuringItsCutPreviewEndsThePreview)
+{
+    ProfileData& profile = simulator->m_profile;
+    const fs::path music = DefaultSeasonsAndMusicFolder();
+    WriteTone((music / "long.ogg").string(), 12);
+    WriteTone((music / "scroll.ogg").string(), 12);
+    WriteTone((music / "next.ogg").string());
+    const std::shared_ptr<Season> winter = profile.m_seasons[0];
+    Season::PlaylistEntry entry;
+    entry.song = std::make_shared<Song>((music / "long.ogg").string());
+    winter->m_playlist.push_back(std::move(entry));
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "long.ogg")));
+    ASSERT_TRUE(gui->Click("songcontrols", {"...##addvscrollsong"}));
+    ASSERT_TRUE(gui->Type("Choose audio file##vscroll", {"Path"}, (music / "scroll.ogg").string()));
+    ASSERT_TRUE(gui->Click("Choose audio file##vscroll", {"OK##loadfile"}));
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("songcontrols", {"Preview cut at"}));
+    ASSERT_TRUE(gui->Click("songcontrols", {"Unassign song"}));
+    ASSERT_TRUE(gui->Click("Confirm unassign song", {"Yes"}));
+    EXPECT_EQ(simulator->m_previewSong, nullptr);
+
+    ASSERT_TRUE(gui->Click("songcontrols", {"Assign Song..."}));
+    ASSERT_TRUE(gui->Type("Choose audio file", {"Path"}, (music / "next.ogg").string()));
+    ASSERT_TRUE(gui->Click("Choose audio file", {"OK##loadfile"}));
+    const std::shared_ptr<Song> next = winter->m_playlist[0].song;
+    ASSERT_NE(next, nullptr);
+    gui->Frame();
+    const ImTextureID play = reinterpret_cast<ImTextureID>(simulator->m_textures.controlPlay->GetHandle());
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("songcontrols", "playsong", play)));
+    EXPECT_EQ(simulator->m_previewSong, next);
+    EXPECT_TRUE(next->IsPlaying());
+}
+
 // A volume typed as an operation on the field's text ("*1e39" on 0.00 is
 // zero times infinity) stays a number in 0..1: the sound layer refuses one
 // that is no number, and a narration started at it ended the program.
