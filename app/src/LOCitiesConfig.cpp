@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include <imgui.h>
@@ -95,7 +96,10 @@ void Simulator::LOCitiesConfig()
         const int last = std::max(clickedBefore, rangeEnd);
         for (int row = first; row <= last; ++row)
             selected[row] = true;
-        selectedCount = last - first + 1;
+        // With Ctrl the range adds to the rows selected before: the count is
+        // of every selected row, which the search serves and which Ctrl
+        // clicks count down again.
+        selectedCount = static_cast<int>(std::count(std::begin(selected), std::end(selected), true));
     }
     ImGui::EndChild();
 

@@ -212,6 +212,61 @@ TEST_F(StationFinderTest, LatestObservationRowsAreSelectedSearchedAndMoved)
     Screenshot("latest_observations");
 }
 
+// Ctrl with Shift adds a range to the rows already selected: the search is
+// for every selected row, and the rows keep their count as they are
+// unselected one by one.
+TEST_F(StationFinderTest, ARangeAddedToSelectedLatestObservationRows)
+{
+    SeedCompleteLocale();
+    std::array<CityASOS*, ObservationCityCount>& cities = simulator->m_config.m_obsCities;
+    OnlySection("Local");
+    gui->Frames(2);
+    const auto row = [&](int index) { return gui->IndexedItemId("locitieslb", index, cities[index]->m_name); };
+    const auto ctrl = [](ImGuiIO& io) { io.KeyCtrl = true; };
+    const auto ctrlShift = [](ImGuiIO& io) {
+        io.KeyCtrl = true;
+        io.KeyShift = true;
+    };
+    // Row 1 alone, whatever an earlier test left selected; then none.
+    ASSERT_TRUE(gui->ClickId(row(1)));
+    ASSERT_TRUE(gui->ClickId(row(0)));
+    ASSERT_TRUE(gui->ClickId(row(0), ctrl));
+
+    // Rows 1 and 5, then rows 5 to 6 added: three rows.
+    ASSERT_TRUE(gui->ClickId(row(1), ctrl));
+    ASSERT_TRUE(gui->ClickId(row(5), ctrl));
+    ASSERT_TRUE(gui->ClickId(row(6), ctrlShift));
+    ASSERT_TRUE(gui->Click("locityedit", {"Find ASOS IDs...##findlo"}));
+    ASSERT_TRUE(gui->PopupOpen(FinderTitle));
+    WaitForReports();
+    const StationSearch& search = HomeSearch();
+    ASSERT_GE(search.results.size(), 4u);
+    std::vector<std::string> chosen;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(gui->Click("obschild", {search.results[i].first->m_id}));
+        if (i < 3)
+            chosen.push_back(search.results[i].first->m_id);
+    }
+    EXPECT_EQ(search.selectedCount, 3);
+    std::vector<std::string> before;
+    for (const CityASOS* city : cities)
+        before.push_back(city->m_station.m_id);
+    ASSERT_TRUE(gui->Click(FinderTitle, {"Done"}));
+    const std::map<int, std::string> given{{1, chosen[0]}, {5, chosen[1]}, {6, chosen[2]}};
+    for (int i = 0; i < static_cast<int>(ObservationCityCount); ++i)
+    {
+        const auto found = given.find(i);
+        EXPECT_EQ(cities[i]->m_station.m_id, found != given.end() ? found->second : before[i]) << i;
+    }
+
+    // Each of the three unselected, then row 3 alone: its fields edit it.
+    for (int index : {1, 5, 6, 3})
+        ASSERT_TRUE(gui->ClickId(row(index), ctrl));
+    ASSERT_TRUE(gui->Type("locityedit", {"Name##lo"}, "Pella"));
+    EXPECT_STREQ(cities[3]->m_name, "Pella");
+}
+
 // The two observation-city sub-sections share the home's search. After the
 // home moves and one of them searches there, the other searches again when
 // the home comes back: a finder always lists the stations near the home as
