@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -205,6 +206,89 @@ TEST_F(TimeZone, OffsetsMatchTheSystemZoneinfo2017To2026)
             EXPECT_EQ(changes, 12); // no DST after October 2022
         else
             EXPECT_EQ(changes, 20);
+    }
+}
+
+// Every zone and link of the database against the system's compiled zoneinfo
+// of the same name, 1970 to 2040: the UTC offset that the clock shows, whether
+// daylight saving is in force and the abbreviation. Both sides of every change
+// are checked, the database's own and the system's (found by a weekly sweep),
+// and random instants in between.
+TEST_F(TimeZone, EveryZoneAndLinkMatchesTheSystemZoneinfo1970To2040)
+{
+    struct State
+    {
+        long offset;
+        bool daylight;
+        std::string abbreviation;
+        bool operator==(const State&) const = default;
+    };
+    auto system = [](int64_t t) {
+        const std::time_t when = static_cast<std::time_t>(t);
+        std::tm tm{};
+        localtime_r(&when, &tm);
+        return State{tm.tm_gmtoff, tm.tm_isdst > 0, tm.tm_zone != nullptr ? tm.tm_zone : ""};
+    };
+    auto sys = [](int64_t t) { return date::sys_seconds(std::chrono::seconds(t)); };
+
+    const date::tzdb& db = date::get_tzdb();
+    std::vector<std::string> names;
+    for (const date::time_zone& zone : db.zones)
+        names.push_back(zone.name());
+    for (const date::time_zone_link& link : db.links)
+        names.push_back(link.name());
+    ASSERT_GT(names.size(), 140u);
+
+    const int64_t begin = Utc(1970, 1, 1).time_since_epoch() / 1s;
+    const int64_t end = Utc(2041, 1, 1).time_since_epoch() / 1s;
+    const int64_t week = 7 * 86400;
+    std::mt19937_64 random(1970);
+    std::uniform_int_distribution<int64_t> instant(begin, end - 1);
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = "/usr/share/zoneinfo/" + name;
+        ASSERT_TRUE(std::ifstream(path).good()) << "the system has no zone file " << path;
+        ScopedTZ tz(path.c_str());
+        const date::time_zone* zone = db.locate_zone(name);
+        int failures = 0;
+        auto check = [&](int64_t t) {
+            const TimePoint utc = TimePoint(std::chrono::seconds(t));
+            const date::sys_info info = zone->get_info(sys(t));
+            const State ours{OffsetOf(DateTime(utc).ToZone(name), utc), info.save != 0min, info.abbrev};
+            const State theirs = system(t);
+            if (!(ours == theirs) && failures++ < 3)
+                ADD_FAILURE() << "at " << DateTime(utc).ToString() << " UTC: " << ours.offset << " s "
+                              << ours.abbreviation << (ours.daylight ? " (DST)" : "") << ", system "
+                              << theirs.offset << " s " << theirs.abbreviation
+                              << (theirs.daylight ? " (DST)" : "");
+        };
+        for (date::sys_info info = zone->get_info(sys(begin)); info.end < sys(end);
+             info = zone->get_info(info.end))
+        {
+            const int64_t change = info.end.time_since_epoch() / 1s;
+            check(change - 1);
+            check(change);
+        }
+        State previous = system(begin);
+        for (int64_t t = begin; t < end; t += week)
+        {
+            check(t);
+            const State now = system(t);
+            if (now == previous)
+                continue;
+            int64_t lo = t - week, hi = t;
+            while (hi - lo > 1)
+            {
+                const int64_t mid = lo + (hi - lo) / 2;
+                (system(mid) == previous ? lo : hi) = mid;
+            }
+            check(hi - 1);
+            check(hi);
+            previous = now;
+        }
+        for (int i = 0; i < 1000; ++i)
+            check(instant(random));
     }
 }
 
