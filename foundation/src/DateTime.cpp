@@ -131,8 +131,12 @@ std::string ZoneNameFromFile(const std::string& path)
 
 std::string SystemLocalZoneName()
 {
-    if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0')
+    if (const char* tz = std::getenv("TZ"); tz != nullptr)
     {
+        // The C library reads a TZ that is set but empty as UTC, not as the
+        // default zone of /etc/localtime.
+        if (*tz == '\0')
+            return "UTC";
         std::string value = tz;
         if (value[0] == ':')
             value.erase(0, 1);

@@ -373,6 +373,12 @@ TEST_F(TimeZone, LocalZoneNameFromTheEnvironment)
         EXPECT_EQ(GetLocalZoneName(), "America/Boise");
     }
     {
+        // Set but empty: the C library's UTC, whatever /etc/localtime names.
+        ScopedTZ tz("");
+        EXPECT_EQ(GetLocalZoneName(), "UTC");
+        EXPECT_EQ(DateTime(Utc(2017, 7, 1, 12)).ToLocal().ToString(), "2017-07-01 12:00:00");
+    }
+    {
         ScopedTZ tz("America/Chicago");
         SetLocalZoneNameForTesting("America/Anchorage"); // the seam wins
         EXPECT_EQ(GetLocalZoneName(), "America/Anchorage");

@@ -269,8 +269,9 @@ void SetTZDBStreamProvider(TZDBStreamProvider provider);
 void SetTZDBStreamProvider(std::function<std::istream*(const std::string& name)> provider);
 
 // The zone that the operating system names as current: the TZ variable when
-// set to a zone name, else the zone that /etc/localtime links to, else the
-// first line of /etc/timezone; empty when none of them names one.
+// set to a zone name ("UTC" when set but empty, as the C library reads it),
+// else the zone that /etc/localtime links to, else the first line of
+// /etc/timezone; empty when none of them names one.
 std::string GetLocalZoneName();
 
 // Makes GetLocalZoneName (and so every local-time operation) use the given
