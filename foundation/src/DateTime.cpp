@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <mutex>
@@ -120,11 +121,16 @@ std::string ZoneNameFromFile(const std::string& path)
     struct stat status{};
     if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
     {
-        std::array<char, PATH_MAX> target{};
-        const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
-        if (length > 0)
-            return ZoneNameFromZoneinfoPath(std::string(target.data(), static_cast<size_t>(length)));
-        return {};
+        std::array<char, PATH_MAX> text{};
+        const ssize_t length = readlink(path.c_str(), text.data(), text.size() - 1);
+        if (length <= 0)
+            return {};
+        // A relative target is relative to the link's own folder, as the
+        // links within a zoneinfo tree are ("US/Central" -> "../America/Chicago").
+        const std::filesystem::path target(std::string(text.data(), static_cast<size_t>(length)));
+        const std::filesystem::path resolved =
+            target.is_absolute() ? target : std::filesystem::path(path).parent_path() / target;
+        return ZoneNameFromZoneinfoPath(resolved.lexically_normal().string());
     }
     return ZoneNameFromZoneinfoPath(path);
 }

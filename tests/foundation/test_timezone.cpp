@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -382,6 +383,46 @@ TEST_F(TimeZone, LocalZoneNameFromTheEnvironment)
         ScopedTZ tz("America/Chicago");
         SetLocalZoneNameForTesting("America/Anchorage"); // the seam wins
         EXPECT_EQ(GetLocalZoneName(), "America/Anchorage");
+    }
+}
+
+// A TZ that is a link of a zoneinfo tree, which the tree's links are relative
+// to their own folder ("US/Central" -> "../America/Chicago"), names the zone
+// it leads to, as for the C library.
+TEST_F(TimeZone, LocalZoneNameThroughARelativeLinkOfAZoneinfoTree)
+{
+    namespace fs = std::filesystem;
+    struct Tree
+    {
+        fs::path root;
+        ~Tree() { fs::remove_all(root); }
+    } tree;
+    std::string pattern = (fs::temp_directory_path() / "zephra-zoneinfo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    tree.root = pattern;
+    const fs::path zoneinfo = tree.root / "zoneinfo";
+
+    struct Case
+    {
+        const char* link;
+        const char* target;
+        const char* zone;
+        const char* wallClock; // at 2017-07-01 12:00 UTC
+    };
+    const Case cases[] = {
+        {"US/Central", "../America/Chicago", "America/Chicago", "2017-07-01 07:00:00"},
+        {"America/Fort_Wayne", "Indiana/Indianapolis", "America/Indiana/Indianapolis", "2017-07-01 08:00:00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.link);
+        fs::create_directories((zoneinfo / c.zone).parent_path());
+        fs::create_directories((zoneinfo / c.link).parent_path());
+        fs::create_symlink(fs::path("/usr/share/zoneinfo") / c.zone, zoneinfo / c.zone);
+        fs::create_symlink(c.target, zoneinfo / c.link);
+        ScopedTZ tz((zoneinfo / c.link).c_str());
+        EXPECT_EQ(GetLocalZoneName(), c.zone);
+        EXPECT_EQ(DateTime(Utc(2017, 7, 1, 12)).ToLocal().ToString(), c.wallClock);
     }
 }
 
