@@ -153,7 +153,7 @@ void Simulator::UnbindTextBuffer(char* buffer, std::string* target)
 
 bool Simulator::InputCityName(const char* label, City& city, size_t maxLength)
 {
-    const size_t capacity = std::min(maxLength + 1, sizeof city.m_name);
+    const size_t capacity = NameFieldCapacity(label, city.m_name, maxLength, sizeof city.m_name);
     if (!InputTextMarked(label, city.m_name, capacity, &city.m_name, 0, &RegexCharFilter,
                          CharFilterPattern(NameCharacterFilter)))
         return false;

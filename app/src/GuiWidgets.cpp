@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <imgui_internal.h>
 #include <re2/re2.h>
 
 #include "app/ProgramTables.h"
@@ -135,6 +137,20 @@ int RegexCharFilter(ImGuiInputTextCallbackData* data)
         return 1;
     const std::string typed(1, static_cast<char>(data->EventChar));
     return RE2::FullMatch(typed, *pattern) ? 0 : 1;
+}
+
+size_t NameFieldCapacity(const char* label, const char* name, size_t maxLength, size_t size)
+{
+    size_t longest = std::max(maxLength, strnlen(name, size));
+    const ImGuiID id = ImGui::GetID(label);
+    if (ImGui::GetActiveID() == id)
+    {
+        // While the field is edited its name can shrink; the text that
+        // Escape puts back must still fit.
+        if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id))
+            longest = std::max(longest, static_cast<size_t>(std::max(state->InitialTextA.Size - 1, 0)));
+    }
+    return std::min(longest + 1, size);
 }
 
 bool TimeZoneNameGetter(void* /*data*/, int index, const char** text)

@@ -133,7 +133,8 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                 const glm::vec2 oldPosition = city.m_longLat;
                 const glm::ivec2 oldOffset = city.m_pixelOffset;
                 bool changed = false;
-                if (ImGui::InputText("Name", city.m_name, MapNameLength + 1))
+                if (ImGui::InputText("Name", city.m_name,
+                                     NameFieldCapacity("Name", city.m_name, MapNameLength, sizeof city.m_name)))
                 {
                     // The whole array is saved and fingerprinted.
                     TerminateChars(city.m_name, sizeof city.m_name);

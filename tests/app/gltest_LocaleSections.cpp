@@ -1,7 +1,8 @@
 // The regional, travel and radar sections of the configuration window, driven
 // through Dear ImGui: cities added from the city finder, selected, renamed,
 // moved and removed; the regional identifier field's binding goes with its
-// city; the radar echo floor and logo path.
+// city; names longer than their field edited; the radar echo floor and logo
+// path.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -136,6 +137,45 @@ TEST_F(ConfigurationWindowTest, TravelEditsRedrawTheFlavorPreview)
         c.apply();
         gui->Frame();
         ExpectPreviewDrawnAfresh(kind, artefact);
+    }
+}
+
+// A locale keeps names of 18 characters, and one read from a file can be
+// longer than the name field of its list takes (14 characters): an edit of
+// it keeps the letters past the field's length, and Escape (as the window
+// hands it over) puts the whole name back.
+TEST_F(ConfigurationWindowTest, NamesLongerThanTheirFieldSurviveAnEdit)
+{
+    struct Case
+    {
+        const char* section;
+        const char* list;
+        const char* window;
+        const char* field;
+        std::function<City&()> city;
+    };
+    const Case cases[] = {
+        {"Local", "locitieslb", "locityedit", "Name##lo", [&]() -> City& { return *simulator->m_config.m_obsCities[0]; }},
+        {"Travel Cities", "travelcitieslb", "travelcityedit", "Name##travel",
+         [&]() -> City& { return *simulator->m_config.m_travelCities[0]; }},
+    };
+    const std::string name = "North Little Rock";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        SeedCompleteLocale();
+        City& city = c.city();
+        city.SetName(name);
+        OnlySection(c.section);
+        gui->Frames(2);
+        ASSERT_TRUE(gui->ClickId(gui->IndexedItemId(c.list, 0, name)));
+        ASSERT_TRUE(gui->EditId(gui->ItemId(c.window, {c.field}), {ImGuiKey_End, ImGuiKey_Backspace}));
+        ASSERT_EQ(city.NameText(), "North Little Roc");
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        gui->Frame();
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        gui->Frame();
+        EXPECT_EQ(city.NameText(), name);
     }
 }
 

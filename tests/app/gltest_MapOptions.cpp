@@ -301,6 +301,25 @@ TEST_F(ConfigurationWindowTest, MapOptionsRenamesRemarkTheRegionalList)
     }
 }
 
+// The regional list names a city with up to 18 characters, the map's city
+// window with 14: an edit there keeps the letters past its 14.
+TEST_F(ConfigurationWindowTest, MapOptionsEditKeepsALongerRegionalName)
+{
+    SeedCompleteLocale();
+    const std::shared_ptr<CityRegional> city = simulator->m_config.m_regionalCities.front();
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("regcitieslb", 0, city->NameText())));
+    ASSERT_TRUE(gui->Type("regcityedit", {"Name##reg"}, "Council Bluffs IA"));
+    ASSERT_EQ(city->NameText(), "Council Bluffs IA");
+    ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+    ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
+    ASSERT_TRUE(gui->EditId(gui->ItemId("##Menu_00", {"Name"}), {ImGuiKey_End, ImGuiKey_Backspace}));
+    EXPECT_EQ(city->NameText(), "Council Bluffs I");
+}
+
 // The regional list's red marks follow a map moved in "Map Options" when the
 // window is left at once, before its delayed re-render of the map.
 TEST_F(ConfigurationWindowTest, LeavingMapOptionsAtOnceMarksCitiesOffTheMovedMap)

@@ -5,6 +5,7 @@
 // are Simulator operations (ConfigWidgets.cpp).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include <glm/vec2.hpp>
@@ -41,6 +42,13 @@ void* CharFilterPattern(const char* pattern);
 // 127 and every other one that the pattern (user data, from
 // CharFilterPattern) does not match whole.
 int RegexCharFilter(ImGuiInputTextCallbackData* data);
+
+// The capacity to give the text field (by its label) that edits a name of at
+// most maxLength characters in an array of size bytes. A name already longer
+// (read from a locale, or given in a field that takes more) fits whole:
+// Dear ImGui cuts the text it edits to the capacity, and on Escape it puts
+// back the text it started with, which it cannot when that does not fit.
+size_t NameFieldCapacity(const char* label, const char* name, size_t maxLength, size_t size);
 
 // Combo items over TimeZoneNames: the name, "Use System Timezone" for the
 // empty one. Always true.

@@ -136,6 +136,22 @@ bool GuiDriver::TypeId(ImGuiID id, const std::string& text)
     return true;
 }
 
+bool GuiDriver::EditId(ImGuiID id, std::initializer_list<ImGuiKey> keys)
+{
+    if (id == 0)
+        return false;
+    ImGui::ActivateItem(id);
+    GImGui->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
+    Frame();
+    for (const ImGuiKey key : keys)
+    {
+        const int index = ImGui::GetIO().KeyMap[key];
+        Frame([&](ImGuiIO& io) { io.KeysDown[index] = true; });
+        Frame([&](ImGuiIO& io) { io.KeysDown[index] = false; });
+    }
+    return true;
+}
+
 bool GuiDriver::ChooseCombo(const std::string& window, const std::string& combo, int row, const std::string& label)
 {
     if (!Click(window, {combo}))

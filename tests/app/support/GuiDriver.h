@@ -51,6 +51,10 @@ public:
     // text, types the text and leaves it.
     bool Type(const std::string& window, std::initializer_list<std::string> path, const std::string& text);
     bool TypeId(ImGuiID id, const std::string& text);
+    // Activates the text field with its text left as it is and presses the
+    // keys (Dear ImGui's key indices) one after another; the field stays
+    // active, unless a key leaves it.
+    bool EditId(ImGuiID id, std::initializer_list<ImGuiKey> keys);
 
     // Opens the combo by its label and picks its row (shown as label).
     bool ChooseCombo(const std::string& window, const std::string& combo, int row, const std::string& label);
