@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,6 @@
 #include "engine/QuorinException.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
-#include "foundation/Text.h"
 
 namespace Quorin
 {
@@ -102,44 +102,89 @@ struct Fragment
     std::string suffix;
 };
 
-std::vector<Fragment> MakeFragments(const std::string& text)
+// The pieces at which the text is split, from position from on: the
+// piece up to the next separator (or the end), and whether one follows.
+// Pieces go out one at a time: all of a megabyte of short words at once
+// held hundreds of bytes for each byte of the text.
+struct Cutter
 {
-    std::vector<Fragment> fragments;
-    std::vector<std::string> words;
-    SplitInto(text, ' ', words);
-    for (size_t w = 0; w < words.size(); ++w)
+    std::string_view text;
+    std::string_view separator;
+    size_t from = 0;
+    bool done = false;
+
+    // The next piece; false after the last one.
+    bool Next(std::string_view& piece, bool& last)
     {
-        std::vector<std::string> pieces;
-        SplitByString(words[w], "...", pieces);
-        for (size_t p = 0; p < pieces.size(); ++p)
+        if (done)
+            return false;
+        const size_t found = text.find(separator, from);
+        if (found == std::string_view::npos)
         {
-            std::vector<std::string> parts;
-            SplitInto(pieces[p], '-', parts);
+            piece = text.substr(from);
+            last = true;
+            done = true;
+            return true;
+        }
+        piece = text.substr(from, found - from);
+        last = false;
+        from = found + separator.size();
+        return true;
+    }
+};
+
+// Hands each fragment of the text to visit, in text order: the words between
+// blanks, their pieces between "...", and their parts between hyphens.
+template <typename Visit>
+void ForEachFragment(const std::string& text, Visit&& visit)
+{
+    if (text.empty())
+        return;
+    Cutter words{text, " "};
+    std::string_view word;
+    bool lastWord = false;
+    while (words.Next(word, lastWord))
+    {
+        Cutter pieces{word, "..."};
+        std::string_view piece;
+        bool lastPiece = false;
+        bool firstPiece = true;
+        while (pieces.Next(piece, lastPiece))
+        {
+            // An empty piece has no parts.
+            Cutter parts{piece, "-", 0, piece.empty()};
+            std::string_view part;
+            bool lastPart = false;
+            bool anyPart = false;
+            auto emit = [&](std::string_view partText, bool lastOfPiece) {
+                Fragment fragment;
+                fragment.text = partText;
+                if (!lastOfPiece)
+                    fragment.suffix = "-";
+                else if (!lastPiece)
+                    fragment.suffix = "...";
+                else if (!lastWord)
+                    fragment.suffix = " ";
+                if (partText == "THUNDERSTORMS" || partText == "THUNDERSTORMS.")
+                {
+                    fragment.head = "THUNDER-";
+                    fragment.tail = partText.substr(7);
+                }
+                visit(std::move(fragment));
+            };
+            while (parts.Next(part, lastPart))
+            {
+                anyPart = true;
+                emit(part, lastPart);
+            }
             // A word that ends in "..." leaves an empty last piece; it still
             // carries the blank before the next word, which would otherwise
             // be lost ("RAIN... HEAVY" must not become "RAIN...HEAVY").
-            if (parts.empty() && p > 0 && p + 1 == pieces.size() && w + 1 < words.size())
-                parts.push_back(std::string());
-            for (size_t k = 0; k < parts.size(); ++k)
-            {
-                Fragment fragment;
-                fragment.text = parts[k];
-                if (k + 1 < parts.size())
-                    fragment.suffix = "-";
-                else if (p + 1 < pieces.size())
-                    fragment.suffix = "...";
-                else if (w + 1 < words.size())
-                    fragment.suffix = " ";
-                if (parts[k] == "THUNDERSTORMS" || parts[k] == "THUNDERSTORMS.")
-                {
-                    fragment.head = "THUNDER-";
-                    fragment.tail = parts[k].substr(7);
-                }
-                fragments.push_back(std::move(fragment));
-            }
+            if (!anyPart && !firstPiece && lastPiece && !lastWord)
+                emit(std::string_view(), true);
+            firstPiece = false;
         }
     }
-    return fragments;
 }
 
 } // namespace
@@ -517,10 +562,7 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
         return pen.x;
     };
 
-    std::vector<Fragment> fragments = MakeFragments(text);
-    for (Fragment& next : fragments)
-    {
-        Fragment fragment = std::move(next);
+    ForEachFragment(text, [&](Fragment fragment) {
         // A word broken after its head goes round once more as its tail.
         for (bool again = true; again;)
         {
@@ -564,7 +606,7 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
                 addLine(pieces[k]);
             setLine(pieces.empty() ? std::string() : pieces.back());
         }
-    }
+    });
     addLine(line);
     pages.push_back(std::move(page));
 }

@@ -1,7 +1,12 @@
 // Bitmap fonts without OpenGL: the glyph table, placing, measuring, wrapping.
+#include <malloc.h>
+
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,47 @@
 
 using Quorin::FontGlyph;
 using Quorin::SpriteFont;
+
+namespace
+{
+
+// The bytes the program holds on the heap, and the most it held since the
+// last ResetPeak: every allocation of this test binary goes through here.
+std::atomic<int64_t> g_heldBytes{0};
+std::atomic<int64_t> g_peakBytes{0};
+
+void ResetPeak()
+{
+    g_peakBytes.store(g_heldBytes.load());
+}
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    const int64_t held = g_heldBytes += static_cast<int64_t>(malloc_usable_size(block));
+    int64_t peak = g_peakBytes.load();
+    while (held > peak && !g_peakBytes.compare_exchange_weak(peak, held))
+    {
+    }
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (block == nullptr)
+        return;
+    g_heldBytes -= static_cast<int64_t>(malloc_usable_size(block));
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept
+{
+    operator delete(block);
+}
 
 namespace
 {
@@ -419,6 +465,39 @@ TEST(SpriteFontWrap, ALongLineOfShortWordsPlacesEachGlyphAFewTimesOnly)
     // The same words in a narrow box still fill each line as before.
     EXPECT_EQ(Wrap(font, "AB AB AB AB", 55.0f, 1000.0f, SpriteFont::NoPageLimit),
               (Pages{{"AB AB ", "AB AB"}}));
+}
+
+// A text was cut into all its pieces (words, the parts between "..." and
+// hyphens) at once, each piece keeping four strings, before the first line
+// was made: a megabyte of hyphens held 470 MB at its peak. The pieces
+// are now taken one at a time as the lines fill.
+TEST(SpriteFontWrap, AMegabyteOfShortPiecesHoldsLittleMoreThanItsLines)
+{
+    const SpriteFont font = FixtureFont();
+    const size_t size = 1024 * 1024;
+    for (const std::string unit : {"-", "A-", "A ", " ", "A..."})
+    {
+        std::string text;
+        while (text.size() + unit.size() <= size)
+            text += unit;
+        ResetPeak();
+        const int64_t before = g_heldBytes.load();
+        const Pages pages = Wrap(font, text, 500.0f, 1000.0f, SpriteFont::NoPageLimit);
+        const int64_t peak = g_peakBytes.load() - before;
+        ASSERT_EQ(pages.size(), 1u) << unit;
+        // Every character but the blanks dropped at the ends of lines is kept.
+        size_t kept = 0;
+        for (const std::string& line : pages[0])
+        {
+            ASSERT_LE(font.GetStringWidth(line, 0.0f), 500.0f) << unit;
+            kept += line.size();
+        }
+        if (unit != " ")
+        {
+            EXPECT_GE(kept, text.size() - pages[0].size()) << unit;
+        }
+        EXPECT_LT(peak, static_cast<int64_t>(8 * text.size())) << "bytes held at the peak for \"" << unit << '"';
+    }
 }
 
 TEST(SpriteFontWrap, LetterSpacingCountsInLineWidths)
