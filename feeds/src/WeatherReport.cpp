@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <istream>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -64,6 +65,45 @@ bool ReadReplyList(const uint8_t* begin, const uint8_t* end, std::vector<Element
         return false;
     }
     return true;
+}
+
+// A batch's reply as read by the first of its data sets. Every data set of
+// the batch takes its own entry from the one reply, so the reply is read
+// once: read for each of them, a batch cost its station count times the
+// reply, seconds for a few hundred stations and a reply of megabytes.
+// Guarded by the download thread.
+struct ReadBatch
+{
+    // The reply read, by its owner: a later reply is never taken for it.
+    std::weak_ptr<std::vector<uint8_t>> reply;
+    bool metrics = false;
+    bool read = false;
+    std::string errorText;
+    std::vector<uint16_t> words;
+    std::vector<WeatherReport> reports;
+};
+
+ReadBatch& LastBatch()
+{
+    static ReadBatch batch;
+    return batch;
+}
+
+// The batch read from the reply: read now unless it is the reply read last.
+const ReadBatch& ReadBatchReply(const std::shared_ptr<std::vector<uint8_t>>& reply, bool metrics)
+{
+    ReadBatch& batch = LastBatch();
+    const bool same = !batch.reply.owner_before(reply) && !reply.owner_before(batch.reply);
+    if (same && batch.metrics == metrics)
+        return batch;
+    batch = ReadBatch{};
+    const uint8_t* begin = reply->data();
+    const uint8_t* end = begin + (reply->size() - Auth::DigestSize);
+    batch.read = metrics ? ReadReplyList(begin, end, batch.words, batch.errorText)
+                         : ReadReplyList(begin, end, batch.reports, batch.errorText);
+    batch.reply = reply;
+    batch.metrics = metrics;
+    return batch;
 }
 
 } // namespace
@@ -167,14 +207,16 @@ void WeatherReport::ProcessDownload()
     if (!reply)
         return;
 
-    const uint8_t* begin = reply->data();
-    const uint8_t* end = begin + (reply->size() - Auth::DigestSize);
+    const ReadBatch& batch = ReadBatchReply(reply, s_batchMetrics);
+    if (!batch.read)
+    {
+        m_errorText = batch.errorText;
+        return;
+    }
 
     if (s_batchMetrics)
     {
-        std::vector<uint16_t> words;
-        if (!ReadReplyList(begin, end, words, m_errorText))
-            return;
+        const std::vector<uint16_t>& words = batch.words;
         if (words.empty() || m_batchIndex >= words.size())
         {
             m_errorText = "Bad metrics list from server";
@@ -193,9 +235,7 @@ void WeatherReport::ProcessDownload()
         return;
     }
 
-    std::vector<WeatherReport> reports;
-    if (!ReadReplyList(begin, end, reports, m_errorText))
-        return;
+    const std::vector<WeatherReport>& reports = batch.reports;
     if (reports.empty() || m_batchIndex >= reports.size())
     {
         m_errorText = "Bad wr list from server";

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "AllocationCount.h"
 #include "ByteWriter.h"
 #include "FeedReplies.h"
 #include "FeedTestHelpers.h"
@@ -413,6 +415,55 @@ TEST_F(WeatherReportTest, FailuresKeepThePreviousReport)
     RunBatch({&bos, &pvd});
     EXPECT_FALSE(pvd.IsBadData());
     EXPECT_EQ(pvd.m_errorText, "");
+}
+
+// The bytes that the data sets of one batch of the given number of stations
+// allocate while they take their entries from the reply.
+uint64_t BatchAllocation(size_t stations)
+{
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < stations; ++i)
+        ids.push_back(std::string("K") + static_cast<char>('A' + i / 26 % 26) + static_cast<char>('A' + i % 26) + "X");
+    std::vector<std::unique_ptr<WeatherReport>> reports;
+    for (const std::string& id : ids)
+        reports.push_back(std::make_unique<WeatherReport>(&id));
+    for (const std::unique_ptr<WeatherReport>& report : reports)
+        report->Update();
+    WebDownload::Pump();
+    const uint64_t bytes = allocationcount::BytesAllocatedBy([&] {
+        for (const std::unique_ptr<WeatherReport>& report : reports)
+            report->ProcessDownload();
+    });
+    for (const std::unique_ptr<WeatherReport>& report : reports)
+        EXPECT_FALSE(report->IsBadData()) << report->m_errorText;
+    return bytes;
+}
+
+TEST_F(WeatherReportTest, ABatchReadsItsReplyOnce)
+{
+    // Every station of a batch takes its entry from the one reply: a reply
+    // with thousands of entries (or a batch of hundreds of stations) costs
+    // the reply's reading once, not once for every station.
+    struct Case
+    {
+        const char* name;
+        bool metrics;
+        std::vector<uint8_t> body;
+    };
+    const Case cases[] = {
+        {"reports", false, testsupport::ObservationReply(std::vector<ReportRecord>(2000, Report(1.0, "Fog")))},
+        {"flag words", true, testsupport::MetricsReply(std::vector<uint16_t>(200000, 0x00C5))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetBody(c.body);
+        WeatherReport::MetricsMode = c.metrics;
+        const uint64_t few = BatchAllocation(10);
+        const uint64_t many = BatchAllocation(40);
+        EXPECT_GT(few, c.body.size() / 2);
+        EXPECT_LT(many, 2 * few);
+    }
 }
 
 TEST_F(WeatherReportTest, DecoderMessageNamesTheMissingBytes)

@@ -140,11 +140,19 @@ protected:
             m_errorText = "Server reply missing bytes";
             return nullptr;
         }
-        if (!Auth::VerifyReply(reply->data(), reply->size(), key))
+        // Every data set of a batch takes its entry from the one reply: its
+        // digest is checked by the first of them, not again by each (all on
+        // the download thread).
+        static std::weak_ptr<std::vector<uint8_t>> s_checked;
+        static const CryptoPP::SecByteBlock* s_checkedKey = nullptr;
+        const bool checked = s_checkedKey == &key && !s_checked.owner_before(reply) && !reply.owner_before(s_checked);
+        if (!checked && !Auth::VerifyReply(reply->data(), reply->size(), key))
         {
             m_errorText = "Data corrupted";
             return nullptr;
         }
+        s_checked = reply;
+        s_checkedKey = &key;
         return reply;
     }
 };
