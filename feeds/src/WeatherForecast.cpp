@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -29,6 +30,45 @@ std::string PrintFloat(float value)
     char printed[512];
     std::snprintf(printed, sizeof(printed), "%f", static_cast<double>(value));
     return printed;
+}
+
+// A reply as read by the first data set that takes a period from it. Every
+// position of a batch takes its own period from the one reply, so the reply
+// is read once: read for each of them, a batch cost its position count times
+// the reply. Guarded by the download thread.
+struct ReadReply
+{
+    // The reply read, by its owner: a later reply is never taken for it.
+    std::weak_ptr<std::vector<uint8_t>> reply;
+    bool decoded = false;
+    WeatherForecast::ForecastPacket packet;
+};
+
+// The packet read from the reply, its texts cut to their bounds: read now
+// unless it is the reply read last.
+const ReadReply& ReadPacket(const std::shared_ptr<std::vector<uint8_t>>& reply)
+{
+    static ReadReply read;
+    if (!read.reply.owner_before(reply) && !reply.owner_before(read.reply))
+        return read;
+    read = ReadReply{};
+    read.decoded = true;
+    try
+    {
+        membuf buffer(reply->data(), reply->data() + (reply->size() - Auth::DigestSize));
+        std::istream stream(&buffer);
+        cereal::PortableBinaryInputArchive archive(stream);
+        archive(read.packet);
+    }
+    catch (const std::exception& error)
+    {
+        LogLine("WeatherForecast::ProcessDownload: %s", error.what());
+        read.decoded = false;
+    }
+    for (WeatherForecast::ForecastInfoNode& node : read.packet.Nodes)
+        node.Info.BoundTexts();
+    read.reply = reply;
+    return read;
 }
 
 } // namespace
@@ -171,21 +211,9 @@ void WeatherForecast::ProcessDownload()
     if (!reply)
         return;
 
-    ForecastPacket packet;
-    bool decoded = true;
-    try
-    {
-        membuf buffer(reply->data(), reply->data() + (reply->size() - Auth::DigestSize));
-        std::istream stream(&buffer);
-        cereal::PortableBinaryInputArchive archive(stream);
-        archive(packet);
-    }
-    catch (const std::exception& error)
-    {
-        LogLine("WeatherForecast::ProcessDownload: %s", error.what());
-        decoded = false;
-    }
-    if (!decoded || packet.Error)
+    const ReadReply& read = ReadPacket(reply);
+    const ForecastPacket& packet = read.packet;
+    if (!read.decoded || packet.Error)
     {
         m_errorText = "Server unable to get valid data";
         return;
@@ -195,9 +223,6 @@ void WeatherForecast::ProcessDownload()
         m_errorText = "bad forecastinfonode list from server";
         return;
     }
-
-    for (ForecastInfoNode& node : packet.Nodes)
-        node.Info.BoundTexts();
 
     if (m_extended)
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <zephra/BuildSettings.h>
 
+#include "AllocationCount.h"
 #include "ByteWriter.h"
 #include "FeedReplies.h"
 #include "FeedTestHelpers.h"
@@ -364,6 +366,35 @@ TEST_F(WeatherForecastTest, FailuresLeaveNoPeriods)
             EXPECT_EQ(forecast->m_errorText, c.errorText);
         }
     }
+}
+
+TEST_F(WeatherForecastTest, ABatchReadsItsReplyOnce)
+{
+    // Every position of a batch takes its period from the one reply: a reply
+    // of thousands of periods costs its reading once, not once a position.
+    const ForecastPeriod tonight = Period("Tonight", "60", NowSeconds() + 7200);
+    SetBody(testsupport::ForecastReply(false, true, std::vector<ForecastPeriod>(3000, tonight)));
+    const auto batchAllocation = [this](size_t positions) {
+        std::vector<std::unique_ptr<WeatherForecast>> forecasts;
+        for (size_t i = 0; i < positions; ++i)
+            forecasts.push_back(std::make_unique<WeatherForecast>(&m_austin, false));
+        for (const std::unique_ptr<WeatherForecast>& forecast : forecasts)
+            forecast->Update();
+        WebDownload::Pump();
+        const uint64_t bytes = allocationcount::BytesAllocatedBy([&] {
+            for (const std::unique_ptr<WeatherForecast>& forecast : forecasts)
+                forecast->ProcessDownload();
+        });
+        for (const std::unique_ptr<WeatherForecast>& forecast : forecasts)
+        {
+            EXPECT_FALSE(forecast->IsBadData()) << forecast->m_errorText;
+            EXPECT_EQ(forecast->m_days.size(), 1u);
+        }
+        return bytes;
+    };
+    const uint64_t few = batchAllocation(10);
+    const uint64_t many = batchAllocation(40);
+    EXPECT_LT(many, 2 * few);
 }
 
 TEST_F(WeatherForecastTest, MissingLoginIsAWiringError)
