@@ -1,62 +1,17 @@
 // Bitmap fonts without OpenGL: the glyph table, placing, measuring, wrapping.
-#include <malloc.h>
-
-#include <atomic>
 #include <cfloat>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/SpriteFont.h"
+#include "support/AllocationCount.h"
 
 using Quorin::FontGlyph;
 using Quorin::SpriteFont;
-
-namespace
-{
-
-// The bytes the program holds on the heap, and the most it held since the
-// last ResetPeak: every allocation of this test binary goes through here.
-std::atomic<int64_t> g_heldBytes{0};
-std::atomic<int64_t> g_peakBytes{0};
-
-void ResetPeak()
-{
-    g_peakBytes.store(g_heldBytes.load());
-}
-
-} // namespace
-
-void* operator new(size_t size)
-{
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    const int64_t held = g_heldBytes += static_cast<int64_t>(malloc_usable_size(block));
-    int64_t peak = g_peakBytes.load();
-    while (held > peak && !g_peakBytes.compare_exchange_weak(peak, held))
-    {
-    }
-    return block;
-}
-
-void operator delete(void* block) noexcept
-{
-    if (block == nullptr)
-        return;
-    g_heldBytes -= static_cast<int64_t>(malloc_usable_size(block));
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    operator delete(block);
-}
 
 namespace
 {
@@ -480,10 +435,9 @@ TEST(SpriteFontWrap, AMegabyteOfShortPiecesHoldsLittleMoreThanItsLines)
         std::string text;
         while (text.size() + unit.size() <= size)
             text += unit;
-        ResetPeak();
-        const int64_t before = g_heldBytes.load();
-        const Pages pages = Wrap(font, text, 500.0f, 1000.0f, SpriteFont::NoPageLimit);
-        const int64_t peak = g_peakBytes.load() - before;
+        Pages pages;
+        const int64_t peak = allocationcount::PeakBytesHeldBy(
+            [&] { pages = Wrap(font, text, 500.0f, 1000.0f, SpriteFont::NoPageLimit); });
         ASSERT_EQ(pages.size(), 1u) << unit;
         // Every character but the blanks dropped at the ends of lines is kept.
         size_t kept = 0;

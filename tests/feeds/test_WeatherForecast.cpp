@@ -14,7 +14,7 @@
 
 #include <zephra/BuildSettings.h>
 
-#include "AllocationCount.h"
+#include "support/AllocationCount.h"
 #include "ByteWriter.h"
 #include "FeedReplies.h"
 #include "FeedTestHelpers.h"
