@@ -12,13 +12,16 @@ namespace
 {
 // Where the block at p of a GIF's data stream ends, when it is a run of
 // sub-blocks ended by an empty one; the end of the data when it is cut short.
-const uint8_t* SkipSubBlocks(const uint8_t* p, const uint8_t* end)
+// Past the sub-blocks that start at p; counts them into blocks when given.
+const uint8_t* SkipSubBlocks(const uint8_t* p, const uint8_t* end, uint64_t* blocks = nullptr)
 {
     while (p < end)
     {
         const uint8_t length = *p++;
         if (length == 0)
             return p;
+        if (blocks != nullptr)
+            ++*blocks;
         if (static_cast<size_t>(end - p) < length)
             return end;
         p += length;
@@ -136,6 +139,7 @@ void GifReader::CheckDeclaredSizes(const Limits& limits) const
     const uint8_t* end = m_source->data() + m_source->size();
     uint64_t totalPixels = 0;
     uint32_t imageCount = 0;
+    uint64_t extensionBlocks = 0;
     while (p < end)
     {
         const uint8_t introducer = *p;
@@ -184,7 +188,14 @@ void GifReader::CheckDeclaredSizes(const Limits& limits) const
         {
             if (end - p < 2)
                 return;
-            p = SkipSubBlocks(p + 2, end);
+            // The function code is kept as a block too.
+            ++extensionBlocks;
+            p = SkipSubBlocks(p + 2, end, &extensionBlocks);
+            if (extensionBlocks > MaxExtensionBlocks)
+            {
+                throw GifException("GIF extensions of more than " + std::to_string(MaxExtensionBlocks) +
+                                   " blocks together, more than the reader accepts");
+            }
         }
         else
         {

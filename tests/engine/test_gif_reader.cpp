@@ -435,3 +435,37 @@ TEST(GifReader, LargeRadarSizedPictureIsAccepted)
     EXPECT_EQ(PixelAt(rgba, 76, 10, 10), Red);
     EXPECT_EQ(PixelAt(rgba, 76, 11, 10), Black);
 }
+
+TEST(GifReader, ExtensionsOfTooManyBlocksAreRefused)
+{
+    // giflib keeps every sub-block of an extension as a block of its own: a
+    // comment of one-byte sub-blocks took about 28 bytes of memory for each
+    // byte of the file (an 8 MB mosaic, 224 MB). A picture with a comment of
+    // a few thousand blocks is read; one of more blocks than the reader
+    // keeps is refused before giflib reads it.
+    const std::vector<uint8_t> plain = Encode(SmallGif());
+    const std::vector<size_t> descriptors = ImageDescriptorOffsets(plain);
+    ASSERT_EQ(descriptors.size(), 1u);
+    const auto withComment = [&](size_t blocks) {
+        std::vector<uint8_t> bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(descriptors[0]));
+        bytes.push_back(0x21);
+        bytes.push_back(0xFE);
+        for (size_t i = 0; i < blocks; ++i)
+        {
+            bytes.push_back(0x01);
+            bytes.push_back('x');
+        }
+        bytes.push_back(0x00);
+        bytes.insert(bytes.end(), plain.begin() + static_cast<std::ptrdiff_t>(descriptors[0]), plain.end());
+        return bytes;
+    };
+
+    std::vector<uint8_t> some = withComment(4000);
+    GifReader reader(&some);
+    EXPECT_EQ(reader.GetSize(), glm::vec2(4.0f, 3.0f));
+
+    std::vector<uint8_t> many = withComment(GifReader::MaxExtensionBlocks);
+    EXPECT_EQ(ThrownText<GifException>([&] { GifReader refused(&many); }),
+              "GIF extensions of more than " + std::to_string(GifReader::MaxExtensionBlocks) +
+                  " blocks together, more than the reader accepts");
+}

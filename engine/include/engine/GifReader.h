@@ -25,6 +25,10 @@ public:
     // of them), before giflib allocates any pixels.
     static constexpr uint32_t MaxSide = 16384;
     static constexpr uint64_t MaxPixels = uint64_t(1) << 27; // 134,217,728
+    // giflib keeps every sub-block of every extension (comments, application
+    // data) as a block of its own, tens of bytes each however short: more
+    // than this many in a file, which no real picture has, are refused.
+    static constexpr uint32_t MaxExtensionBlocks = 65536;
 
     // A caller's own bounds, narrower than the reader's: the widest and
     // tallest image, and the most pixels of all images together.
