@@ -39,9 +39,17 @@ void Simulator::TravelCitiesConfig()
     {
         ImGui::TextWrapped("There are no travel cities set up yet. Click the + button to add a new travel city.");
     }
+    m_travelCoverage.resize(cities.size());
     for (size_t i = 0; i < cities.size(); ++i)
     {
         const std::shared_ptr<CityWFD>& city = cities[i];
+        CoverageMark& coverage = m_travelCoverage[i];
+        if (!coverage.known || coverage.position != city->m_longLat)
+        {
+            coverage.known = true;
+            coverage.position = city->m_longLat;
+            coverage.outside = FindZone(city->m_longLat) == nullptr;
+        }
         ImVec4 color = PlainText;
         const char* tooltip = nullptr;
         if (IsSectionIncomplete(city.get()))
@@ -49,7 +57,7 @@ void Simulator::TravelCitiesConfig()
             color = IncompleteText;
             tooltip = "This city is missing information";
         }
-        else if (FindZone(city->m_longLat) == nullptr)
+        else if (coverage.outside)
         {
             color = OutsideCoverageText;
             tooltip = "This travel city's longitude and latitude are not within the USA";

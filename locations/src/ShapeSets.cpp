@@ -80,11 +80,13 @@ void ShapeSets::Load(const EntryReader& reader)
 
 const NWSZone* ShapeSets::FindZone(const glm::vec2& position) const
 {
+    m_lookups.fetch_add(1, std::memory_order_relaxed);
     return FindShapeContaining(m_zonesByLongitude, m_zonesByLatitude, position);
 }
 
 const NWSZone* ShapeSets::FindCounty(const glm::vec2& position) const
 {
+    m_lookups.fetch_add(1, std::memory_order_relaxed);
     return FindShapeContaining(m_countiesByLongitude, m_countiesByLatitude, position);
 }
 

@@ -90,6 +90,42 @@ TEST_F(ConfigurationWindowTest, TravelCitiesAddRemoveResetAndMove)
     EXPECT_EQ(Names(cities), defaults);
 }
 
+// A travel city outside every NWS zone is listed in orange, and the mark
+// follows the city's moves; the travel list's positions are looked up in the
+// zone shapes when they change, not in every frame: with every section of the
+// window open, frames in which nothing changes look up no position at all.
+TEST_F(ConfigurationWindowTest, TravelCitiesAreMarkedOutsideCoverageWithoutALookupEveryFrame)
+{
+    SeedCompleteLocale();
+    std::vector<std::shared_ptr<CityWFD>>& cities = simulator->m_config.m_travelCities;
+    ASSERT_EQ(cities.size(), TravelCityCount);
+    for (const char* section : {"Local", "Regional", "Travel Cities", "Radar", "Flavors", "Seasonal Playlists",
+                                "Ad Crawl Messages", "Render Options", "Simulation Customization", "About"})
+        gui->SetSectionOpen(section, true);
+    gui->Frames(2);
+    const uint64_t before = simulator->m_shapes.GetLookupCount();
+    gui->Frames(10);
+    EXPECT_EQ(simulator->m_shapes.GetLookupCount(), before);
+
+    OnlySection("Travel Cities");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("travelcitieslb", 0, "Atlanta")));
+    const RGBAColor outsideCoverage{191, 89, 0, 255};
+    struct Case
+    {
+        const char* longitude;
+        bool marked;
+    };
+    // Into the Atlantic, and back to Atlanta.
+    for (const Case& c : {Case{"-60", true}, Case{"-84.39", false}})
+    {
+        ASSERT_TRUE(gui->Type("travelcityedit", {"Longitude"}, c.longitude));
+        gui->Frame();
+        const size_t orange = Screenshot(std::string("travel_coverage_") + c.longitude).CountColor(outsideCoverage);
+        EXPECT_EQ(orange > 10u, c.marked) << c.longitude << ": " << orange;
+    }
+}
+
 // The Flavors section's preview of the travel forecast shows the first
 // travel cities as the section leaves them: after a rename, a move or a
 // reset of the list, the preview chosen again is the one drawn afresh.

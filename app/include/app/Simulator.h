@@ -854,6 +854,17 @@ public:
     bool m_localeChanged = true;
     std::shared_ptr<CityRegional> m_selectedRegionalCity; // 34
     std::shared_ptr<CityWFD> m_selectedTravelCity;
+    // The travel list's coverage marks by row: the position last looked up
+    // in the zone shapes and whether no zone held it. A row is looked up
+    // again only when its position differs: 24 lookups in every frame took
+    // one to five milliseconds.
+    struct CoverageMark
+    {
+        bool known = false;
+        glm::vec2 position{0.0f, 0.0f};
+        bool outside = false;
+    };
+    std::vector<CoverageMark> m_travelCoverage;
     // The regional cities' station identifier fields: each keeps its city
     // alive while it exists and is erased with the city.
     std::map<const CityRegional*, std::pair<std::shared_ptr<CityRegional>, std::array<char, 5>>> m_regionalIdBuffers;

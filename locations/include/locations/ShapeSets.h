@@ -52,6 +52,9 @@ public:
     const NWSZone* FindZone(const glm::vec2& position) const;
     const NWSZone* FindCounty(const glm::vec2& position) const;
     bool IsInZoneAndCounty(const glm::vec2& position) const;
+    // Positions looked up so far, zones and counties together: what the
+    // lookups cost, for tests.
+    uint64_t GetLookupCount() const { return m_lookups.load(std::memory_order_relaxed); }
 
     std::vector<NWSZone> m_zones;
     std::vector<NWSZone> m_counties;
@@ -69,4 +72,5 @@ private:
 
     std::atomic<bool> m_done{false};
     std::atomic<int32_t> m_progress{0};
+    mutable std::atomic<uint64_t> m_lookups{0};
 };
