@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SoundTestFiles.h"
+#include "support/AllocationCount.h"
 #include "engine/audio/AudioSystem.h"
 
 using namespace Quorin::Audio;
@@ -326,6 +327,45 @@ TEST_F(SoundLayer, FileFailures)
     }
     Clip* clip = nullptr;
     EXPECT_TRUE(IsFileError(m_system.CreateClip(m_dir.File("cut.flac").c_str(), ModeStream, nullptr, clip)));
+}
+
+TEST_F(SoundLayer, SourceRatesBeyondAnyHardwareAreRefused)
+{
+    // A second of 44.1 kHz sound whose header declares another rate: the mix
+    // reads rate / output rate source frames for every frame it makes, so at
+    // billions of frames a second a few kilobytes of file would hold hundreds
+    // of megabytes on the channel.
+    const std::vector<uint8_t> wav = soundtest::ReadBytes(Sine("rate.wav", 44100, 44100));
+    struct Case
+    {
+        uint32_t rate;
+        Result expected;
+    };
+    for (const Case& c : {Case{768000, ResultOk}, Case{768001, ErrFileFormat}, Case{2147483647, ErrFileFormat}})
+    {
+        std::vector<uint8_t> bytes = wav;
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes.at(24 + i) = static_cast<uint8_t>(c.rate >> (8 * i));            // frames a second
+            bytes.at(28 + i) = static_cast<uint8_t>((uint64_t{c.rate} * 2) >> (8 * i)); // bytes a second
+        }
+        const std::string path = m_dir.File("declared.wav");
+        soundtest::WriteBytes(path, bytes);
+        Clip* clip = nullptr;
+        Result created = ErrInvalidParam;
+        const int64_t held = allocationcount::PeakBytesHeldBy([&] {
+            created = m_system.CreateClip(path.c_str(), ModeStream, nullptr, clip);
+            Channel channel;
+            if (created == ResultOk && m_system.PlayClip(clip, false, channel) == ResultOk)
+                Mix(1024);
+        });
+        EXPECT_EQ(created, c.expected) << c.rate;
+        EXPECT_LT(held, 1 << 20) << c.rate;
+        if (clip != nullptr)
+        {
+            EXPECT_EQ(clip->Release(), ResultOk);
+        }
+    }
 }
 
 TEST_F(SoundLayer, MemoryClipsReadTheCallersBytes)

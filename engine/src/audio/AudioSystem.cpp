@@ -19,6 +19,11 @@ namespace
 constexpr size_t DecodeBlock = 1024; // source frames decoded at a time
 constexpr size_t MixChunk = 512;     // output frames mixed per refill check
 constexpr int MaxChannels = 64;
+// The highest rate that sound hardware offers. The mix reads source rate /
+// output rate frames for every frame it makes and keeps room for a chunk of
+// them, so a file that declares billions of frames a second would have its
+// channel hold hundreds of megabytes: such a file is refused.
+constexpr int MaxSourceRate = 768000;
 
 // Four-point cubic (Catmull-Rom) interpolation between y1 and y2.
 inline float Interpolate(float y0, float y1, float y2, float y3, float t)
@@ -353,6 +358,8 @@ Result System::CreateClip(const char* nameOrData, unsigned mode, const ClipInfo*
     }
     if (result != ResultOk)
         return result;
+    if (decoder->SampleRate() > MaxSourceRate)
+        return ErrFileFormat;
 
     std::unique_ptr<Clip> created(new Clip(this, std::move(decoder)));
     clip = created.get();
