@@ -368,6 +368,41 @@ TEST_F(SoundLayer, SourceRatesBeyondAnyHardwareAreRefused)
     }
 }
 
+TEST_F(SoundLayer, MidiFilesOfMillionsOfEventsAreRefused)
+{
+    // One track of notes in running status, three bytes each, which the
+    // synthesizer's player would keep as an object of some 60 bytes apiece.
+    const auto notes = [](size_t count) {
+        std::vector<uint8_t> track = {0x00, 0x90, 60, 100};
+        for (size_t i = 1; i < count; ++i)
+            track.insert(track.end(), {0x01, 60, static_cast<uint8_t>(i % 2 == 0 ? 100 : 0)});
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00}); // the end of the track is an event too
+        std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<uint8_t>(track.size() >> shift));
+        file.insert(file.end(), track.begin(), track.end());
+        return file;
+    };
+    const bool playable = CanPlayMidi();
+    struct Case
+    {
+        size_t events;
+        bool refused;
+    };
+    for (const Case& c : {Case{MaxMidiEvents, false}, Case{MaxMidiEvents + 1, true}})
+    {
+        const std::string path = m_dir.File("long.mid");
+        soundtest::WriteBytes(path, notes(c.events - 1));
+        Clip* clip = nullptr;
+        const Result created = m_system.CreateClip(path.c_str(), ModeStream, nullptr, clip);
+        EXPECT_EQ(created, c.refused ? ErrFileBad : playable ? ResultOk : ErrFileFormat) << c.events;
+        if (clip != nullptr)
+        {
+            EXPECT_EQ(clip->Release(), ResultOk);
+        }
+    }
+}
+
 TEST_F(SoundLayer, MemoryClipsReadTheCallersBytes)
 {
     std::vector<uint8_t> bytes = soundtest::ReadBytes(Sine("mem.ogg", 44100, 44100, 2, 440.0,

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "CodecLibraries.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace Quorin::Audio
 {
@@ -185,6 +186,8 @@ private:
         unsigned status = 0;
         while (m_at < end && m_ok)
         {
+            if (++m_events > MaxMidiEvents)
+                return false;
             tick += Variable(end);
             unsigned b = Byte();
             if (b == 0xFF)
@@ -241,6 +244,7 @@ private:
     double m_smpteTicksPerSecond = 0.0;
     std::map<uint64_t, double> m_tempos;
     uint64_t m_lastTick = 0;
+    size_t m_events = 0;
 };
 
 class MidiDecoder final : public Decoder

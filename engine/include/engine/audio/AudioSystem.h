@@ -67,6 +67,12 @@ enum class ChannelEvent
 // give ErrFileFormat.
 bool CanPlayMidi();
 
+// The most events (of all tracks together) that a MIDI file may hold; one of
+// more gives ErrFileBad. The synthesizer keeps every event as an object of
+// its own, some 60 bytes for an event stored in 3, so a file of millions of
+// them would take gigabytes; songs hold thousands.
+inline constexpr size_t MaxMidiEvents = size_t{1} << 20;
+
 class Channel;
 class Clip;
 class Decoder;
