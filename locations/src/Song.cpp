@@ -254,14 +254,19 @@ void Song::SetError(const std::exception& error)
     m_sound.reset();
 }
 
-bool Song::LinksBackToItself() const
+Song::LinkedChain Song::FollowLinkedSongs() const
 {
-    // Any loop on the chain counts: following it would never end.
+    // Any loop on the chain counts: following it would never end. The walk
+    // stops past the limit, so that each song of a loaded chain checks only
+    // a few after it.
     std::unordered_set<const Song*> seen{this};
+    size_t count = 0;
     for (const Song* song = m_linked.get(); song != nullptr; song = song->m_linked.get())
     {
         if (!seen.insert(song).second)
-            return true;
+            return LinkedChain::Loops;
+        if (++count > MaxLinkedSongs)
+            return LinkedChain::TooLong;
     }
-    return false;
+    return LinkedChain::Ends;
 }

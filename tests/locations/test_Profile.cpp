@@ -400,6 +400,45 @@ TEST(ProfileParts, DamagedSongVolumesLoadWithinTheEditorsRange)
     }
 }
 
+// Every song of a chain checked the whole chain after it for a loop, so a
+// profile of one chain of 24,000 linked songs (99 MB) took 14 s to read; the
+// editor links only a song of its own, so a chain longer than the limit is
+// refused as damage.
+TEST(ProfileParts, LongChainsOfLinkedSongsAreRefused)
+{
+    const auto chainOf = [](size_t links) {
+        ByteWriter chain;
+        chain.ArchiveStart();
+        for (size_t i = 0; i <= links; ++i)
+        {
+            chain.U32(0x80000000u | static_cast<uint32_t>(i + 1));
+            if (i == 0)
+                chain.ClassVersion("Song", 1);
+            chain.Chars("/music/" + std::to_string(i) + ".ogg", 4096).U32(0).I32(0).F32(1.0f);
+        }
+        chain.U32(0); // the last song links to none
+        for (size_t i = 0; i <= links; ++i)
+            chain.U8(0).F32(1.0f);
+        return chain.Data();
+    };
+    for (const size_t links : {Song::MaxLinkedSongs, Song::MaxLinkedSongs + 1})
+    {
+        std::shared_ptr<Song> song;
+        if (links <= Song::MaxLinkedSongs)
+        {
+            Load(chainOf(links), song);
+            size_t count = 0;
+            for (const Song* linked = song->m_linked.get(); linked != nullptr; linked = linked->m_linked.get())
+                ++count;
+            EXPECT_EQ(count, links);
+        }
+        else
+        {
+            EXPECT_THROW(Load(chainOf(links), song), cereal::Exception) << links;
+        }
+    }
+}
+
 TEST(ProfileParts, DamagedPartsFailCleanly)
 {
     // A negative monitor index loads as 0.

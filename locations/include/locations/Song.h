@@ -25,6 +25,10 @@ public:
     static SoundEngine* Engine;
 
     static constexpr size_t PathSize = 4096;
+    // The most songs that a loaded song may have linked after it, one after
+    // the other: the editor links a song of its own to a song, never one
+    // that has a linked song itself.
+    static constexpr size_t MaxLinkedSongs = 64;
 
     // Copies at most 4095 characters of the path; every other field at its
     // default (start 0, offset 0, volume 1, no linked song, narration off at
@@ -72,7 +76,7 @@ public:
     // Loading makes the path a clean text whatever the file held
     // (fixed_array::LoadText), keeps both volumes in 0..1 as the editor does
     // (ClampVolume), and refuses a chain of linked songs that leads back to
-    // itself.
+    // itself or is longer than MaxLinkedSongs.
     template <class Archive>
     void save(Archive& archive, const std::uint32_t /*version*/) const
     {
@@ -86,10 +90,13 @@ public:
         fixed_array::LoadText(archive, m_path);
         archive(m_start, m_offset, m_volume);
         archive_reading::LoadTracked(archive, m_linked);
-        if (LinksBackToItself())
+        const LinkedChain chain = FollowLinkedSongs();
+        if (chain != LinkedChain::Ends)
         {
             m_linked.reset();
-            throw cereal::Exception("Song: the linked songs of '" + std::string(m_path) + "' form a loop");
+            throw cereal::Exception("Song: the linked songs of '" + std::string(m_path) +
+                                    (chain == LinkedChain::Loops ? "' form a loop"
+                                                                 : "' are more than " + std::to_string(MaxLinkedSongs)));
         }
         archive(m_narrationEnabled, m_narrationVolume);
         m_volume = ClampVolume(m_volume);
@@ -118,8 +125,15 @@ public:
     int32_t m_offsetMax = 0;       // ... to the linked song's length
 
 private:
-    // True when following the linked songs from this one runs into a loop.
-    bool LinksBackToItself() const;
+    enum class LinkedChain
+    {
+        Ends,    // within MaxLinkedSongs songs
+        Loops,   // runs into a loop before that
+        TooLong, // goes on past MaxLinkedSongs
+    };
+    // Follows the linked songs from this one, at most MaxLinkedSongs + 1 of
+    // them.
+    LinkedChain FollowLinkedSongs() const;
 };
 
 CEREAL_CLASS_VERSION(Song, 1);
