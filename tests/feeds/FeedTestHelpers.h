@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,21 @@ inline void RunBatch(const std::vector<DownloadableData*>& batch)
     WebDownload::Pump();
     for (DownloadableData* data : batch)
         data->ProcessDownload();
+}
+
+// A batch as the download thread runs it: every data set's Update, the
+// transfers, then every data set's ProcessDownload, run through measure
+// (which calls what it is given and returns what it measured of it).
+template <class Data, class Measure>
+auto ProcessBatchMeasured(const std::vector<std::unique_ptr<Data>>& batch, Measure measure)
+{
+    for (const std::unique_ptr<Data>& data : batch)
+        data->Update();
+    WebDownload::Pump();
+    return measure([&] {
+        for (const std::unique_ptr<Data>& data : batch)
+            data->ProcessDownload();
+    });
 }
 
 // True when a line of the memory log holds the text.

@@ -378,13 +378,8 @@ TEST_F(WeatherForecastTest, ABatchReadsItsReplyOnce)
         std::vector<std::unique_ptr<WeatherForecast>> forecasts;
         for (size_t i = 0; i < positions; ++i)
             forecasts.push_back(std::make_unique<WeatherForecast>(&m_austin, false));
-        for (const std::unique_ptr<WeatherForecast>& forecast : forecasts)
-            forecast->Update();
-        WebDownload::Pump();
-        const uint64_t bytes = allocationcount::BytesAllocatedBy([&] {
-            for (const std::unique_ptr<WeatherForecast>& forecast : forecasts)
-                forecast->ProcessDownload();
-        });
+        const uint64_t bytes = feedtest::ProcessBatchMeasured(
+            forecasts, [](auto run) { return allocationcount::BytesAllocatedBy(run); });
         for (const std::unique_ptr<WeatherForecast>& forecast : forecasts)
         {
             EXPECT_FALSE(forecast->IsBadData()) << forecast->m_errorText;

@@ -427,13 +427,8 @@ uint64_t BatchAllocation(size_t stations)
     std::vector<std::unique_ptr<WeatherReport>> reports;
     for (const std::string& id : ids)
         reports.push_back(std::make_unique<WeatherReport>(&id));
-    for (const std::unique_ptr<WeatherReport>& report : reports)
-        report->Update();
-    WebDownload::Pump();
-    const uint64_t bytes = allocationcount::BytesAllocatedBy([&] {
-        for (const std::unique_ptr<WeatherReport>& report : reports)
-            report->ProcessDownload();
-    });
+    const uint64_t bytes = feedtest::ProcessBatchMeasured(
+        reports, [](auto run) { return allocationcount::BytesAllocatedBy(run); });
     for (const std::unique_ptr<WeatherReport>& report : reports)
         EXPECT_FALSE(report->IsBadData()) << report->m_errorText;
     return bytes;
