@@ -49,7 +49,7 @@ struct ReadReply
 const ReadReply& ReadPacket(const std::shared_ptr<std::vector<uint8_t>>& reply)
 {
     static ReadReply read;
-    if (!read.reply.owner_before(reply) && !reply.owner_before(read.reply))
+    if (IsReplyRead(read.reply, reply))
         return read;
     read = ReadReply{};
     read.decoded = true;

@@ -93,7 +93,7 @@ ReadBatch& LastBatch()
 const ReadBatch& ReadBatchReply(const std::shared_ptr<std::vector<uint8_t>>& reply, bool metrics)
 {
     ReadBatch& batch = LastBatch();
-    const bool same = !batch.reply.owner_before(reply) && !reply.owner_before(batch.reply);
+    const bool same = IsReplyRead(batch.reply, reply);
     if (same && batch.metrics == metrics)
         return batch;
     batch = ReadBatch{};

@@ -104,11 +104,6 @@ std::string Almanac::TimeText(const DateTime& time)
     return time.GetHour12Text(false) + ":" + time.GetMinuteText(true) + " " + time.GetAmPm(false);
 }
 
-DateTime::TimePoint Almanac::ZoneWallClockToInstant(DateTime::TimePoint wallClock, const std::string& zoneName)
-{
-    return ::ZoneWallClockToInstant(wallClock, zoneName);
-}
-
 std::array<Almanac::SunDay, 2> Almanac::ComputeSunDays(const CityAst& city, const DateTime& zoneNow,
                                                        const std::string& zoneName, bool preview)
 {

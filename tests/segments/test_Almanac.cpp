@@ -14,6 +14,7 @@
 #include "foundation/DateTime.h"
 #include "locations/City.h"
 #include "locations/ConfigData.h"
+#include "presentation/LocaleClock.h"
 #include "segments/Almanac.h"
 #include "support/TextScreenData.h"
 #include "support/ScreenData.h"
@@ -86,7 +87,7 @@ TEST_F(AlmanacTexts, WallClockBackToTheInstant)
         {DateTime(2024, 1, 1), "", DateTime(2024, 1, 1, 7)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DateTime(Almanac::ZoneWallClockToInstant(c.wall.timePoint, c.zone)).ToString(), c.utc.ToString())
+        EXPECT_EQ(DateTime(ZoneWallClockToInstant(c.wall.timePoint, c.zone)).ToString(), c.utc.ToString())
             << c.wall.ToString() << " " << c.zone;
 }
 
@@ -103,7 +104,7 @@ TEST_F(AlmanacTexts, PreviewOnAMonday)
 
     // The sample phases from now: first quarter, then full, last and new
     // moon a week apart, dated in the zone.
-    const DateTime::TimePoint now = Almanac::ZoneWallClockToInstant(monday.timePoint, Chicago);
+    const DateTime::TimePoint now = ZoneWallClockToInstant(monday.timePoint, Chicago);
     const Almanac::Texts moon =
         Almanac::BuildTexts(Almanac::ComputeSunDays(CityAst(), monday, Chicago, true), Almanac::SamplePhases(now),
                             Chicago);

@@ -21,6 +21,14 @@
 #include "feeds/DownloadableData.h"
 #include "feeds/WebDownload.h"
 
+// True when reply is the very reply that read was taken from (not one that
+// merely holds the same bytes): the data sets of a batch read it once.
+inline bool IsReplyRead(const std::weak_ptr<std::vector<uint8_t>>& read,
+                        const std::shared_ptr<std::vector<uint8_t>>& reply)
+{
+    return !read.owner_before(reply) && !reply.owner_before(read);
+}
+
 template <class Feed>
 class BatchedCityData : public CityVars
 {
@@ -145,7 +153,7 @@ protected:
         // the download thread).
         static std::weak_ptr<std::vector<uint8_t>> s_checked;
         static const CryptoPP::SecByteBlock* s_checkedKey = nullptr;
-        const bool checked = s_checkedKey == &key && !s_checked.owner_before(reply) && !reply.owner_before(s_checked);
+        const bool checked = s_checkedKey == &key && IsReplyRead(s_checked, reply);
         if (!checked && !Auth::VerifyReply(reply->data(), reply->size(), key))
         {
             m_errorText = "Data corrupted";

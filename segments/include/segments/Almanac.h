@@ -106,9 +106,6 @@ public:
     // coloured by the layout.
     static std::vector<ScreenText> MakeTable(const Texts& texts, Quorin::SpriteFont& font);
 
-    // The UTC instant whose wall clock in the zone reads as wallClock.
-    static DateTime::TimePoint ZoneWallClockToInstant(DateTime::TimePoint wallClock, const std::string& zoneName);
-
     Quorin::Background m_background;
     Quorin::Box m_grayBox;
     // "tarnixa" after Init.
