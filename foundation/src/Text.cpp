@@ -72,6 +72,13 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
                 continue;
             return false;
         }
+        // Nothing stored: a full file system that says so without an error
+        // (some FUSE ones) would have the save try again for ever.
+        if (written == 0)
+        {
+            errno = ENOSPC;
+            return false;
+        }
         data += written;
         size -= static_cast<size_t>(written);
     }

@@ -15,6 +15,7 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <zephra/BuildSettings.h>
@@ -920,6 +921,47 @@ TEST_F(FileTest, WritableFileInAReadOnlyFolderIsSavedInPlaceOnlyWhenItFits)
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("writing it in place, the save is not atomic") != std::string::npos;
     }));
+}
+
+// The write below takes the C library's place in this whole test program and
+// passes every write on, except while set on a thread: then that thread's
+// writes into regular files store nothing and return 0, as a write into some
+// full file systems (FUSE ones) does, and are counted. A writer that tries
+// again for ever is let go with an error after a hundred tries.
+thread_local bool t_writesStoreNothing = false;
+thread_local int t_writesThatStoredNothing = 0;
+
+} // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
+    struct stat status;
+    if (t_writesStoreNothing && size > 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    {
+        if (++t_writesThatStoredNothing > 100)
+        {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    }
+    return static_cast<ssize_t>(::syscall(SYS_write, fd, data, size));
+}
+
+namespace {
+
+TEST_F(FileTest, AWriteThatStoresNothingFailsTheSaveAsAFullDisk)
+{
+    const fs::path file = dir / "radar.cache";
+    Put(file, "old");
+    t_writesThatStoredNothing = 0;
+    t_writesStoreNothing = true;
+    const OpResult result = WriteFile(file.string(), {'n', 'e', 'w'});
+    t_writesStoreNothing = false;
+    EXPECT_EQ(t_writesThatStoredNothing, 1);
+    EXPECT_EQ(result.errorText, "Unable to write '" + file.string() + "': No space left on device");
+    EXPECT_EQ(Get(file), "old");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"radar.cache"}));
 }
 
 // Writes the first ten bytes, then finds the disk full.
