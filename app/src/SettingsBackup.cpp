@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -19,7 +20,6 @@ OpResult SettingsBackup::KeepBeforeSave(const std::string& path)
     if (!IsMarked(path))
         return OpResult::Ok();
     const std::string backup = BackupPath(path);
-    std::error_code error;
     if (FileExists(path))
     {
         // Far larger than any settings file: a copy could fill the disk
@@ -31,12 +31,23 @@ OpResult SettingsBackup::KeepBeforeSave(const std::string& path)
             return OpResult::Fail("Unable to keep the unreadable file '" + path + "' as '" + backup +
                                   "' before saving over it: it is larger than a settings file can be");
         }
-        std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
-        if (error)
+        // Written as a save is, through a temporary beside it: a copy that
+        // fails part way (a full disk) leaves the older copy as it was
+        // instead of a truncated one, and names the system's reason.
+        std::vector<uint8_t> bytes;
+        OpResult copied = ReadFile(path, bytes);
+        if (copied.success)
+            copied = WriteFile(backup, bytes);
+        if (!copied.success)
         {
             return OpResult::Fail("Unable to keep the unreadable file '" + path + "' as '" + backup +
-                                  "' before saving over it: " + error.message());
+                                  "' before saving over it: " + copied.errorText);
         }
+        // The copy is as private as the file.
+        std::error_code modeError;
+        const std::filesystem::perms mode = std::filesystem::status(path, modeError).permissions();
+        if (!modeError)
+            std::filesystem::permissions(backup, mode, modeError);
         LogLine("Kept the settings file %s, which could not be read, as %s", path.c_str(), backup.c_str());
     }
     m_marked.erase(path);

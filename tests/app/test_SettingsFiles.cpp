@@ -1,11 +1,15 @@
 // The profile file and the keeping of settings files that did not load.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <zephra/BuildSettings.h>
@@ -39,6 +43,14 @@ protected:
     ~SettingsFilesTest() override { LogToMemory() = false; }
 
     std::string Path(const std::string& name) const { return directory.File(name); }
+
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(directory.Path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 
     // Writes the profile to "profile.dat" and reads it into loaded.
     ::testing::AssertionResult SaveAndLoad(const ProfileData& profile, ProfileData& loaded) const
@@ -405,6 +417,46 @@ TEST_F(SettingsFilesTest, NoSaveOverAFileThatCouldNotBeKept)
     EXPECT_FALSE(kept.success);
     EXPECT_NE(kept.errorText.find("Unable to keep the unreadable file '" + damaged + "'"), std::string::npos);
     EXPECT_TRUE(backup.IsMarked(damaged));
+}
+
+// A copy that cannot be written whole (here the process may write files of
+// 4 KB at most; a full disk fails the same way part way through) fails with
+// the system's own reason, and the copy kept before stays as it was: no
+// truncated copy takes its place.
+TEST_F(SettingsFilesTest, ACopyThatCannotBeWrittenWholeKeepsTheOlderCopy)
+{
+    const std::string damaged = Path("profile.dat");
+    apptest::WriteBytes(damaged, std::vector<uint8_t>(64 * 1024, 0xA5));
+    std::filesystem::permissions(damaged, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::vector<uint8_t> older{'o', 'l', 'd', 'e', 'r'};
+    apptest::WriteBytes(damaged + ".bak", older);
+    SettingsBackup backup;
+    backup.NoteLoad(damaged, false);
+    const std::set<std::string> names = Names();
+
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit capped = saved;
+    capped.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    const OpResult kept = limited ? backup.KeepBeforeSave(damaged) : OpResult::Ok();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(limited);
+
+    EXPECT_EQ(kept.errorText, "Unable to keep the unreadable file '" + damaged + "' as '" + damaged +
+                                  ".bak' before saving over it: Unable to write '" + damaged +
+                                  ".bak': File too large");
+    EXPECT_EQ(apptest::ReadBytes(damaged + ".bak"), older);
+    EXPECT_EQ(Names(), names); // no temporary left beside it
+    EXPECT_TRUE(backup.IsMarked(damaged));
+
+    // With room again the copy is made, as private as the file.
+    ASSERT_TRUE(backup.KeepBeforeSave(damaged).success);
+    EXPECT_EQ(apptest::ReadBytes(damaged + ".bak"), apptest::ReadBytes(damaged));
+    EXPECT_EQ(std::filesystem::status(damaged + ".bak").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // A settings file far larger than any the program writes (here a sparse one
