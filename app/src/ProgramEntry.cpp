@@ -97,8 +97,15 @@ int RunProgram()
         return 1;
     }
 
-    ReleaseSingleInstance();
-    DataManager::Close();
-    CloseLogFile();
+    FinishRun();
     return 0;
+}
+
+void FinishRun()
+{
+    DataManager::Close();
+    // The log is a file of the locked directory: a copy started there once
+    // the lock is free opens the same log, so the last lines come first.
+    CloseLogFile();
+    ReleaseSingleInstance();
 }

@@ -13,6 +13,8 @@ namespace
 {
 
 int g_lockFile = -1;
+// The call that took the lock also releases it.
+LockCall g_lockCall = &lockf;
 
 } // namespace
 
@@ -20,6 +22,7 @@ InstanceLock LockSingleInstance(const std::string& directory, LockCall lock)
 {
     if (lock == nullptr)
         lock = &lockf;
+    g_lockCall = lock;
     const std::string path = JoinPath(directory, "pid.lock");
     const int file = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0)
@@ -64,9 +67,10 @@ void ReleaseSingleInstance()
 {
     if (g_lockFile < 0)
         return;
-    lockf(g_lockFile, F_ULOCK, 0);
+    g_lockCall(g_lockFile, F_ULOCK, 0);
     close(g_lockFile);
     g_lockFile = -1;
+    g_lockCall = &lockf;
 }
 
 int LockFileDescriptor()

@@ -9,11 +9,14 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/Paths.h"
+#include "app/ProgramEntry.h"
 #include "app/ProgramTables.h"
 #include "app/ProgramVersion.h"
 #include "app/SingleInstance.h"
+#include "foundation/Log.h"
 #include "support/ProgramRun.h"
 
 using namespace std::chrono_literals;
@@ -162,6 +165,33 @@ TEST(SingleInstance, StaleLockAndOtherDirectoryDoNotBlock)
     EXPECT_EQ(ReadText(other.File("stderr.txt")).find("already a running instance"), std::string::npos);
     // Nothing was read, so nothing is written.
     EXPECT_FALSE(std::filesystem::exists(other.File("profile.dat")));
+}
+
+// The log is a file of the locked directory, which a copy started there
+// opens as soon as the lock is free: the run's last lines are written while
+// it still holds the lock, or the two copies write one log at once (and the
+// last line of a full log moved the other copy's newly opened log aside).
+TEST(SingleInstance, TheLockIsReleasedOnlyAfterTheLogIsClosed)
+{
+    static std::string logPath;
+    static std::vector<std::string> logAtRelease;
+    const LockCall recordingLock = [](int file, int command, off_t length) {
+        if (command == F_ULOCK)
+            logAtRelease = LogMessages(logPath);
+        return lockf(file, command, length);
+    };
+    ProgramDirectory directory(false);
+    logPath = directory.File("log.txt");
+    logAtRelease.clear();
+    ASSERT_EQ(LockSingleInstance(directory.Path(), recordingLock), InstanceLock::Held);
+    OpenLogFile(logPath);
+    LogLine("a run");
+
+    FinishRun();
+    EXPECT_EQ(LockFileDescriptor(), -1);
+    const std::vector<std::string> expected = {"***** Opening log file *****", "a run",
+                                               "***** Closing log file *****"};
+    EXPECT_EQ(logAtRelease, expected);
 }
 
 // A lock file that cannot be opened is not a second instance: the program

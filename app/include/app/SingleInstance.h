@@ -16,7 +16,8 @@ enum class InstanceLock
     Unlockable,    // the lock file is open but cannot be locked (a file system without locks, ...)
 };
 
-// The call that takes the lock, with lockf's arguments and result.
+// The call that takes and releases the lock, with lockf's arguments and
+// result.
 using LockCall = int (*)(int file, int command, off_t length);
 
 // Opens directory + "/pid.lock" (created with mode 0600, close-on-exec) and
@@ -29,7 +30,8 @@ InstanceLock LockSingleInstance(const std::string& directory, LockCall lock = nu
 // for that result of LockSingleInstance; empty for Held.
 std::string InstanceLockMessage(InstanceLock result, const std::string& directory);
 
-// Releases the lock and closes the file; nothing when no file is open.
+// Releases the lock (through the call that took it) and closes the file;
+// nothing when no file is open.
 void ReleaseSingleInstance();
 
 // The lock file's descriptor, -1 while none is open.

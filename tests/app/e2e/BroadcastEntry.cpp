@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/Paths.h"
+#include "app/ProgramEntry.h"
 #include "app/Simulator.h"
 #include "app/SingleInstance.h"
 #include "feeds/Endpoints.h"
-#include "foundation/DataManager.h"
 #include "foundation/Log.h"
 
 namespace
@@ -69,8 +69,6 @@ int main(int argc, char** argv)
         LogLine("Terminating application.");
         status = 1;
     }
-    ReleaseSingleInstance();
-    DataManager::Close();
-    CloseLogFile();
+    FinishRun();
     return status;
 }
