@@ -207,14 +207,18 @@ void Simulator::MeasureLocalUpdate()
         m_measuredUpdate = segment;
         DataSetCollection data;
         segment->CollectData(data);
+        // Only those that are due: the nowcast is due at nearly every start
+        // (a zone without one answers 404), and the line's data sets that
+        // come with it keep their own intervals.
+        DataSetCollection due;
         for (DownloadableData* set : data)
-        {
             if (set != nullptr && set->NeedsUpdate())
-            {
-                RequestDownloads(data, &m_localUpdateLoaded);
-                m_loadPhase = LoadPhase::WaitLocalUpdate;
-                return;
-            }
+                due.insert(set);
+        if (!due.empty())
+        {
+            RequestDownloads(due, &m_localUpdateLoaded);
+            m_loadPhase = LoadPhase::WaitLocalUpdate;
+            return;
         }
         segment->Init(m_renderer, false);
         m_layoutIndex = AsLocalUpdate(segment)->m_pageCount;

@@ -5,6 +5,7 @@
 // end of a simulation lets go.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +441,48 @@ TEST_F(DriverTest, ALayoutWithoutPlayableSegmentsPlaysTwelveSecondsOfCurrentCond
     const std::shared_ptr<Segment>& fallback = simulator.m_activeSegments.front();
     EXPECT_EQ(fallback->GetName().find("Current Conditions"), 0u) << fallback->GetName();
     EXPECT_DOUBLE_EQ(fallback->m_duration, 12.0);
+}
+
+// The measure of the nowcast (due at every start while the zone has none)
+// asks for the Local Update's data sets that are due, not for all of them:
+// the line's month-to-date precipitation is asked for twice a day, not at
+// every start, and a failing host does not take away a fresh total.
+TEST_F(DriverTest, TheNowcastsMeasureAsksOnlyForTheDataSetsThatAreDue)
+{
+    ConfigData& config = simulator.m_config;
+    DownloadableData* const nowcast = &config.m_home.m_nowcast;
+    const std::vector<DownloadableData*> line = {&config.m_ccPrimary.m_precip, &config.m_ccPrimary.m_report,
+                                                 &config.m_ccBackup.m_precip, &config.m_ccBackup.m_report};
+    struct Case
+    {
+        const char* what;
+        std::vector<DownloadableData*> due;
+    };
+    const Case cases[] = {
+        {"only the nowcast", {}},
+        {"the nowcast and the primary city's observation", {&config.m_ccPrimary.m_report}},
+    };
+    AddSeason({MakeFlavor("Measured", {std::make_shared<LocalUpdate>(), Plain(5)})});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const DownloadableData::TimePoint now = DownloadableData::Clock::now();
+        for (DownloadableData* data : line)
+        {
+            const bool due = std::find(c.due.begin(), c.due.end(), data) != c.due.end();
+            data->downloadAt = due ? DownloadableData::TimePoint{} : now;
+            data->m_expiresAt = now + std::chrono::hours(1);
+            data->m_badData = false;
+        }
+        ASSERT_TRUE(nowcast->NeedsUpdate());
+
+        simulator.StartSimulation();
+        ASSERT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitLocalUpdate);
+        std::set<DownloadableData*> expected(c.due.begin(), c.due.end());
+        expected.insert(nowcast);
+        EXPECT_EQ(CompleteBatch(), expected);
+        simulator.AbandonStart();
+    }
 }
 
 TEST_F(DriverTest, WithoutAnEntryOrAFlavorTheLoaderStopsAtItsDialog)
