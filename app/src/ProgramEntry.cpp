@@ -1,6 +1,7 @@
 #include "app/ProgramEntry.h"
 
 #include <cerrno>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -67,6 +68,11 @@ int RunProgram()
     LogCallback = &LogLine;
     // Before anything opens a file.
     OpenClosedStandardStreams();
+    // A standard stream can be a pipe whose reader has gone (a pager quit, a
+    // launcher's log reader ended): the first line that the program or a
+    // library writes there would end the program with SIGPIPE, unsaved
+    // settings and all. The write fails instead.
+    std::signal(SIGPIPE, SIG_IGN);
 
     std::string fullPath;
     std::string directory;

@@ -312,3 +312,26 @@ TEST_F(ProgramTest, StartedWithItsStandardStreamsClosedItKeepsThemApartAndCloses
     EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
     EXPECT_TRUE(LogHas(directory, "***** Closing log file *****"));
 }
+
+// Started with its output and error going into a pipe that nobody reads any
+// more (a pager quit, a launcher's log reader ended): a library's message on
+// the error stream must not end the program. ALSA is made to say that its
+// device is missing, as it does on every machine without sound, so that
+// something is written there while the program starts.
+TEST_F(ProgramTest, StartedWithItsErrorStreamInAPipeNobodyReadsItRunsAndCloses)
+{
+    ProgramDirectory directory;
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "zephra-no-such-device", 1);
+    ProgramProcess program(directory, true, {}, apptest::StandardStreams::UnreadPipe);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    const unsigned long window = WaitForWindow(program);
+    ASSERT_NE(window, 0u) << "exit status " << program.Wait(0ms);
+    WaitFor([&] { return LogHas(directory, "Sound output: no audio device could be opened"); }, StartTimeout);
+
+    x11.RequestClose(window);
+    EXPECT_EQ(program.Wait(ExitTimeout), 0);
+    EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
+    EXPECT_TRUE(LogHas(directory, "***** Closing log file *****"));
+}

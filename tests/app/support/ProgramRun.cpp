@@ -107,10 +107,20 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
     const std::string out = directory.File("stdout.txt");
     m_errorPath = directory.File("stderr.txt");
     const std::string& err = m_errorPath;
+    // The pipe's read end is closed before the start: every write to it fails.
+    int unread[2] = {-1, -1};
     if (streams == StandardStreams::Closed)
     {
         for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
             posix_spawn_file_actions_addclose(&actions, stream);
+    }
+    else if (streams == StandardStreams::UnreadPipe)
+    {
+        if (pipe2(unread, O_CLOEXEC) != 0)
+            throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+        close(unread[0]);
+        posix_spawn_file_actions_adddup2(&actions, unread[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, unread[1], STDERR_FILENO);
     }
     else
     {
@@ -125,6 +135,8 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
     argv.push_back(nullptr);
     const int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (unread[1] >= 0)
+        close(unread[1]);
     if (result != 0)
         throw std::runtime_error(std::string("posix_spawn: ") + std::strerror(result));
 }

@@ -34,12 +34,15 @@ private:
     std::string m_path;
 };
 
-// Where the program's standard streams go: to files in its directory, or
-// nowhere, all three closed, as some launchers start programs.
+// Where the program's standard streams go: to files in its directory,
+// nowhere, all three closed, as some launchers start programs, or output and
+// error into a pipe whose reader has already gone (a pager quit, a launcher's
+// log reader ended).
 enum class StandardStreams
 {
     Files,
     Closed,
+    UnreadPipe,
 };
 
 class ProgramProcess
@@ -47,7 +50,7 @@ class ProgramProcess
 public:
     // Starts the program of the directory, in that directory; withDisplay
     // false removes DISPLAY from its environment. Standard output and error go to "stdout.txt"
-    // and "stderr.txt" in the directory, unless the streams are closed.
+    // and "stderr.txt" in the directory, unless they go elsewhere.
     ProgramProcess(const ProgramDirectory& directory, bool withDisplay,
                    const std::vector<std::string>& arguments = {},
                    StandardStreams streams = StandardStreams::Files);
