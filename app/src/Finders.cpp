@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
+#include <cstdint>
 
 #include "foundation/Log.h"
 
@@ -17,11 +17,32 @@ const std::string& SearchedField(const CityDBInfo& city, bool byZip)
     return byZip ? city.m_zip : city.m_name;
 }
 
+// Up to length bytes of two texts, the letters A to Z without regard to
+// case, as strncasecmp in the C locale. Not strncasecmp itself: it follows
+// the character-type locale, which the window library takes from the
+// environment, and in a Turkish one "I" and "i" are different letters, so
+// the index sorted and searched there missed or mixed up the names with an I.
+int CompareNoCase(const char* first, const char* second, size_t length)
+{
+    const auto lower = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : static_cast<int>(byte);
+    };
+    for (size_t i = 0; i < length; ++i)
+    {
+        const int a = lower(first[i]);
+        const int b = lower(second[i]);
+        if (a != b || a == 0)
+            return a - b;
+    }
+    return 0;
+}
+
 // The record's field against the text over the text's length only, so that
 // every record that begins with the text compares equal.
 int ComparePrefix(const CityDBInfo& city, const std::string& text, bool byZip)
 {
-    return strncasecmp(SearchedField(city, byZip).c_str(), text.c_str(), text.size());
+    return CompareNoCase(SearchedField(city, byZip).c_str(), text.c_str(), text.size());
 }
 
 bool IdLess(const ASOSInfo* a, const ASOSInfo* b)
@@ -56,7 +77,7 @@ void BuildCityIndices(const std::vector<CityDBInfo>& cities, std::vector<const C
     byName = byZip;
     // Stable, so that cities of one name stay in zip-code order.
     std::stable_sort(byName.begin(), byName.end(), [](const CityDBInfo* a, const CityDBInfo* b) {
-        return strcasecmp(a->m_name.c_str(), b->m_name.c_str()) < 0;
+        return CompareNoCase(a->m_name.c_str(), b->m_name.c_str(), SIZE_MAX) < 0;
     });
 }
 

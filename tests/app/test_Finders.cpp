@@ -5,7 +5,10 @@
 // the path dialog.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <locale.h>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -116,6 +119,60 @@ TEST_F(FindersTest, CitiesByNamePrefixAndExactState)
     for (const CityDBInfo* city : FindCities(ByName(), "Spring", "IL", false))
         springfield = springfield || city->m_name == "Springfield";
     EXPECT_TRUE(springfield);
+}
+
+// The window library sets the character-type locale from the environment
+// (LANG=tr_TR.UTF-8 on a Turkish desktop), and there the C library's
+// case-blind comparisons hold "I" and "i" for different letters. The finder
+// searches and sorts by the letters of the names whatever that locale: a
+// Turkish locale is built from the system's locale sources for this test.
+TEST_F(FindersTest, CitiesByNameInATurkishCharacterTypeLocale)
+{
+    struct Case
+    {
+        const char* text;
+        const char* state;
+    };
+    const Case cases[] = {{"iowa", "IA"}, {"DES MOINES", "IA"}, {"INDIANOLA", "IA"}, {"Ida", "IA"}, {"spring", "IL"}};
+    std::vector<std::vector<const CityDBInfo*>> expected;
+    for (const Case& c : cases)
+    {
+        expected.push_back(Scan(c.text, c.state, false));
+        ASSERT_FALSE(expected.back().empty()) << c.text;
+    }
+
+    char pattern[] = "turkish-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = std::filesystem::absolute(pattern);
+    const std::string command =
+        "localedef -i tr_TR -f UTF-8 '" + (folder / "tr_TR.UTF-8").string() + "' >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+    setenv("LOCPATH", folder.c_str(), 1);
+    const locale_t turkish = newlocale(LC_CTYPE_MASK, "tr_TR.UTF-8", nullptr);
+    unsetenv("LOCPATH");
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (turkish == nullptr)
+        GTEST_SKIP() << "no Turkish locale could be built (Debian's locales package has its sources)";
+    const locale_t previous = uselocale(turkish);
+    ASSERT_NE(strcasecmp("I", "i"), 0) << "the locale does not tell the two letters apart";
+
+    std::vector<const CityDBInfo*> byName;
+    std::vector<const CityDBInfo*> byZip;
+    BuildCityIndices(Cities(), byName, byZip);
+    const bool sameOrder = byName == ByName();
+    std::vector<std::vector<const CityDBInfo*>> found;
+    for (const Case& c : cases)
+        found.push_back(FindCities(ByName(), c.text, c.state, false));
+    uselocale(previous);
+    freelocale(turkish);
+
+    EXPECT_TRUE(sameOrder);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(found[i].size(), expected[i].size()) << cases[i].text << " " << cases[i].state;
+        EXPECT_TRUE(found[i] == expected[i]) << cases[i].text << " " << cases[i].state;
+    }
 }
 
 TEST_F(FindersTest, CitiesByZipPrefix)
