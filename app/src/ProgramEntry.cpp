@@ -55,6 +55,14 @@ bool RunSimulator(const std::string& directory, const std::string& fullPath)
         LogPrint("Fatal Error:\n");
         LogLine("%s", error.what());
         LogLine("Terminating application.");
+        // Also where the user who started it looks: without a window (no
+        // display to open it on) the log beside the program is the only
+        // other place that tells why it ended.
+        std::string reason = error.what();
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        std::cerr << "Fatal error: " << reason << "\n(the log is " << JoinPath(directory, "log.txt") << ")"
+                  << std::endl;
         return false;
     }
     return true;

@@ -162,7 +162,12 @@ TEST(SingleInstance, StaleLockAndOtherDirectoryDoNotBlock)
     EXPECT_NE(fatal[2].find("The DISPLAY environment variable is missing"), std::string::npos) << fatal[2];
     EXPECT_EQ(fatal[3], "Terminating application.");
     EXPECT_NE(std::find(log.begin(), fatal, "ProfileData dtor"), fatal);
-    EXPECT_EQ(ReadText(other.File("stderr.txt")).find("already a running instance"), std::string::npos);
+    const std::string errors = ReadText(other.File("stderr.txt"));
+    EXPECT_EQ(errors.find("already a running instance"), std::string::npos);
+    // The reason is told where the user who started it looks, too.
+    EXPECT_NE(errors.find("Fatal error: Failed to initialize GLFW!"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("The DISPLAY environment variable is missing"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(other.File("log.txt")), std::string::npos) << errors;
     // Nothing was read, so nothing is written.
     EXPECT_FALSE(std::filesystem::exists(other.File("profile.dat")));
 }
