@@ -77,6 +77,9 @@ void Simulator::StartSimulation()
         m_previewSong->Stop();
         m_previewSong.reset();
     }
+    // The Flavors section's narration preview ends with the window as the
+    // song's does: it sounded on over the first screen and its narration.
+    m_narrationPreview.reset();
     LoadSimulationStep(true);
 }
 

@@ -533,6 +533,53 @@ TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
     EXPECT_STREQ(profile.m_flavors[0]->m_name, "Zed");
 }
 
+// "Run Simulation" ends what the window plays: an entry's song and a screen's
+// narration, each started by its play button. The narration sounded on over
+// the broadcast's first screen and its own narration.
+TEST_F(ProfileEditorTest, RunSimulationEndsThePreviewsOfTheWindow)
+{
+    SeedCompleteLocale();
+    ProfileData& profile = simulator->m_profile;
+    const fs::path music = DefaultSeasonsAndMusicFolder();
+    WriteTone((music / "tone.ogg").string(), 12);
+    // An entry without a flavor: the start stops at its notice and asks no
+    // server for anything.
+    const std::shared_ptr<Season> winter = profile.m_seasons[0];
+    Season::PlaylistEntry entry;
+    entry.song = std::make_shared<Song>((music / "tone.ogg").string());
+    winter->m_playlist.push_back(std::move(entry));
+    const std::shared_ptr<Song> song = winter->m_playlist[0].song;
+    auto flavor = std::make_shared<Flavor>();
+    std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", "Narrated");
+    flavor->m_layouts[0].push_back(SegmentPrototypes().at(segment_key::CurrentConditions)->CreateNewDerived());
+    Segment& segment = *flavor->m_layouts[0][0];
+    profile.m_flavors = {flavor};
+    const ImTextureID play = reinterpret_cast<ImTextureID>(simulator->m_textures.controlPlay->GetHandle());
+
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "tone.ogg")));
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("songcontrols", "playsong", play)));
+    ASSERT_TRUE(song->IsPlaying());
+
+    OnlyProfileSection("Flavors");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
+    const char* narrationName = nullptr;
+    NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
+    ASSERT_TRUE(gui->ChooseCombo("SegEditContainer", "Narration", 1, narrationName));
+    ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("SegEditContainer", "playnarration", play)));
+    ASSERT_NE(simulator->m_narrationPreview, nullptr);
+    ASSERT_TRUE(simulator->m_narrationPreview->IsPlaying());
+
+    OnlyProfileSection("");
+    gui->Frame();
+    ASSERT_TRUE(gui->Click("Configuration", {"Run Simulation"}));
+    ASSERT_EQ(simulator->m_state, AppState::LoadingSimulation);
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_TRUE(simulator->m_narrationPreview == nullptr || !simulator->m_narrationPreview->IsPlaying());
+}
+
 // The play button of a segment's narration plays it from the archive. A
 // narration the archive does not hold (a profile written elsewhere) cannot
 // end the program: the error is told, the window goes on, and the edits
