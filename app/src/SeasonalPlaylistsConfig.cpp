@@ -544,6 +544,9 @@ void Simulator::SeasonalPlaylistsConfig()
     ImGui::BeginChild("songcontrols");
     if (ImGui::Button("Create new"))
     {
+        // The entry left goes as when another one is chosen: its song kept
+        // its file and decoder open after it.
+        releaseEntrySong();
         playlist.emplace_back();
         PlaylistEntryInserted(*season, playlist.size() - 1);
         selectedEntry = -1;
@@ -568,6 +571,9 @@ void Simulator::SeasonalPlaylistsConfig()
         ImGui::PopTextWrapPos();
         if (!m_droppedFiles.empty())
         {
+            // Before the playlist grows, which moves the entry: the entry
+            // left goes as when another one is chosen.
+            releaseEntrySong();
             for (const std::string& path : m_droppedFiles)
             {
                 std::string error;

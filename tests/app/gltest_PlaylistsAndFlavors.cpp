@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,20 @@ void WriteTone(const std::string& path, int seconds = 1)
     EXPECT_EQ(sf_write_float(file, samples.data(), static_cast<sf_count_t>(samples.size())),
               static_cast<sf_count_t>(samples.size()));
     sf_close(file);
+}
+
+// The descriptors of this process open on a file of the folder.
+int OpenFilesIn(const fs::path& folder)
+{
+    int count = 0;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(fd.path(), error);
+        if (!error && target.parent_path() == folder)
+            ++count;
+    }
+    return count;
 }
 
 class ProfileEditorTest : public ConfigurationWindowTest
@@ -231,18 +246,7 @@ TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
         paths.push_back((music / ("tone" + std::to_string(i) + ".ogg")).string());
         WriteTone(paths.back());
     }
-    // The descriptors of this process open on a file of the folder.
-    const auto openInMusic = [&music] {
-        int count = 0;
-        for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd"))
-        {
-            std::error_code error;
-            const fs::path target = fs::read_symlink(fd.path(), error);
-            if (!error && target.parent_path() == music)
-                ++count;
-        }
-        return count;
-    };
+    const auto openInMusic = [&music] { return OpenFilesIn(music); };
     OnlyProfileSection("Seasonal Playlists");
     ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
@@ -268,6 +272,58 @@ TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
     EXPECT_EQ(openInMusic(), 1);
     ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 5, "tone5.ogg")));
     EXPECT_EQ(openInMusic(), 1);
+}
+
+// An entry left for new ones, by "Create new" or by files dropped, lets its
+// song go as an entry left for another one does: each entry so left kept its
+// file and its decoder open, one more for every entry, until the program
+// could open no more files.
+TEST_F(ProfileEditorTest, AnEntryLeftForNewEntriesLetsItsSongGo)
+{
+    ProfileData& profile = simulator->m_profile;
+    const fs::path music = DefaultSeasonsAndMusicFolder();
+    const std::shared_ptr<Season> spring = profile.m_seasons[1];
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string path = (music / ("tone" + std::to_string(i) + ".ogg")).string();
+        WriteTone(path);
+        Season::PlaylistEntry entry;
+        entry.song = std::make_shared<Song>(path);
+        spring->m_playlist.push_back(std::move(entry));
+    }
+    const std::string dropped = (music / "dropped.ogg").string();
+    WriteTone(dropped);
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+
+    const auto drop = [&] {
+        ASSERT_TRUE(gui->Click("songcontrols", {"Drag + Drop..."}));
+        ASSERT_NE(simulator->m_dropHandler, nullptr);
+        const char* paths[] = {dropped.c_str()};
+        (simulator.get()->*(simulator->m_dropHandler))(1, paths);
+        gui->Frame();
+    };
+    const struct
+    {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Create new", [&] { ASSERT_TRUE(gui->Click("songcontrols", {"Create new"})); }},
+        {"Drag + Drop", drop},
+    };
+    for (const auto& way : ways)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            SCOPED_TRACE(std::string(way.way) + " after row " + std::to_string(row));
+            const std::string name = spring->m_playlist[row].GetDisplayName();
+            ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", row, name)));
+            EXPECT_EQ(OpenFilesIn(music), 1);
+            way.leave();
+            EXPECT_EQ(OpenFilesIn(music), 0);
+        }
+    }
+    EXPECT_EQ(spring->m_playlist.size(), 9u);
 }
 
 // A file that is no sound: "Cannot read audio file", 400 pixels wide with a
