@@ -40,6 +40,8 @@ bool Simulator::CloseSequence()
     // play on under a save-failure dialog.
     if (m_state == AppState::SimulationRunning)
         EndSimulation();
+    // Nor may what the configuration window was playing.
+    EndPreviews();
 
     if (WindowHandle() != nullptr)
         glfwGetWindowPos(WindowHandle(), &m_profile.m_windowPosition.x, &m_profile.m_windowPosition.y);

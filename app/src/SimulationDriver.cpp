@@ -72,15 +72,19 @@ void Simulator::StartSimulation()
         city->m_report.PrintDebug();
         city->m_forecast.PrintDebug();
     }
+    // What the window played must not sound over the broadcast.
+    EndPreviews();
+    LoadSimulationStep(true);
+}
+
+void Simulator::EndPreviews()
+{
     if (m_previewSong != nullptr)
     {
         m_previewSong->Stop();
         m_previewSong.reset();
     }
-    // The Flavors section's narration preview ends with the window as the
-    // song's does: it sounded on over the first screen and its narration.
     m_narrationPreview.reset();
-    LoadSimulationStep(true);
 }
 
 void Simulator::LoadSimulationStep(bool reset)

@@ -561,6 +561,34 @@ TEST_F(WindowedSimulator, ClosingDuringASimulationEndsItBeforeTheSaveDialogs)
     EXPECT_FALSE(song->IsPlaying());
 }
 
+// Nor does what the configuration window was playing: a playlist entry's
+// song and a screen's narration, each started by its play button, stop as
+// the window closes. The song played on under the save-failure dialog, which
+// keeps the window from the configuration window and its stop button.
+TEST_F(WindowedSimulator, ClosingEndsTheConfigurationWindowsPreviewsBeforeTheSaveDialogs)
+{
+    const std::string songPath = directory.File("song.wav");
+    const AudioAsset wav = PresentationTest::SilentWav(600000);
+    apptest::WriteBytes(songPath, std::vector<uint8_t>(wav.bytes->begin(), wav.bytes->begin() + wav.size));
+    auto song = std::make_shared<Song>(songPath);
+    song->Play();
+    simulator->m_previewSong = song;
+    simulator->m_narrationPreview = simulator->m_sound.CreateSoundFromMemory(wav);
+    simulator->m_narrationPreview->Play();
+    simulator->m_state = AppState::Configuration;
+    ASSERT_TRUE(song->IsPlaying());
+    ASSERT_TRUE(simulator->m_narrationPreview->IsPlaying());
+
+    std::filesystem::create_directory(directory.File("blocked"));
+    simulator->m_profile.m_defaultLocalePath = directory.File("blocked");
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    EXPECT_EQ(simulator->m_state, AppState::LocaleSaveFailed);
+    PassAfter(0.5);
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_TRUE(simulator->m_narrationPreview == nullptr || !simulator->m_narrationPreview->IsPlaying());
+}
+
 TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
 {
     GLFWwindow* window = simulator->WindowHandle();

@@ -419,6 +419,9 @@ public:
     // Called by "Run Simulation" and, with "Loop continuously", after the
     // last segment.
     void StartSimulation();
+    // Stops what the configuration window plays: the playlist song and the
+    // narration started by their play buttons.
+    void EndPreviews();
     // One phase of the loader (state 2, once per frame); reset first clears
     // the loader's state and the bulletin presentations of a run before.
     void LoadSimulationStep(bool reset = false);
