@@ -82,6 +82,27 @@ protected:
             gui->SetSectionOpen(section, label == section);
         gui->Frames(2);
     }
+
+    // The profile's only flavor becomes "Narrated", of one current-conditions
+    // screen, which is selected in the Flavors section with its second
+    // narration chosen (the first is none).
+    Segment& ChooseANarratedScreen()
+    {
+        auto flavor = std::make_shared<Flavor>();
+        std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", "Narrated");
+        flavor->m_layouts[0].push_back(SegmentPrototypes().at(segment_key::CurrentConditions)->CreateNewDerived());
+        Segment& segment = *flavor->m_layouts[0][0];
+        EXPECT_GE(segment.m_narrationChoices.size(), 2u);
+        simulator->m_profile.m_flavors = {flavor};
+        OnlyProfileSection("Flavors");
+        EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
+        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
+        const char* narrationName = nullptr;
+        NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
+        EXPECT_TRUE(gui->ChooseCombo("SegEditContainer", "Narration", 1, narrationName));
+        return segment;
+    }
+
     // Two clicks of the pointer on a row of a list (a child window of
     // one-line rows): Dear ImGui tells a double click only from the pointer.
     bool DoubleClickRow(const std::string& window, int row)
@@ -605,11 +626,6 @@ TEST_F(ProfileEditorTest, RunSimulationEndsThePreviewsOfTheWindow)
     entry.song = std::make_shared<Song>((music / "tone.ogg").string());
     winter->m_playlist.push_back(std::move(entry));
     const std::shared_ptr<Song> song = winter->m_playlist[0].song;
-    auto flavor = std::make_shared<Flavor>();
-    std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", "Narrated");
-    flavor->m_layouts[0].push_back(SegmentPrototypes().at(segment_key::CurrentConditions)->CreateNewDerived());
-    Segment& segment = *flavor->m_layouts[0][0];
-    profile.m_flavors = {flavor};
     const ImTextureID play = reinterpret_cast<ImTextureID>(simulator->m_textures.controlPlay->GetHandle());
 
     OnlyProfileSection("Seasonal Playlists");
@@ -618,12 +634,8 @@ TEST_F(ProfileEditorTest, RunSimulationEndsThePreviewsOfTheWindow)
     ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("songcontrols", "playsong", play)));
     ASSERT_TRUE(song->IsPlaying());
 
-    OnlyProfileSection("Flavors");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
-    const char* narrationName = nullptr;
-    NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
-    ASSERT_TRUE(gui->ChooseCombo("SegEditContainer", "Narration", 1, narrationName));
+    ChooseANarratedScreen();
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("SegEditContainer", "playnarration", play)));
     ASSERT_NE(simulator->m_narrationPreview, nullptr);
     ASSERT_TRUE(simulator->m_narrationPreview->IsPlaying());
@@ -643,19 +655,8 @@ TEST_F(ProfileEditorTest, RunSimulationEndsThePreviewsOfTheWindow)
 TEST_F(ProfileEditorTest, NarrationPlayButtonAndAnErrorThatDoesNotEndTheProgram)
 {
     SeedCompleteLocale();
-    ProfileData& profile = simulator->m_profile;
-    auto flavor = std::make_shared<Flavor>();
-    std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", "Narrated");
-    flavor->m_layouts[0].push_back(SegmentPrototypes().at(segment_key::CurrentConditions)->CreateNewDerived());
-    Segment& segment = *flavor->m_layouts[0][0];
-    ASSERT_GE(segment.m_narrationChoices.size(), 2u);
-    profile.m_flavors = {flavor};
-    OnlyProfileSection("Flavors");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
-    const char* narrationName = nullptr;
-    NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
-    ASSERT_TRUE(gui->ChooseCombo("SegEditContainer", "Narration", 1, narrationName));
+    Segment& segment = ChooseANarratedScreen();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(segment.m_narration, segment.m_narrationChoices[1]);
     ASSERT_FALSE(segment.m_narration.empty());
 
