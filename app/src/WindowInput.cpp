@@ -76,6 +76,44 @@ GLFWmonitor* FindMonitor(const ProfileData::MonitorConfig& config)
     return glfwGetPrimaryMonitor();
 }
 
+std::vector<ScreenArea> MonitorWorkAreas()
+{
+    std::vector<ScreenArea> areas;
+    const MonitorList& list = Monitors();
+    for (int i = 0; i < list.count && list.monitors != nullptr; ++i)
+    {
+        ScreenArea area;
+        glfwGetMonitorWorkarea(list.monitors[i], &area.x, &area.y, &area.width, &area.height);
+        if (area.width > 0 && area.height > 0)
+            areas.push_back(area);
+    }
+    return areas;
+}
+
+glm::ivec2 PositionOnAMonitor(glm::ivec2 position, const std::vector<ScreenArea>& areas)
+{
+    const ScreenArea* nearest = nullptr;
+    int64_t nearestDistance = 0;
+    for (const ScreenArea& area : areas)
+    {
+        const int64_t dx = std::max<int64_t>({int64_t{area.x} - position.x, 0,
+                                              int64_t{position.x} - (int64_t{area.x} + area.width - 1)});
+        const int64_t dy = std::max<int64_t>({int64_t{area.y} - position.y, 0,
+                                              int64_t{position.y} - (int64_t{area.y} + area.height - 1)});
+        if (dx == 0 && dy == 0)
+            return position;
+        const int64_t distance = dx * dx + dy * dy;
+        if (nearest == nullptr || distance < nearestDistance)
+        {
+            nearest = &area;
+            nearestDistance = distance;
+        }
+    }
+    if (nearest == nullptr)
+        return position;
+    return glm::ivec2(nearest->x + SafeWindowCorner, nearest->y + SafeWindowCorner);
+}
+
 int32_t GetMonitorIndex(GLFWmonitor* monitor)
 {
     const MonitorList& list = Monitors();
@@ -221,6 +259,7 @@ void Simulator::PlaceWindowAtSavedPosition()
     glm::ivec2& position = m_profile.m_windowPosition;
     position.x = std::max(position.x, SafeWindowCorner);
     position.y = std::max(position.y, SafeWindowCorner);
+    position = PositionOnAMonitor(position, MonitorWorkAreas());
     if (WindowHandle() != nullptr)
         glfwSetWindowPos(WindowHandle(), position.x, position.y);
 }

@@ -589,6 +589,33 @@ TEST_F(WindowedSimulator, ClosingEndsTheConfigurationWindowsPreviewsBeforeTheSav
     EXPECT_TRUE(simulator->m_narrationPreview == nullptr || !simulator->m_narrationPreview->IsPlaying());
 }
 
+// A window position saved on a monitor that is gone (here right of the
+// 1280 x 1024 screen) starts the window on the screen, where the user sees
+// it; a position on the screen is kept.
+TEST_F(StartingAsTheProgramDoes, AWindowSavedWhereNoMonitorShowsItStartsOnTheScreen)
+{
+    struct Case
+    {
+        glm::ivec2 saved;
+        glm::ivec2 placed;
+    };
+    for (const Case& c : {Case{{3000, 200}, {30, 30}}, Case{{400, 1500}, {30, 30}}, Case{{400, 300}, {400, 300}}})
+    {
+        ProfileData profile;
+        profile.CreateDefaultSeasons();
+        profile.m_windowPosition = c.saved;
+        ASSERT_TRUE(WriteProfileFile(directory.File("profile.dat"), profile).success);
+        ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, false));
+        glfwPollEvents();
+        int x = 0;
+        int y = 0;
+        glfwGetWindowPos(simulator->WindowHandle(), &x, &y);
+        EXPECT_EQ(glm::ivec2(x, y), c.placed) << c.saved.x << ", " << c.saved.y;
+        EXPECT_EQ(simulator->m_profile.m_windowPosition, c.placed);
+        simulator.reset();
+    }
+}
+
 TEST_F(WindowedSimulator, WindowKeysSizesAndFullScreen)
 {
     GLFWwindow* window = simulator->WindowHandle();

@@ -330,6 +330,36 @@ TEST_F(MainLoopTest, KeysOfTheOtherStates)
     EXPECT_EQ(simulator.m_renderHeight, 1080);
 }
 
+// A saved window position is kept where a monitor shows its corner; one that
+// no monitor shows any more goes 30 pixels into the monitor nearest it.
+TEST(WindowPlacement, APositionNoMonitorShowsGoesOntoTheNearestMonitor)
+{
+    const ScreenArea wide{0, 0, 1920, 1080};
+    const ScreenArea right{1920, 0, 1280, 1024};
+    const ScreenArea small{0, 0, 1024, 768};
+    struct Case
+    {
+        const char* what;
+        std::vector<ScreenArea> areas;
+        glm::ivec2 saved;
+        glm::ivec2 placed;
+    };
+    const std::vector<Case> cases{
+        {"on the first monitor", {wide, right}, {200, 31}, {200, 31}},
+        {"on the second monitor", {wide, right}, {2500, 900}, {2500, 900}},
+        {"at the first monitor's last pixel", {wide, right}, {1919, 1079}, {1919, 1079}},
+        {"second monitor removed", {wide}, {3000, 200}, {30, 30}},
+        {"below the shorter monitor", {wide, right}, {2500, 1050}, {1950, 30}},
+        {"below both", {wide, right}, {100, 1200}, {30, 30}},
+        {"past the right of both", {wide, right}, {5000, 100}, {1950, 30}},
+        {"desktop made smaller", {small}, {1500, 900}, {30, 30}},
+        {"far beyond every monitor", {wide, right}, {2147483000, 2147483000}, {1950, 30}},
+        {"no monitor known", {}, {3000, 200}, {3000, 200}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PositionOnAMonitor(c.saved, c.areas), c.placed) << c.what;
+}
+
 TEST_F(MainLoopTest, AWorkerFailureIsRethrownWithItsMessage)
 {
     EXPECT_NO_THROW(simulator.CheckThreadException());

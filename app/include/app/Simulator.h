@@ -210,6 +210,21 @@ int32_t GetMonitorIndex(GLFWmonitor* monitor);
 // a monitor that offers no mode.
 const GLFWvidmode* FindVideoMode(const ProfileData::MonitorConfig& config, int32_t& index);
 
+// A monitor's work area on the desktop.
+struct ScreenArea
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The work areas of the current monitors, in their order.
+std::vector<ScreenArea> MonitorWorkAreas();
+// Where a window whose top-left corner was left at `position` is shown: there
+// when the corner lies in one of the areas (or there are none), else 30 pixels
+// into the area nearest the corner, where a monitor shows it.
+glm::ivec2 PositionOnAMonitor(glm::ivec2 position, const std::vector<ScreenArea>& areas);
+
 // The video mode as the "Resolution" combo shows it: "W x H @ R hz r b g"
 // (the blue depth before the green one), and every mode of the monitor so.
 std::string VideoModeText(const GLFWvidmode& mode);
@@ -553,8 +568,10 @@ public:
     // Logs the primary monitor's name and each of its video modes.
     void DumpMonitorInfo();
     void LeaveFullScreen();
-    // Raises the saved window position to at least (30, 30), stores it back
-    // into the profile and moves the window there.
+    // Raises the saved window position to at least (30, 30), brings it onto
+    // the nearest monitor when none shows it there (a monitor since removed,
+    // a desktop since made smaller), stores it back into the profile and
+    // moves the window there.
     void PlaceWindowAtSavedPosition();
     GLFWwindow* WindowHandle() const { return m_renderer.m_window.m_handle; }
 
