@@ -30,6 +30,7 @@ Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath
 
 Simulator::~Simulator()
 {
+    StopWatchingDisplayConnection();
     if (m_guiBound)
         ShutDownGuiBinding();
     m_quit.store(true);

@@ -49,6 +49,7 @@ void Simulator::Init()
     // The window library's start loads and links the display's libraries,
     // and takes nearly twice as long with the workers below busy beside it.
     Quorin::Window::StartLibrary();
+    WatchDisplayConnection();
     startup_timeline::Mark("window_library_started");
     // The archive's check reads all of it, and the intro's sheets are the
     // largest pictures: both take about as long as making the window.

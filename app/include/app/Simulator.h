@@ -408,6 +408,11 @@ public:
     void LocaleSaveFailedDialog();
     // Stops the download thread: quit flag, wake-up, join.
     void StopDownloadThread();
+    // While this Simulator is watched, a lost connection to the X server
+    // stops its download thread before Xlib ends the process
+    // (DisplayConnection.cpp). Init begins the watch, the destructor ends it.
+    void WatchDisplayConnection();
+    void StopWatchingDisplayConnection();
 
     // ---- simulation playback (SimulationPlayback.cpp) ----
     // The state-3 part of the tick and of the frame.

@@ -1,0 +1,141 @@
+// The X server going away under the running program: a virtual X server of
+// this test's own, killed while the program's transfers wait on a server that
+// never answers. Xlib ends the program; the end must not wait for those
+// transfers.
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SampleSettings.h"
+#include "SilentServer.h"
+#include "support/ProgramRun.h"
+
+using namespace std::chrono_literals;
+using apptest::ProgramDirectory;
+using apptest::ProgramProcess;
+using apptest::ReadText;
+using apptest::WaitFor;
+
+namespace
+{
+
+// Software GL in a virtual server is slow to start; the intro itself takes 7 s.
+constexpr auto StartTimeout = 90s;
+constexpr auto ExitTimeout = 60s;
+
+// An X server of the test's own, which the test may kill; DISPLAY names it
+// while it lives.
+class OwnXServer
+{
+public:
+    OwnXServer()
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_server = ::fork();
+        if (m_server == 0)
+        {
+            ::close(ready[0]);
+            // The server goes with this test, even one that crashes.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // Not the sanitizer runtime that a sanitizer build's display
+            // tests preload: the server would stop at its own leaks.
+            ::unsetenv("LD_PRELOAD");
+            const std::string fd = std::to_string(ready[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (m_server > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(ready[0]);
+        if (number.empty())
+            return;
+        if (const char* display = std::getenv("DISPLAY"))
+            m_previousDisplay = display;
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_running = true;
+    }
+
+    ~OwnXServer()
+    {
+        Kill();
+        if (!m_previousDisplay.empty())
+            ::setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+    }
+
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    bool IsRunning() const { return m_running; }
+
+    void Kill()
+    {
+        if (m_server <= 0)
+            return;
+        ::kill(m_server, SIGTERM);
+        ::waitpid(m_server, nullptr, 0);
+        m_server = -1;
+        m_running = false;
+    }
+
+private:
+    pid_t m_server = -1;
+    bool m_running = false;
+    std::string m_previousDisplay;
+};
+
+} // namespace
+
+// A start whose every transfer is held by a server that never answers: the
+// X server killed then ends the program at once, as Xlib ends it, with the
+// transfers abandoned. The end used to wait in the destructors of the feeds'
+// static transfers until the download thread's batch reached its limit
+// ("Timeout was reached" in the log), the window gone, the lock held and the
+// sound playing on, and then destroyed those transfers under the thread.
+TEST(DisplayLoss, TheXServerGoneDuringAStartEndsTheProgramWithoutWaitingForItsTransfers)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    OwnXServer server;
+    if (!server.IsRunning())
+        GTEST_SKIP() << "no X server of this test's own";
+
+    testsupport::SilentServer silent;
+    silent.Start();
+    ProgramDirectory directory(ZEPHRA_BROADCAST_PROGRAM_PATH, true);
+    ConfigData locale;
+    sample_settings::MakeLocale(locale);
+    ProfileData profile;
+    sample_settings::MakeProfile(profile, directory.File(sample_settings::LocaleFileName),
+                                 sample_settings::MakeShortFlavor(), false);
+    ASSERT_TRUE(sample_settings::WriteSettings(directory.Path(), profile, locale).success);
+
+    const std::string url = silent.BaseUrl();
+    ProgramProcess program(directory, true, {url, url, url, url, url});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadText(directory.File("log.txt")).find("Broadcast test: Run Simulation") != std::string::npos &&
+                   silent.ConnectionCount() > 0;
+        },
+        StartTimeout))
+        << ReadText(directory.File("stderr.txt"));
+
+    server.Kill();
+    EXPECT_EQ(program.Wait(ExitTimeout), 1) << ReadText(directory.File("stderr.txt"));
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_NE(errors.find("X connection to"), std::string::npos) << errors;
+    const std::string log = ReadText(directory.File("log.txt"));
+    const std::string lastLines = log.substr(log.size() - std::min<size_t>(log.size(), 3000));
+    EXPECT_EQ(log.find("Timeout was reached"), std::string::npos) << lastLines;
+}
