@@ -3,14 +3,10 @@
 // never answers. Xlib ends the program; the end must not wait for those
 // transfers.
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "SampleSettings.h"
 #include "SilentServer.h"
@@ -36,34 +32,13 @@ class OwnXServer
 public:
     OwnXServer()
     {
-        int ready[2];
-        if (::pipe(ready) != 0)
+        std::string display;
+        m_server = apptest::StartOwnXServer(display);
+        if (m_server <= 0)
             return;
-        m_server = ::fork();
-        if (m_server == 0)
-        {
-            ::close(ready[0]);
-            // The server goes with this test, even one that crashes.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            // Not the sanitizer runtime that a sanitizer build's display
-            // tests preload: the server would stop at its own leaks.
-            ::unsetenv("LD_PRELOAD");
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (m_server > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(ready[0]);
-        if (number.empty())
-            return;
-        if (const char* display = std::getenv("DISPLAY"))
-            m_previousDisplay = display;
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        if (const char* previous = std::getenv("DISPLAY"))
+            m_previousDisplay = previous;
+        ::setenv("DISPLAY", display.c_str(), 1);
         m_running = true;
     }
 
@@ -81,10 +56,7 @@ public:
 
     void Kill()
     {
-        if (m_server <= 0)
-            return;
-        ::kill(m_server, SIGTERM);
-        ::waitpid(m_server, nullptr, 0);
+        apptest::StopOwnXServer(m_server);
         m_server = -1;
         m_running = false;
     }

@@ -2,17 +2,14 @@
 // virtual X server of this test's own (the shared one offers a single mode,
 // and switching modes there would change the screen under other tests),
 // given a second mode before the program's window is made.
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/ConfigurationFixture.h"
+#include "support/ProgramRun.h"
 
 // Last: the X headers' macros (None, Bool, Status) are not for the headers
 // above.
@@ -33,33 +30,10 @@ public:
     {
         if (std::getenv("DISPLAY") == nullptr)
             return;
-        int ready[2];
-        if (::pipe(ready) != 0)
+        std::string display;
+        m_server = apptest::StartOwnXServer(display);
+        if (m_server <= 0)
             return;
-        m_server = ::fork();
-        if (m_server == 0)
-        {
-            ::close(ready[0]);
-            // The server goes with this test, even one that crashes.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            // Not the sanitizer runtime that a sanitizer build's display
-            // tests preload: the server and its keymap compiler would stop
-            // at their own leaks.
-            ::unsetenv("LD_PRELOAD");
-            const std::string fd = std::to_string(ready[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (m_server > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(ready[0]);
-        if (number.empty())
-            return;
-        const std::string display = ":" + number;
         if (AddMode(display))
         {
             ::setenv("DISPLAY", display.c_str(), 1);
@@ -67,13 +41,7 @@ public:
         }
     }
 
-    void TearDown() override
-    {
-        if (m_server <= 0)
-            return;
-        ::kill(m_server, SIGTERM);
-        ::waitpid(m_server, nullptr, 0);
-    }
+    void TearDown() override { apptest::StopOwnXServer(m_server); }
 
     static bool Ready() { return m_ready; }
 

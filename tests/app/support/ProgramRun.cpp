@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,50 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+pid_t StartOwnXServer(std::string& display)
+{
+    display.clear();
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t server = ::fork();
+    if (server == 0)
+    {
+        ::close(ready[0]);
+        // The server goes with the test, even one that crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Not the sanitizer runtime that a sanitizer build's display tests
+        // preload: the server and its keymap compiler would stop at their
+        // own leaks.
+        ::unsetenv("LD_PRELOAD");
+        const std::string fd = std::to_string(ready[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (server > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(ready[0]);
+    if (number.empty())
+    {
+        StopOwnXServer(server);
+        return -1;
+    }
+    display = ":" + number;
+    return server;
+}
+
+void StopOwnXServer(pid_t server)
+{
+    if (server <= 0)
+        return;
+    ::kill(server, SIGTERM);
+    ::waitpid(server, nullptr, 0);
 }
 
 } // namespace apptest

@@ -86,4 +86,11 @@ bool HaveGdb();
 // Polls the condition every 20 ms until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// A virtual X server of a test's own (Xvfb, one screen of 1280 x 1024, no
+// network), which ends with the test even when the test crashes. Returns its
+// process and sets `display` to its name (":N"); -1 when it did not start.
+pid_t StartOwnXServer(std::string& display);
+// Ends a server so started and waits for it; nothing for -1.
+void StopOwnXServer(pid_t server);
+
 } // namespace apptest
