@@ -128,6 +128,12 @@ TEST_F(FindersTest, CitiesByNamePrefixAndExactState)
 // Turkish locale is built from the system's locale sources for this test.
 TEST_F(FindersTest, CitiesByNameInATurkishCharacterTypeLocale)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own strcasecmp compares in the C locale whatever the
+    // thread's, so the fault cannot show, and the C library's newlocale keeps
+    // its split of LOCPATH, which the leak check would count.
+    GTEST_SKIP() << "under AddressSanitizer the C library's case-blind comparison does not follow the locale";
+#endif
     struct Case
     {
         const char* text;
