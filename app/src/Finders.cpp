@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 
 namespace
 {
@@ -15,27 +16,6 @@ constexpr double RadiansPerDegree = 0.017453292519943295;
 const std::string& SearchedField(const CityDBInfo& city, bool byZip)
 {
     return byZip ? city.m_zip : city.m_name;
-}
-
-// Up to length bytes of two texts, the letters A to Z without regard to
-// case, as strncasecmp in the C locale. Not strncasecmp itself: it follows
-// the character-type locale, which the window library takes from the
-// environment, and in a Turkish one "I" and "i" are different letters, so
-// the index sorted and searched there missed or mixed up the names with an I.
-int CompareNoCase(const char* first, const char* second, size_t length)
-{
-    const auto lower = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : static_cast<int>(byte);
-    };
-    for (size_t i = 0; i < length; ++i)
-    {
-        const int a = lower(first[i]);
-        const int b = lower(second[i]);
-        if (a != b || a == 0)
-            return a - b;
-    }
-    return 0;
 }
 
 // The record's field against the text over the text's length only, so that

@@ -1,10 +1,10 @@
 #include "app/Paths.h"
 
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "foundation/System.h"
+#include "foundation/Text.h"
 
 std::string JoinPath(const std::string& directory, const std::string& name)
 {
@@ -47,7 +47,7 @@ void EnsureExtension(char* name, size_t capacity, const std::string& extension)
 {
     const size_t length = strnlen(name, capacity);
     const std::string suffix = "." + extension;
-    if (length >= suffix.size() && strncasecmp(name + length - suffix.size(), suffix.c_str(), suffix.size()) == 0)
+    if (length >= suffix.size() && CompareNoCase(name + length - suffix.size(), suffix.c_str(), suffix.size()) == 0)
         return;
     if (length + suffix.size() + 1 > capacity)
         return;

@@ -14,6 +14,7 @@
 #include "app/SingleInstance.h"
 #include "foundation/DataManager.h"
 #include "foundation/Log.h"
+#include "foundation/Text.h"
 
 namespace
 {
@@ -59,8 +60,7 @@ bool RunSimulator(const std::string& directory, const std::string& fullPath)
         // display to open it on) the log beside the program is the only
         // other place that tells why it ended.
         std::string reason = error.what();
-        while (!reason.empty() && reason.back() == '\n')
-            reason.pop_back();
+        TrimRight(reason, "\n");
         std::cerr << "Fatal error: " << reason << "\n(the log is " << JoinPath(directory, "log.txt") << ")"
                   << std::endl;
         return false;

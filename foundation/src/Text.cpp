@@ -160,6 +160,22 @@ void ToLower(std::string& text)
             c = static_cast<char>(c - 'A' + 'a');
 }
 
+int CompareNoCase(const char* first, const char* second, size_t length)
+{
+    const auto lower = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : static_cast<int>(byte);
+    };
+    for (size_t i = 0; i < length; ++i)
+    {
+        const int a = lower(first[i]);
+        const int b = lower(second[i]);
+        if (a != b || a == 0)
+            return a - b;
+    }
+    return 0;
+}
+
 void ToUpperWide(std::wstring& text)
 {
     for (wchar_t& c : text)

@@ -54,6 +54,12 @@ std::string PadLeft(const std::string& text, size_t width, char fill);
 std::string PadRight(const std::string& text, size_t width, char fill);
 void ToUpper(std::string& text);
 void ToLower(std::string& text);
+// Up to length bytes of two texts, the letters A to Z without regard to case
+// and every other byte as it is, as strncasecmp compares in the C locale.
+// Not strncasecmp itself: it follows the character-type locale, which the
+// window library takes from the environment, and in a Turkish one "I" and
+// "i" are different letters.
+int CompareNoCase(const char* first, const char* second, size_t length);
 void ToUpperWide(std::wstring& text);
 void ToLowerWide(std::wstring& text);
 bool EndsWith(const std::string& text, const std::string& suffix);
