@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include <re2/re2.h>
 
@@ -21,7 +22,13 @@ namespace {
 // mutex; the poll state only by the download thread.
 NWSBulletinData::BulletinSet s_bulletins;
 NWSBulletinData::TimePoint s_after{};
+// The clock's time at the last request: a clock found earlier than it has
+// been set back.
+NWSBulletinData::TimePoint s_lastRequest{};
 uint8_t s_pollState = NWSBulletinData::PollDue;
+
+// The tests' clock, or empty for the system clock.
+std::function<NWSBulletinData::TimePoint()> s_clockSource;
 
 // The home city's codes, owned by the city.
 const std::string* s_state = nullptr;
@@ -94,7 +101,7 @@ NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
 
 bool NWSBulletinData::IsActive() const
 {
-    return m_active && m_expires > Clock::now();
+    return m_active && m_expires > Now();
 }
 
 bool NWSBulletinData::CompareActive(const NWSBulletinData& other, int op) const
@@ -283,6 +290,17 @@ void NWSBulletinData::Update()
         return;
     }
 
+    {
+        // A clock set back may have run ahead: the bulletins that looked
+        // expired meanwhile were dropped or passed by, and may be in force
+        // again, yet the server sends only those issued after the stamp.
+        // Everything is asked for again, as after ClearAll.
+        std::lock_guard<std::mutex> lock(Mutex());
+        const TimePoint now = Now();
+        if (now < s_lastRequest)
+            s_after = TimePoint{};
+        s_lastRequest = now;
+    }
     const std::string query = "cwa=" + *s_office + "&zone=" + *s_zone + "&fips=" + *s_fips + "&st=" + *s_state +
                               "&after=" + FormatTimestamp(s_after);
     const std::string token = auth->MakeToken(Auth::KindBulletins, query, Key());
@@ -345,6 +363,7 @@ void NWSBulletinData::ClearAll()
     std::lock_guard<std::mutex> lock(Mutex());
     s_bulletins.clear();
     s_after = TimePoint{};
+    s_lastRequest = TimePoint{};
 }
 
 void NWSBulletinData::PurgeInactive()
@@ -395,6 +414,16 @@ void NWSBulletinData::ProcessReply()
     if (dropped > 0)
         LogLine("NWSBulletinData: more than %zu active bulletins, the %zu least important dropped", MaxBulletins,
                 dropped);
+}
+
+NWSBulletinData::TimePoint NWSBulletinData::Now()
+{
+    return s_clockSource ? s_clockSource() : Clock::now();
+}
+
+void NWSBulletinData::SetClockSource(std::function<TimePoint()> source)
+{
+    s_clockSource = std::move(source);
 }
 
 NWSBulletinData::TimePoint NWSBulletinData::GetAfterTime()

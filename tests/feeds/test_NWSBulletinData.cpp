@@ -318,6 +318,7 @@ protected:
 
     void TearDown() override
     {
+        NWSBulletinData::SetClockSource(nullptr);
         NWSBulletinData::ClearAll();
         NWSBulletinData::ResetUpdate();
         NWSBulletinData::SetLocation(nullptr, nullptr, nullptr, nullptr);
@@ -675,6 +676,65 @@ TEST_F(NWSBulletinPollTest, StatementWinsOverAnExpiredWarning)
     const std::shared_ptr<NWSBulletinData> top = NWSBulletinData::GetTopBulletin();
     ASSERT_TRUE(top);
     EXPECT_EQ(top->m_text, "STATEMENT");
+}
+
+// The local clock runs ahead of the server's (a clock set wrong, or one that
+// NTP has not yet put right) and is then set back. While it runs ahead, a
+// warning still in force looks expired: held ones are dropped and new ones
+// passed by, and each reply moves the after time on, so the server, which
+// sends only what was issued after it, never sends them again. Once the
+// clock is set back the warning is in force again and must be shown.
+TEST_F(NWSBulletinPollTest, AWarningInForceComesBackWhenAClockAheadIsSetBack)
+{
+    const int64_t now = NowSeconds();
+    const int64_t issued = now - 600;
+    SetRawReply([issued, now](const testsupport::DataRequest& request) {
+        const auto after = request.params.find("after");
+        const bool newer = after == request.params.end() || NWSBulletinData::ParseTimestamp(after->second) < At(issued);
+        std::vector<std::string> pieces;
+        if (newer)
+            pieces.push_back(BulletinPiece("TOR", issued, now + 3000, "tornado warning"));
+        return testsupport::BulletinReply(Timestamp14(NowSeconds()), pieces);
+    });
+
+    struct Case
+    {
+        const char* name;
+        bool heldBeforeTheJump;
+        Clock::duration ahead;
+    };
+    const Case cases[] = {
+        {"held, then the clock jumps an hour ahead", true, 1h},
+        {"held, then the clock jumps a day ahead", true, 24h},
+        {"first seen with the clock an hour ahead", false, 1h},
+        {"first seen with the clock a day ahead", false, 24h},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NWSBulletinData::SetClockSource(nullptr);
+        NWSBulletinData::ClearAll();
+        if (c.heldBeforeTheJump)
+        {
+            Poll();
+            ASSERT_TRUE(NWSBulletinData::GetTopBulletin());
+        }
+        const Clock::duration ahead = c.ahead;
+        NWSBulletinData::SetClockSource([ahead] { return Clock::now() + ahead; });
+        Poll();
+        Poll();
+        EXPECT_FALSE(NWSBulletinData::GetTopBulletin());
+
+        NWSBulletinData::SetClockSource(nullptr);
+        Poll();
+        const std::shared_ptr<NWSBulletinData> top = NWSBulletinData::GetTopBulletin();
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->m_text, "TORNADO WARNING");
+        // Asked for once: the polls after it carry the server's stamp again.
+        Poll();
+        EXPECT_NE(Requests().back().params.find("after")->second, "19700101000000");
+        EXPECT_EQ(Held(), 1u);
+    }
 }
 
 TEST_F(NWSBulletinPollTest, DigestWithCarriageReturnVerifies)

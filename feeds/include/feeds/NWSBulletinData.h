@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -92,8 +93,9 @@ public:
     // city owns the texts, which are read anew at every request.
     static void SetLocation(const std::string* state, const std::string* office, const std::string* zone,
                             const std::string* fips);
-    // One poll step: starts a request, or handles the reply of the one in
-    // flight.
+    // One poll step: starts a request (for every bulletin again when the
+    // clock has been set back since the last one), or handles the reply of
+    // the one in flight.
     static void Update();
     // True when the current poll has finished; false when the lock is busy.
     static bool IsUpdateDone();
@@ -133,6 +135,10 @@ public:
     static std::mutex& Mutex();
     // The server's address for bulletins, ending in "/v4data.php?".
     static std::string BaseAddress();
+    // The clock that bulletins are judged by: the system clock, or the
+    // source set for the tests (an empty one restores the system clock).
+    static TimePoint Now();
+    static void SetClockSource(std::function<TimePoint()> source);
     // For the application's diagnostics and the tests.
     static TimePoint GetAfterTime();
     static uint8_t GetPollState();
