@@ -196,7 +196,7 @@ void BM_BroadcastPaced(benchmark::State& state)
     {
         const double cpuStart = ProcessCpuSeconds();
         const double wallStart = WallSeconds();
-        const int swapsStart = simulator.m_renderer.m_window.m_frameCount;
+        const uint64_t swapsStart = simulator.m_renderer.m_window.m_frameCount;
         while (WallSeconds() - wallStart < Seconds)
         {
             simulator.RunPass();
@@ -239,7 +239,7 @@ void BM_BroadcastFrameCost(benchmark::State& state)
         const double cpuStart = ProcessCpuSeconds();
         const double wallStart = WallSeconds();
         // One iteration: the passes up to and with the next composed frame.
-        const int swapsStart = simulator.m_renderer.m_window.m_frameCount;
+        const uint64_t swapsStart = simulator.m_renderer.m_window.m_frameCount;
         while (simulator.m_renderer.m_window.m_frameCount == swapsStart && simulator.m_state != AppState::Quit)
         {
             now += DisplayPeriod;

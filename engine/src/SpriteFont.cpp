@@ -251,8 +251,8 @@ void SpriteFont::Init(const FontAsset& asset, RenderManager& renderer)
     if (!result.success)
         FatalError("Could not load spritefont " + m_name + ": " + result.errorText);
 
-    EngineLog("SpriteFont::Init: %s, frame %u", m_name.c_str(),
-              static_cast<unsigned>(renderer.m_window.m_frameCount));
+    EngineLog("SpriteFont::Init: %s, frame %llu", m_name.c_str(),
+              static_cast<unsigned long long>(renderer.m_window.m_frameCount));
 
     const int width = m_texture->m_width;
     const int height = m_texture->m_height;

@@ -78,11 +78,24 @@ TEST_F(Render, WindowOperations)
     EXPECT_EQ(window.GetCurrentTitle(), "Engine test");
 
     window.SetVSync(false);
-    const int before = window.m_frameCount;
+    const uint64_t before = window.m_frameCount;
     window.SwapBuffers();
     window.SwapBuffers();
     EXPECT_EQ(window.m_frameCount, before + 2);
     EXPECT_NO_THROW(CheckGLError("after window operations"));
+}
+
+TEST_F(Render, FrameCountGoesOnPastTheRangeOfAnInt)
+{
+    // The program runs for months: 2^31 frames are 414 days at 60 Hz and 103
+    // days at 240 Hz.
+    Window& window = Renderer().m_window;
+    const auto saved = window.m_frameCount;
+    window.m_frameCount = 0x7FFFFFFF;
+    window.SwapBuffers();
+    const auto counted = window.m_frameCount;
+    window.m_frameCount = saved;
+    EXPECT_EQ(counted, uint64_t{1} << 31);
 }
 
 TEST_F(Render, TexturePassSizesCameraAndBatchThenRestores)

@@ -112,7 +112,8 @@ public:
 
     int m_width = 640;
     int m_height = 480;
-    int m_frameCount = 0;
+    // Frames presented: counted wide, for a program that runs for months.
+    uint64_t m_frameCount = 0;
     GLFWwindow* m_handle = nullptr;
     std::string m_title;
     bool m_autoIconify = false;
