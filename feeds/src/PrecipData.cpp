@@ -109,11 +109,15 @@ void PrecipData::InternalUpdate()
 bool PrecipData::SumReply(const std::string& text, double& total)
 {
     static const RE2 valuePattern("(\\d{1,3}\\.\\d{1,30})", ByteRegexOptions());
+    static const RE2 headerPattern("(?:\\xEF\\xBB\\xBF)?\\w*(?:,\\w*){" + std::to_string(MinimumFields - 1) + ",}",
+                                   ByteRegexOptions());
     const std::vector<std::string> lines = Split(text, '\n');
-    // The service answers with a header line naming its columns; a page that
-    // is not such a table (an error page sent with a success status) holds no
-    // total at all, not a total of 0.
-    if (lines.empty() || Split(lines.front(), ',').size() < MinimumFields)
+    // The service answers with a header line naming its columns, each name
+    // one word ("station", "precip_in"). A text that is not such a table holds
+    // no total at all, not a total of 0: an error page sent with a success
+    // status, a captive portal's page sent whole on one line (its styles and
+    // scripts have commas enough for a header), a table in UTF-16.
+    if (lines.empty() || !RE2::FullMatch(lines.front(), headerPattern))
         return false;
 
     double sum = 0.0;

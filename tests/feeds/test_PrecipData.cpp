@@ -25,6 +25,25 @@ std::string Fixture(const std::string& name)
 
 using feedtest::LogHas;
 
+// A captive portal's sign-in page, sent whole on one line with a success
+// status: its styles and scripts hold more commas than a table's header.
+const char* const PortalPage =
+    "<!DOCTYPE html><html><head><meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
+    "<style>body{font-family:Arial,Helvetica,sans-serif}h1,h2,p{margin:0}</style>"
+    "<script>var steps=[1,2,3];</script></head><body><p>Sign in to continue</p></body></html>\n";
+
+// The ASCII text in UTF-16, little-endian after its byte-order mark.
+std::string Utf16(const std::string& text)
+{
+    std::string wide = "\xFF\xFE";
+    for (const char c : text)
+    {
+        wide.push_back(c);
+        wide.push_back('\0');
+    }
+    return wide;
+}
+
 // The station fields a current-conditions city owns.
 struct Station
 {
@@ -74,6 +93,14 @@ TEST_F(PrecipDataTest, SumsTheSeventhFieldOfEveryDay)
         {"four digits before the point", "a,b,c,d,e,f,g\nx,x,x,x,x,x,1000.5\n", true, 0.0},
         {"an error page sent with success", "<html><body>Internal error, try later</body></html>\n", false, 0.0},
         {"a one-line message", "ERROR: unknown network\n", false, 0.0},
+        {"a byte-order mark before the header",
+         "\xEF\xBB\xBFstation,day,a,b,c,d,precip_in\nDSM,2024-01-01,1,2,3,4,0.10\n", true, 0.10},
+        {"a page on one line, commas and all", PortalPage, false, 0.0},
+        {"an error in JSON",
+         "{\"detail\":[{\"type\":\"missing\",\"loc\":[\"query\",\"network\"],\"msg\":\"Field required\"},"
+         "{\"type\":\"missing\",\"loc\":[\"query\",\"stations\"],\"msg\":\"Field required\"}]}\n",
+         false, 0.0},
+        {"the table in UTF-16", Utf16("station,day,a,b,c,d,precip_in\nDSM,2024-01-01,1,2,3,4,0.10\n"), false, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -159,6 +186,7 @@ TEST_F(PrecipDataTest, FailedOrUnusableReplyKeepsTheOldTotal)
         {"missing script", 404, "", "HTTP error 404"},
         {"error page with success", 0, "<!DOCTYPE html>\n<html><body>Service down</body></html>\n",
          "Reply is not a daily-summary table"},
+        {"captive portal with success", 0, PortalPage, "Reply is not a daily-summary table"},
     };
     for (const Case& c : cases)
     {

@@ -50,8 +50,9 @@ public:
     std::string BuildRequestURL(const DateTime& today) const;
     // Sums a reply: every line whose seventh comma-separated field is a
     // decimal number with a point (one to three digits before it). False when
-    // the text is not a daily-summary table (its first line has fewer than
-    // seven fields, as an error page has).
+    // the text is not a daily-summary table: its first line is not at least
+    // seven column names (words of letters, digits and underscores, after a
+    // UTF-8 byte-order mark if any), as no page, message or UTF-16 text is.
     static bool SumReply(const std::string& text, double& total);
 
     // The station fields as they are now.
