@@ -88,6 +88,15 @@ void RethrowCallbackError()
     }
 }
 
+// Whether a reply of this status carries the file asked for. A redirect that
+// reaches the transfer was not followed (it named no place to go), and a part
+// (206) answers a range that no transfer asks for: their bodies are not the
+// file, whatever their statuses say.
+bool DeliversTheFile(int64_t status)
+{
+    return status >= 200 && status <= 299 && status != 206;
+}
+
 template <typename Value>
 void SetOption(const CurlFunctions* curl, CURL* handle, CURLoption option, Value value)
 {
@@ -444,7 +453,7 @@ std::string WebDownload::ErrorTextLocked() const
         return "Reply from " + AddressForText() + " is larger than the limit of " + std::to_string(m_byteLimit) +
                " bytes";
     std::string text = "No error";
-    if (m_httpCode > 399)
+    if (m_httpCode != 0 && !DeliversTheFile(m_httpCode))
         text = "HTTP error " + std::to_string(m_httpCode);
     if (m_curlCode != 0)
     {
@@ -458,7 +467,7 @@ std::string WebDownload::ErrorTextLocked() const
         else
             text = "CURL easy error code #" + std::to_string(m_curlCode);
     }
-    else if (m_done && m_httpCode >= 1 && m_httpCode <= 399 && m_bytesReceived == 0)
+    else if (m_done && DeliversTheFile(m_httpCode) && m_bytesReceived == 0)
     {
         // The one failure of the success test that neither the status nor
         // libcurl words.
@@ -480,7 +489,7 @@ bool WebDownload::Succeeded()
 
 bool WebDownload::SucceededLocked() const
 {
-    return m_httpCode >= 1 && m_httpCode <= 399 && m_curlCode == 0 && m_bytesReceived >= 1;
+    return DeliversTheFile(m_httpCode) && m_curlCode == 0 && m_bytesReceived >= 1;
 }
 
 bool WebDownload::GetBytesReceived(uint64_t& out)

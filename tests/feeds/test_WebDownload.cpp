@@ -107,6 +107,34 @@ protected:
             return Redirect("ftp://127.0.0.1:" + std::to_string(closedPort) + "/file");
         });
         server.AddRawRoute("/to-file", [](const RawRequest&) { return Redirect("file:///etc/hostname"); });
+        // Replies with a body that is not the one asked for, under a status
+        // below 400: a redirect that names no place to go, a choice without a
+        // default, and a part that no request asked for.
+        server.AddRawRoute("/moved-nowhere", [](const RawRequest&) {
+            RawResponse response;
+            response.status = 302;
+            response.body = "<html><body>Moved</body></html>";
+            return response;
+        });
+        server.AddRawRoute("/choices", [](const RawRequest&) {
+            RawResponse response;
+            response.status = 300;
+            response.body = "<html><body>Choose one</body></html>";
+            return response;
+        });
+        server.AddRawRoute("/part", [](const RawRequest&) {
+            RawResponse response;
+            response.status = 206;
+            response.body = "line one";
+            response.headers.emplace_back("Content-Range", "bytes 0-7/20");
+            return response;
+        });
+        server.AddRawRoute("/non-authoritative", [](const RawRequest&) {
+            RawResponse response;
+            response.status = 203;
+            response.body = "line one\r\nline two\r\n";
+            return response;
+        });
         // Hostile replies: far more bytes than any limit, without a length
         // or announcing one.
         server.AddRawRoute("/endless", [](const RawRequest&) {
@@ -294,6 +322,41 @@ TEST_F(WebDownloadTest, HttpErrorIsCountedAndWorded)
     EXPECT_GT(received, 0u);
     EXPECT_EQ(download.GetErrorText(), "HTTP error 404");
     EXPECT_FALSE(download.Succeeded());
+}
+
+TEST_F(WebDownloadTest, OnlyAWholeReplyOfASuccessStatusSucceeds)
+{
+    struct Case
+    {
+        const char* path;
+        int64_t status;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"/text", 200, true},
+        {"/non-authoritative", 203, true}, // a proxy's copy is still the file
+        {"/moved-nowhere", 302, false},    // no Location: nothing was followed
+        {"/choices", 300, false},
+        {"/part", 206, false},             // nobody asked for a range
+    };
+    std::vector<std::unique_ptr<WebDownload>> downloads;
+    for (const Case& c : cases)
+    {
+        downloads.push_back(std::make_unique<WebDownload>());
+        downloads.back()->Download(Url(c.path), WebDownload::ModeText);
+    }
+    WebDownload::Pump();
+    for (size_t i = 0; i < downloads.size(); ++i)
+    {
+        const Case& c = cases[i];
+        WebDownload& download = *downloads[i];
+        EXPECT_EQ(download.m_curlCode, 0) << c.path;
+        EXPECT_EQ(download.m_httpCode, c.status) << c.path;
+        EXPECT_EQ(download.Succeeded(), c.succeeds) << c.path;
+        EXPECT_EQ(download.GetErrorText(), c.succeeds ? "No error" : "HTTP error " + std::to_string(c.status))
+            << c.path;
+    }
+    EXPECT_EQ(downloads[1]->GetText(), "line one\nline two\n");
 }
 
 TEST_F(WebDownloadTest, RefusedConnectionIsWordedByLibcurl)

@@ -447,7 +447,9 @@ TEST_F(ZoneForecastDataTest, FailedTransfersKeepThePreviousForecast)
     const TimePoint downloaded = zone.downloadAt;
 
     LogToMemory() = true;
-    for (const int status : {404, 500, 503})
+    // A redirect without a place to go and a part of a file count as failures
+    // too, though their statuses lie below 400.
+    for (const int status : {404, 500, 503, 302, 206})
     {
         Server().SetHttpError(ZonePath, status);
         RunUpdate(zone);

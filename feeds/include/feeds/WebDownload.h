@@ -82,12 +82,13 @@ public:
     std::string GetText();
     // The byte result; null while data is arriving and when nothing arrived.
     std::shared_ptr<std::vector<uint8_t>> GetBinary();
-    // "No error", "HTTP error <status>" or libcurl's text of the transfer
-    // error; for a reply over the byte limit, or a finished transfer that
-    // brought no byte, a text that says so and names the address.
+    // "No error", "HTTP error <status>" (any status but those that Succeeded
+    // takes) or libcurl's text of the transfer error; for a reply over the
+    // byte limit, or a finished transfer that brought no byte, a text that
+    // says so and names the address.
     std::string GetErrorText();
-    // True when the last finished transfer has a status from 1 to 399, no
-    // transfer error and at least one byte.
+    // True when the last finished transfer has a status from 200 to 299 other
+    // than 206 (a part), no transfer error and at least one byte.
     bool Succeeded();
 
     // Progress readers for other threads: each only tries the transfer's lock
