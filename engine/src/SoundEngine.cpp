@@ -23,15 +23,17 @@ SoundEngine* SoundsEngine = nullptr;
 
 constexpr int EngineChannels = 8;
 
-// How long an engine being destroyed waits for its device's opening. The
-// opening runs in the system's sound libraries, which can wait for ever on a
-// sound server or session bus that does not answer; the program has to end
-// all the same.
+// How long an engine being destroyed waits for its device's opening, and
+// then for its closing. Both run in the system's sound libraries: an opening
+// can wait for ever on a sound server or session bus that does not answer,
+// and SDL closes a device by waiting for its thread, which waits in the
+// device's write for as long as that blocks (a sound server that stopped,
+// a stalled device). The program has to end all the same.
 constexpr auto OpeningWaitAtEnd = std::chrono::seconds(2);
 
-// An opening that had not ended when its engine was destroyed, with the
-// sound system it opens: its thread still uses both, so they are kept for
-// the rest of the process.
+// An opening or a closing that had not ended when its engine was destroyed,
+// with the sound system it works on: its thread still uses both, so they are
+// kept for the rest of the process.
 struct LeftOpening
 {
     std::future<int> opening;
@@ -79,8 +81,22 @@ SoundEngine::~SoundEngine()
         Quorin::EngineLog("SoundEngine: the sound device's opening has not ended; it is left to its thread");
         LeaveOpeningBehind({std::move(m_opening), std::move(m_system)});
     }
-    if (m_system != nullptr)
+    // Only a device's closing waits on the sound libraries.
+    if (m_system != nullptr && m_system->GetOutputMode() == Quorin::Audio::OutputMode::Device)
+    {
+        Quorin::Audio::System* system = m_system.get();
+        std::future<int> closing =
+            std::async(std::launch::async, [system] { return static_cast<int>(system->Close()); });
+        if (closing.wait_for(OpeningWaitAtEnd) != std::future_status::ready)
+        {
+            Quorin::EngineLog("SoundEngine: the sound device's closing has not ended; it is left to its thread");
+            LeaveOpeningBehind({std::move(closing), std::move(m_system)});
+        }
+    }
+    else if (m_system != nullptr)
+    {
         m_system->Close();
+    }
     if (SoundsEngine == this)
         SoundsEngine = nullptr;
 }

@@ -513,6 +513,8 @@ public:
         Resolve("HeldDeviceOpened", Opened);
         Resolve("HeldDevicePull", Pull);
         Resolve("HeldDeviceMostOpeningsAtOnce", MostOpeningsAtOnce);
+        Resolve("HeldDeviceHoldClose", HoldClose);
+        Resolve("HeldDeviceClosing", Closing);
         Quorin::Audio::ReplaceCodecLibraryForTesting(Quorin::Audio::SoundDeviceLibrarySoname(),
                                                      ZEPHRA_HELD_SOUND_DEVICE);
     }
@@ -528,6 +530,8 @@ public:
     bool (*Opened)() = nullptr;
     bool (*Pull)(float* out, int frames) = nullptr;
     int (*MostOpeningsAtOnce)() = nullptr;
+    void (*HoldClose)(bool held) = nullptr;
+    bool (*Closing)() = nullptr;
 
 private:
     template <typename Function>
@@ -645,6 +649,44 @@ TEST(SoundEngineDevice, AnEngineWhoseOpeningHangsIsDestroyedWithoutWaitingForIt)
     while (!(pulled = held.Pull(out.data(), 480)) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(pulled);
+}
+
+TEST(SoundEngineDevice, AnEngineWhoseDeviceDoesNotCloseIsDestroyedWithoutWaitingForIt)
+{
+    // SDL closes a device by waiting for its thread, which waits in the
+    // device's write for as long as that blocks: a sound server that stopped
+    // answering, a stalled USB or Bluetooth device. The program must end all
+    // the same, as with an opening that does not end. The held device holds
+    // its closing for ten seconds.
+    soundtest::TempDir dir;
+    const std::string path = dir.File("tone.wav");
+    soundtest::WriteSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, 48000 / 5);
+    HeldDevice held;
+    held.Reset(48000, false);
+    held.Release();
+    soundtest::LoggedLines().clear();
+    LogCallback = &soundtest::CaptureLog;
+    {
+        SoundEngine engine;
+        engine.Init();
+        ASSERT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Device);
+        std::unique_ptr<Sound> sound = engine.CreateSound(path);
+        sound->Play();
+        std::vector<float> out(480 * 2);
+        ASSERT_TRUE(held.Pull(out.data(), 480));
+        held.HoldClose(true);
+    }
+    LogCallback = nullptr;
+    EXPECT_TRUE(held.Closing()) << "the engine waited for the device's closing";
+    EXPECT_TRUE(soundtest::Logged("SoundEngine: the sound device's closing has not ended; it is left to its thread"));
+
+    // Once the device lets go, the closing left behind ends on a sound
+    // system that is still there.
+    held.HoldClose(false);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held.Closing() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(held.Closing());
 }
 
 TEST(SoundEngineDevice, AnOpeningWaitsUntilOneLeftBehindHasLeftTheDeviceLibrary)

@@ -19,9 +19,9 @@ public:
     // (falling back to silence in real time when there is none), or, for
     // tests, the manual output that only moves when it is told to.
     explicit SoundEngine(Quorin::Audio::OutputMode output = Quorin::Audio::OutputMode::Auto);
-    // Waits up to two seconds for a device's opening still under way; one
-    // that takes longer is left to its thread, with the sound system it
-    // opens, for the rest of the process.
+    // Waits up to two seconds for a device's opening still under way, and
+    // as long for the device's closing; one that takes longer is left to its
+    // thread, with the sound system it works on, for the rest of the process.
     ~SoundEngine();
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;

@@ -1,7 +1,9 @@
 // A stand-in for SDL's audio, loaded by the sound layer in SDL's place: its
 // device takes as long to open as the test wants (SDL_InitSubSystem waits
 // until HeldDeviceRelease), grants the rate the test chose, and is pulled
-// only when the test asks, so that what it plays is exact.
+// only when the test asks, so that what it plays is exact. Its closing can
+// be held too (HeldDeviceHoldClose), as SDL's is while its thread waits in a
+// write that does not return.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ bool g_opened = false;
 bool g_fails = false;
 bool g_paused = true;
 int g_rate = 48000;
+bool g_closeHeld = false;
+bool g_closing = false; // inside a held SDL_CloseAudioDevice
 SDL_AudioCallback g_callback = nullptr;
 void* g_user = nullptr;
 // Threads inside SDL_InitSubSystem now, and the most there ever were at once.
@@ -38,6 +42,7 @@ __attribute__((visibility("default"))) void HeldDeviceReset(int rate, bool fails
     g_fails = fails;
     g_paused = true;
     g_rate = rate;
+    g_closeHeld = false;
     g_callback = nullptr;
     g_user = nullptr;
     g_mostInitialising = g_initialising;
@@ -48,6 +53,21 @@ __attribute__((visibility("default"))) void HeldDeviceRelease()
     std::lock_guard<std::mutex> lock(g_mutex);
     g_released = true;
     g_changed.notify_all();
+}
+
+// While held, SDL_CloseAudioDevice waits until the hold is let go.
+__attribute__((visibility("default"))) void HeldDeviceHoldClose(bool held)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_closeHeld = held;
+    g_changed.notify_all();
+}
+
+// Whether a closing is waiting for its hold to be let go.
+__attribute__((visibility("default"))) bool HeldDeviceClosing()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_closing;
 }
 
 // Whether the opening has got past the wait.
@@ -128,7 +148,13 @@ void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause)
 
 void SDL_CloseAudioDevice(SDL_AudioDeviceID)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
+    // As SDL's: paused first, so that nothing is pulled while it waits.
+    g_paused = true;
+    g_closing = true;
+    // A test that never lets go fails on a stuck closing, not a hang.
+    g_changed.wait_for(lock, std::chrono::seconds(10), [] { return !g_closeHeld; });
+    g_closing = false;
     g_callback = nullptr;
     g_user = nullptr;
 }
