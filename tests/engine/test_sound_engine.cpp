@@ -515,6 +515,7 @@ public:
         Resolve("HeldDeviceMostOpeningsAtOnce", MostOpeningsAtOnce);
         Resolve("HeldDeviceHoldClose", HoldClose);
         Resolve("HeldDeviceClosing", Closing);
+        Resolve("HeldDevicePulling", Pulling);
         Quorin::Audio::ReplaceCodecLibraryForTesting(Quorin::Audio::SoundDeviceLibrarySoname(),
                                                      ZEPHRA_HELD_SOUND_DEVICE);
     }
@@ -532,6 +533,7 @@ public:
     int (*MostOpeningsAtOnce)() = nullptr;
     void (*HoldClose)(bool held) = nullptr;
     bool (*Closing)() = nullptr;
+    bool (*Pulling)() = nullptr;
 
 private:
     template <typename Function>
@@ -687,6 +689,70 @@ TEST(SoundEngineDevice, AnEngineWhoseDeviceDoesNotCloseIsDestroyedWithoutWaiting
     while (held.Closing() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(held.Closing());
+}
+
+TEST(SoundEngineDevice, ADeviceThatTakesItsMixAtOnceIsHeldToThePaceOfPlaying)
+{
+    // ALSA's "null" device (or its "file" plugin writing to disk) takes each
+    // block the moment it is mixed, and SDL asks for the next at once: the
+    // mix must not run on a core of its own as fast as it can, ending every
+    // sound at once. Pulled without pause for half a second, the device gets
+    // about that much of the clip and its second of lead, far from all of
+    // it (an unbounded mix gives thousands of seconds' worth).
+    constexpr int Rate = 8000;
+    soundtest::TempDir dir;
+    const std::string path = dir.File("long.wav");
+    soundtest::WriteSine(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, Rate, 1, Rate * 20);
+    HeldDevice held;
+    held.Reset(Rate, false);
+    held.Release();
+    SoundEngine engine;
+    engine.Init();
+    ASSERT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Device);
+    std::unique_ptr<Sound> sound = engine.CreateSound(path);
+    sound->Play();
+
+    constexpr int Block = 256;
+    std::vector<float> out(Block * 2);
+    long pulled = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until && held.Pull(out.data(), Block))
+        pulled += Block;
+    engine.Update();
+    EXPECT_LT(pulled, Rate * 10);
+    EXPECT_TRUE(sound->IsPlaying());
+    EXPECT_LT(sound->GetPosition(), 10000u);
+}
+
+TEST(SoundEngineDevice, AnEngineClosesAtOnceWhileItsDeviceIsHeldToPace)
+{
+    // SDL's thread holds its lock while it waits in the mix for the pace,
+    // and closing the device takes that lock: a close must end the wait. The
+    // device asks for eight seconds at once, so it waits nearly seven seconds
+    // past its lead, longer than the engine waits for a closing.
+    constexpr int Rate = 8000;
+    HeldDevice held;
+    held.Reset(Rate, false);
+    held.Release();
+    soundtest::LoggedLines().clear();
+    LogCallback = &soundtest::CaptureLog;
+    std::thread device;
+    {
+        SoundEngine engine;
+        engine.Init();
+        ASSERT_EQ(engine.GetSystem()->GetOutputMode(), OutputMode::Device);
+        device = std::thread([&held] {
+            std::vector<float> out(Rate * 8 * 2);
+            held.Pull(out.data(), Rate * 8);
+        });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!held.Pulling() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(held.Pulling());
+    }
+    device.join();
+    LogCallback = nullptr;
+    EXPECT_FALSE(soundtest::Logged("SoundEngine: the sound device's closing has not ended; it is left to its thread"));
 }
 
 TEST(SoundEngineDevice, AnOpeningWaitsUntilOneLeftBehindHasLeftTheDeviceLibrary)

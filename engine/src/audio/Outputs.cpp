@@ -16,6 +16,15 @@ namespace Quorin::Audio
 namespace
 {
 
+// The device's pulls are held to PaceMargin times the pace of playing, once
+// they are PaceLead seconds ahead of the clock: a device that takes each block
+// the moment it is mixed (ALSA's "null" device, its "file" plugin writing to
+// disk) would otherwise have SDL's thread mix as fast as a core can, ending
+// every sound at once. A real device runs ahead by its buffer at most, and
+// its clock is off by far less than the margin, so it is never held.
+constexpr double PaceMargin = 1.05;
+constexpr double PaceLead = 1.0; // seconds
+
 class DeviceOutput final : public Output
 {
 public:
@@ -25,6 +34,13 @@ public:
     {
         if (m_sdl == nullptr)
             return;
+        // SDL's thread holds the lock that closing takes while it waits for
+        // the pace: the wait ends now, and no other follows.
+        {
+            std::lock_guard<std::mutex> lock(m_paceMutex);
+            m_closing = true;
+        }
+        m_paceWake.notify_all();
         std::lock_guard<std::mutex> turn(m_sdl->turn);
         if (m_device != 0)
             m_sdl->SDL_CloseAudioDevice(m_device);
@@ -66,6 +82,7 @@ public:
             return false;
         }
         sampleRate = granted.freq;
+        m_rate = granted.freq;
         return true;
     }
 
@@ -79,14 +96,36 @@ private:
     static void SDLCALL Callback(void* user, Uint8* stream, int length)
     {
         auto* self = static_cast<DeviceOutput*>(user);
-        self->m_system.Mix(reinterpret_cast<float*>(stream),
-                           static_cast<size_t>(length) / (2 * sizeof(float)));
+        const size_t frames = static_cast<size_t>(length) / (2 * sizeof(float));
+        self->Pace(frames);
+        self->m_system.Mix(reinterpret_cast<float*>(stream), frames);
+    }
+
+    // On SDL's thread only.
+    void Pace(size_t frames)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_pulled == 0)
+            m_firstPull = now;
+        m_pulled += frames;
+        const double elapsed = std::chrono::duration<double>(now - m_firstPull).count();
+        const double ahead = static_cast<double>(m_pulled) / m_rate - (elapsed * PaceMargin + PaceLead);
+        if (ahead <= 0.0)
+            return;
+        std::unique_lock<std::mutex> lock(m_paceMutex);
+        m_paceWake.wait_for(lock, std::chrono::duration<double>(ahead / PaceMargin), [this] { return m_closing; });
     }
 
     System& m_system;
     const SDLFunctions* m_sdl = nullptr; // null until Open loads it
     SDL_AudioDeviceID m_device = 0;
     bool m_subsystemStarted = false;
+    int m_rate = 48000; // the rate granted
+    std::chrono::steady_clock::time_point m_firstPull;
+    uint64_t m_pulled = 0; // frames pulled since the first pull
+    std::mutex m_paceMutex;
+    std::condition_variable m_paceWake;
+    bool m_closing = false;
 };
 
 class NullOutput final : public Output

@@ -15,6 +15,9 @@ namespace
 {
 
 std::mutex g_mutex;
+// SDL's lock around its callback: taken by each pull while it mixes, and by
+// pausing and closing, which therefore wait for a pull that is mixing.
+std::mutex g_mixer;
 std::condition_variable g_changed;
 bool g_released = false;
 bool g_opened = false;
@@ -23,6 +26,7 @@ bool g_paused = true;
 int g_rate = 48000;
 bool g_closeHeld = false;
 bool g_closing = false; // inside a held SDL_CloseAudioDevice
+bool g_pulling = false; // a pull is in the callback
 SDL_AudioCallback g_callback = nullptr;
 void* g_user = nullptr;
 // Threads inside SDL_InitSubSystem now, and the most there ever were at once.
@@ -70,6 +74,13 @@ __attribute__((visibility("default"))) bool HeldDeviceClosing()
     return g_closing;
 }
 
+// Whether a pull is in the callback now.
+__attribute__((visibility("default"))) bool HeldDevicePulling()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_pulling;
+}
+
 // Whether the opening has got past the wait.
 __attribute__((visibility("default"))) bool HeldDeviceOpened()
 {
@@ -89,6 +100,7 @@ __attribute__((visibility("default"))) int HeldDeviceMostOpeningsAtOnce()
 // as SDL's thread would; false when it is not open or still paused.
 __attribute__((visibility("default"))) bool HeldDevicePull(float* out, int frames)
 {
+    std::lock_guard<std::mutex> mixing(g_mixer);
     SDL_AudioCallback callback = nullptr;
     void* user = nullptr;
     {
@@ -97,8 +109,11 @@ __attribute__((visibility("default"))) bool HeldDevicePull(float* out, int frame
             return false;
         callback = g_callback;
         user = g_user;
+        g_pulling = true;
     }
     callback(user, reinterpret_cast<Uint8*>(out), frames * 2 * static_cast<int>(sizeof(float)));
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_pulling = false;
     return true;
 }
 
@@ -142,15 +157,21 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* wan
 
 void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause)
 {
+    std::lock_guard<std::mutex> mixing(g_mixer);
     std::lock_guard<std::mutex> lock(g_mutex);
     g_paused = pause != 0;
 }
 
 void SDL_CloseAudioDevice(SDL_AudioDeviceID)
 {
+    {
+        // As SDL's: paused first, once no pull is mixing, so that nothing is
+        // pulled while it waits.
+        std::lock_guard<std::mutex> mixing(g_mixer);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_paused = true;
+    }
     std::unique_lock<std::mutex> lock(g_mutex);
-    // As SDL's: paused first, so that nothing is pulled while it waits.
-    g_paused = true;
     g_closing = true;
     // A test that never lets go fails on a stuck closing, not a hang.
     g_changed.wait_for(lock, std::chrono::seconds(10), [] { return !g_closeHeld; });
