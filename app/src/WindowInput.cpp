@@ -195,9 +195,13 @@ void Simulator::OnKey(int key, int scancode, int action, int modifiers)
     }
     else if (key == GLFW_KEY_F9)
     {
-        m_profile.m_windowPosition = glm::ivec2(SafeWindowCorner, SafeWindowCorner);
+        // The key that brings a lost window back: where no monitor shows
+        // the desktop's corner (a panel over it, monitors of unlike heights
+        // aligned at their feet) the window goes into the nearest one.
+        m_profile.m_windowPosition =
+            PositionOnAMonitor(glm::ivec2(SafeWindowCorner, SafeWindowCorner), MonitorWorkAreas());
         if (WindowHandle() != nullptr)
-            glfwSetWindowPos(WindowHandle(), SafeWindowCorner, SafeWindowCorner);
+            glfwSetWindowPos(WindowHandle(), m_profile.m_windowPosition.x, m_profile.m_windowPosition.y);
     }
     SkipIntro();
 }
