@@ -94,6 +94,9 @@ bool Simulator::RunPass()
         break;
     case AppState::LocaleSaveFailed:
         LocaleSaveFailedDialog();
+        // Its path dialog and question are modals too: Escape leaves full
+        // screen here as well.
+        KeepModalsInWindow();
         break;
     case AppState::ProfileSaveFailed:
         ProfileSaveFailedDialog();

@@ -19,6 +19,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <zephra/BuildSettings.h>
 
 #include "app/ProfileFile.h"
@@ -510,6 +511,53 @@ TEST_F(WindowedSimulator, RetryWithANewLocalePathSavesEverything)
     EXPECT_TRUE(VerifyHMAC(directory.File("home.zqx"), BuildSettings::SeedLocaleFile));
     EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
     EXPECT_TRUE(std::filesystem::exists(directory.File("radar.cache")));
+}
+
+// The path dialog of a failed locale save stays within reach when Escape
+// leaves full screen under it: placed in the middle of the full-screen
+// window, it was left below and right of the 640 x 480 window, its path
+// field and "OK" outside it, while it kept "Exit anyway" from the user too.
+TEST_F(WindowedSimulator, TheLocaleSavePathDialogStaysInReachWhenFullScreenIsLeft)
+{
+    std::filesystem::create_directory(directory.File("blocked"));
+    simulator->m_profile.m_defaultLocalePath = directory.File("blocked");
+    simulator->m_state = AppState::Configuration;
+    simulator->m_profile.m_fullScreen = 1;
+    simulator->EnterFullScreen(simulator->m_profile.m_monitor);
+    const auto passesUntilWidth = [&](int width) {
+        return apptest::WaitFor(
+            [&] {
+                PassAfter(0.02);
+                return simulator->m_renderWidth == width;
+            },
+            std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(passesUntilWidth(1280));
+    glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+    PassAfter(0.02);
+    ASSERT_EQ(simulator->m_state, AppState::LocaleSaveFailed);
+    PassAfter(0.02);
+
+    const ImGuiWindow* failure = ImGui::FindWindowByName("Failed to save locale file!");
+    ASSERT_NE(failure, nullptr);
+    ImGui::ActivateItem(ImHashStr("Attempt to save again...", 0, failure->ID));
+    for (int pass = 0; pass < 3; ++pass)
+        PassAfter(0.02);
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("Choose new save path for locale");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->Active);
+
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    ASSERT_TRUE(passesUntilWidth(640));
+    PassAfter(0.02);
+    ASSERT_EQ(simulator->m_state, AppState::LocaleSaveFailed);
+    EXPECT_TRUE(dialog->Active);
+    EXPECT_GE(dialog->Pos.x, 0.0f);
+    EXPECT_GE(dialog->Pos.y, 0.0f);
+    EXPECT_LE(dialog->Pos.x + dialog->Size.x, 640.0f);
+    EXPECT_LE(dialog->Pos.y + dialog->Size.y, 480.0f);
+    ReadWindow("frame_locale_save_path_after_full_screen.png");
 }
 
 // A profile that cannot be written: its dialog; closing again ends without
