@@ -9,6 +9,7 @@
 
 #include "EngineLog.h"
 #include "engine/WindowHints.h"
+#include "foundation/Text.h"
 
 namespace Quorin
 {
@@ -29,6 +30,26 @@ bool g_libraryStarted = false;
 std::string g_titleText;
 
 constexpr int UnavailableApiVersion = 65543; // GLFW_VERSION_UNAVAILABLE
+
+constexpr const char* VersionRequirement =
+    "OpenGL 3.3 or later is required. Your video card does not support OpenGL 3.3. You will need to either "
+    "update your video drivers, or use a different GPU to run this program.";
+
+// Takes the errors recorded after the first `from` out of the record, as
+// GetGlfwErrorText tells them; versionUnavailable is set when one of them
+// is the refusal of the context's version.
+std::string TakeErrorsAfter(size_t from, bool& versionUnavailable)
+{
+    std::string out;
+    for (size_t i = from; i < g_errorCodes.size(); ++i)
+    {
+        out += std::to_string(g_errorCodes[i]) + ": " + g_errorTexts[i] + "\n";
+        versionUnavailable = versionUnavailable || g_errorCodes[i] == UnavailableApiVersion;
+    }
+    g_errorCodes.resize(from);
+    g_errorTexts.resize(from);
+    return out;
+}
 
 } // namespace
 
@@ -217,14 +238,25 @@ void Window::Init(const std::string& title, int width, int height)
     g_titleText = title;
     EngineLog("Initializing OpenGL...");
 
-    // EGL first, outside OpenGL work: where it fails, the window library's
-    // report says nothing about the context that is then made through GLX,
-    // so it is logged and not kept.
+    // EGL first. Where it fails, the window library's report says nothing
+    // about the context that is then made through GLX, so it is not kept in
+    // the record; but where GLX fails too (a display without GLX), EGL's
+    // reason may be the one that tells why (a driver below OpenGL 3.3), and
+    // both are told.
     SetProgramWindowHints(m_autoIconify, ContextApi::Egl);
-    m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    bool versionUnavailable = false;
+    std::string eglErrors;
+    {
+        GLWorkScope work;
+        const size_t recorded = g_errorCodes.size();
+        m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+        eglErrors = TakeErrorsAfter(recorded, versionUnavailable);
+    }
     if (m_handle == nullptr)
     {
-        EngineLog("Window::Init: no EGL context; making the native one");
+        std::string reasons = eglErrors;
+        TrimRight(reasons, "\n");
+        EngineLog("Window::Init: no EGL context (%s); making the native one", reasons.c_str());
         SetProgramWindowHints(m_autoIconify, ContextApi::Native);
         GLWorkScope work;
         m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
@@ -232,16 +264,12 @@ void Window::Init(const std::string& title, int width, int height)
     if (m_handle == nullptr)
     {
         for (int code : g_errorCodes)
-        {
-            if (code == UnavailableApiVersion)
-            {
-                EngineLog("OpenGL 3.3 or later is required. Your video card does not support OpenGL "
-                          "3.3. You will need to either update your video drivers, or use a "
-                          "different GPU to run this program.");
-                break;
-            }
-        }
-        FatalError("Could not create GLFW window!\n" + GetGlfwErrorText());
+            versionUnavailable = versionUnavailable || code == UnavailableApiVersion;
+        // The requirement before the window library's codes, which say
+        // little to a user who started the program from a terminal.
+        FatalError("Could not create GLFW window!\n" +
+                   (versionUnavailable ? std::string(VersionRequirement) + "\n" : std::string()) + eglErrors +
+                   GetGlfwErrorText());
     }
 
     EngineLog("OpenGL initialized.");

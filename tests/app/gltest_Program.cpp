@@ -4,14 +4,18 @@
 // as PNG test artefacts (program_*.png in the test's working directory).
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <lodepng.h>
+#include <unistd.h>
 #include <zephra/BuildSettings.h>
 
 #include "app/ProgramVersion.h"
@@ -175,6 +179,44 @@ double ConfigurationBackgroundAroundModal(const Screen& screen)
 // The red title bar of the error window.
 constexpr RGBAColor ErrorTitleRed{204, 0, 0, 255};
 
+// A variable of the test's environment, which the programs started while it
+// lives inherit; put back as it was at its end.
+class VariableSet
+{
+public:
+    VariableSet(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* previous = std::getenv(name))
+            m_previous = previous;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~VariableSet()
+    {
+        if (m_previous)
+            ::setenv(m_name, m_previous->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    VariableSet(const VariableSet&) = delete;
+    VariableSet& operator=(const VariableSet&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_previous;
+};
+
+// What a program that could not start left behind: nothing saved, and its
+// lock free for the next start.
+void ExpectNothingSavedAndTheLockFree(const ProgramDirectory& directory)
+{
+    EXPECT_FALSE(std::filesystem::exists(directory.File("profile.dat")));
+    EXPECT_FALSE(std::filesystem::exists(directory.File("radar.cache")));
+    const int lock = ::open(directory.File("pid.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::lockf(lock, F_TLOCK, 0), 0);
+    ::close(lock);
+}
+
 } // namespace
 
 TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
@@ -334,4 +376,59 @@ TEST_F(ProgramTest, StartedWithItsErrorStreamInAPipeNobodyReadsItRunsAndCloses)
     EXPECT_EQ(program.Wait(ExitTimeout), 0);
     EXPECT_TRUE(VerifyHMAC(directory.File("profile.dat"), BuildSettings::SeedProfileFile));
     EXPECT_TRUE(LogHas(directory, "***** Closing log file *****"));
+}
+
+// A driver below OpenGL 3.3 (Mesa told to offer 3.0), on a display with GLX
+// and on one without it: the program ends at once and says on its standard
+// error, as in its log, that it needs OpenGL 3.3, with the reason of both
+// ways tried to make the context. That sentence was written to the log
+// alone, and without GLX the error named only GLX's absence, while the
+// context made through EGL had been refused for its version.
+TEST_F(ProgramTest, BelowOpenGL33ItSaysWhatItNeedsWithOrWithoutGlx)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> serverOptions; // empty: the test's own display
+    } cases[] = {
+        {"with GLX", {}},
+        {"without GLX", {"-extension", "GLX"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        pid_t server = -1;
+        std::optional<VariableSet> display;
+        if (!c.serverOptions.empty())
+        {
+            std::string name;
+            server = apptest::StartOwnXServer(name, c.serverOptions);
+            ASSERT_GT(server, 0) << "Xvfb did not start";
+            display.emplace("DISPLAY", name);
+        }
+        ProgramDirectory directory;
+        {
+            VariableSet version("MESA_GL_VERSION_OVERRIDE", "3.0");
+            ProgramProcess program(directory, true);
+            ASSERT_TRUE(WaitFor([&] { return !program.IsRunning() || LogHas(directory, "OpenGL initialized."); },
+                                StartTimeout));
+            if (LogHas(directory, "OpenGL initialized."))
+            {
+                apptest::StopOwnXServer(server);
+                GTEST_SKIP() << "the OpenGL driver does not take MESA_GL_VERSION_OVERRIDE";
+            }
+            EXPECT_EQ(program.Wait(ExitTimeout), 1);
+        }
+        display.reset();
+        apptest::StopOwnXServer(server);
+
+        const std::string errors = ReadText(directory.File("stderr.txt"));
+        EXPECT_NE(errors.find("Fatal error: Could not create GLFW window!\nOpenGL 3.3 or later is required."),
+                  std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find(": EGL: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(": GLX: "), std::string::npos) << errors;
+        EXPECT_TRUE(LogHas(directory, "OpenGL 3.3 or later is required."));
+        ExpectNothingSavedAndTheLockFree(directory);
+    }
 }

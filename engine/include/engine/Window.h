@@ -100,6 +100,9 @@ public:
     // window is destroyed.
     static void StartLibrary();
     // Creates the hidden window and its context, makes it current, loads GL.
+    // Where no context can be made, FatalError with the reasons of both ways
+    // tried (EGL, then GLX), after the requirement of OpenGL 3.3 where one of
+    // them refused the version.
     void Init(const std::string& title, int width, int height);
     void SwapBuffers();
     void SetVSync(bool on);

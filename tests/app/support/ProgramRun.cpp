@@ -212,12 +212,20 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return true;
 }
 
-pid_t StartOwnXServer(std::string& display)
+pid_t StartOwnXServer(std::string& display, const std::vector<std::string>& options)
 {
     display.clear();
     int ready[2];
     if (::pipe(ready) != 0)
         return -1;
+    // Made before the fork: the child of a process with threads allocates nothing.
+    std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                                      "-noreset", "-nolisten", "tcp"};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t server = ::fork();
     if (server == 0)
     {
@@ -228,9 +236,7 @@ pid_t StartOwnXServer(std::string& display)
         // preload: the server and its keymap compiler would stop at their
         // own leaks.
         ::unsetenv("LD_PRELOAD");
-        const std::string fd = std::to_string(ready[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten",
-                 "tcp", static_cast<char*>(nullptr));
+        ::execvp("Xvfb", argv.data());
         ::_exit(127);
     }
     ::close(ready[1]);

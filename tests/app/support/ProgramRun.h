@@ -89,7 +89,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 // A virtual X server of a test's own (Xvfb, one screen of 1280 x 1024, no
 // network), which ends with the test even when the test crashes. Returns its
 // process and sets `display` to its name (":N"); -1 when it did not start.
-pid_t StartOwnXServer(std::string& display);
+// The server's own options follow the screen's ("-extension", "GLX").
+pid_t StartOwnXServer(std::string& display, const std::vector<std::string>& options = {});
 // Ends a server so started and waits for it; nothing for -1.
 void StopOwnXServer(pid_t server);
 
