@@ -6,7 +6,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
-#include "foundation/Log.h"
+#include "foundation/Exceptions.h"
 
 namespace
 {
@@ -41,9 +41,13 @@ void Simulator::SetUpGuiBinding()
     m_guiBound = rendererBound;
     if (!m_guiBound)
     {
-        LogLine("Simulator: the GUI could not be set up over the window");
         ImGui::DestroyContext();
+        // Every window after the intro is the GUI's: the program would go on
+        // to draw the configuration window into no GUI at all.
+        throw ZephraException("The GUI could not be set up over the window: its OpenGL renderer did not start "
+                              "(it loads the OpenGL library libGL.so.1)");
     }
+
 }
 
 void Simulator::ShutDownGuiBinding()

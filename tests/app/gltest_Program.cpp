@@ -432,3 +432,33 @@ TEST_F(ProgramTest, BelowOpenGL33ItSaysWhatItNeedsWithOrWithoutGlx)
         ExpectNothingSavedAndTheLockFree(directory);
     }
 }
+
+// The GUI's OpenGL renderer loads libGL.so.1, which a system with only the
+// EGL and OpenGL libraries lacks, and the window's context, made through EGL,
+// does without it. Where the renderer cannot start, the program ends with
+// the reason once its window is made; it went on without a GUI and crashed
+// when the intro gave way to the configuration window.
+TEST_F(ProgramTest, AGuiRendererThatCannotStartEndsTheProgramWithItsReason)
+{
+    ProgramDirectory directory;
+    // A libGL.so.1 that cannot be loaded, found before the system's.
+    const std::string libraries = directory.File("libraries");
+    std::filesystem::create_directory(libraries);
+    apptest::WriteBytes(libraries + "/libGL.so.1", {});
+    int status = -1;
+    {
+        VariableSet path("LD_LIBRARY_PATH", libraries);
+        ProgramProcess program(directory, true);
+        status = program.Wait(StartTimeout);
+    }
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    if (errors.find("Could not create GLFW window!") != std::string::npos)
+        GTEST_SKIP() << "the window's context needs libGL.so.1 here: " << errors;
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find("Fatal error: The GUI could not be set up over the window: its OpenGL renderer did not "
+                          "start"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(LogHas(directory, "Intro done"));
+    ExpectNothingSavedAndTheLockFree(directory);
+}
