@@ -2,6 +2,10 @@
 // one GUI frame per pass, and the red-titled error window of the dialogs.
 #include "app/Simulator.h"
 
+#include <cstdio>
+#include <string>
+
+#include <epoxy/gl.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -12,6 +16,8 @@ namespace
 {
 
 constexpr const char* GuiShaderVersion = "#version 150";
+// An implementation may keep several error flags, each read once.
+constexpr int MaxPendingGLErrors = 16;
 
 const ImVec4 ErrorTitleColor{0.8f, 0.0f, 0.0f, 1.0f};
 const ImVec4 ErrorBackgroundColor{0.23f, 0.23f, 0.23f, 1.0f};
@@ -48,6 +54,28 @@ void Simulator::SetUpGuiBinding()
                               "(it loads the OpenGL library libGL.so.1)");
     }
 
+    // The renderer would make its shaders and font texture at its first
+    // frame, and where the driver refuses its shaders it says so only on the
+    // standard error and draws nothing from then on: the configuration
+    // window would be an empty window. They are made here, and a refusal
+    // ends the program with the reason: a shader program that did not link
+    // leaves an error when the renderer asks it for its uniforms, as a font
+    // texture that gets no storage does. Errors left by earlier work are not
+    // the GUI's.
+    for (int i = 0; i < MaxPendingGLErrors && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+    {
+        ShutDownGuiBinding();
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(error));
+        throw ZephraException(std::string("The GUI could not be set up over the window: the OpenGL driver did not "
+                                          "take its shaders or its font texture (OpenGL error ") +
+                              code + ")");
+    }
 }
 
 void Simulator::ShutDownGuiBinding()

@@ -19,6 +19,7 @@
 #include <zephra/BuildSettings.h>
 
 #include "app/ProgramVersion.h"
+#include "engine/Shaders.h"
 #include "foundation/Color.h"
 #include "foundation/Crypto.h"
 #include "support/ProgramRun.h"
@@ -457,6 +458,60 @@ TEST_F(ProgramTest, AGuiRendererThatCannotStartEndsTheProgramWithItsReason)
     EXPECT_EQ(status, 1) << errors;
     EXPECT_NE(errors.find("Fatal error: The GUI could not be set up over the window: its OpenGL renderer did not "
                           "start"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(LogHas(directory, "Intro done"));
+    ExpectNothingSavedAndTheLockFree(directory);
+}
+
+// A driver that refuses the GUI's shaders: Mesa writes every shader it is
+// given to MESA_SHADER_DUMP_PATH and reads a replacement of the same name
+// from MESA_SHADER_READ_PATH, where the GUI's are made not to compile. The
+// program ends with the reason once its window is made; the GUI's renderer
+// said so only on the standard error and drew nothing from then on, so the
+// intro gave way to an empty window that nothing could be done in.
+TEST_F(ProgramTest, GuiShadersThatTheDriverRefusesEndTheProgramWithTheReason)
+{
+    ProgramDirectory first;
+    const std::string dumped = first.File("shaders");
+    std::filesystem::create_directory(dumped);
+    const auto dumpedCount = [&dumped] {
+        return std::distance(std::filesystem::directory_iterator(dumped), std::filesystem::directory_iterator());
+    };
+    {
+        VariableSet dump("MESA_SHADER_DUMP_PATH", dumped);
+        ProgramProcess program(first, true);
+        // The program's two shaders and the GUI's two.
+        WaitFor([&] { return dumpedCount() >= 4 || !program.IsRunning(); }, StartTimeout);
+    }
+    // The GUI's are those that are not the program's own.
+    ProgramDirectory directory;
+    const std::string refused = directory.File("shaders");
+    std::filesystem::create_directory(refused);
+    size_t replaced = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dumped))
+    {
+        const std::string source = ReadText(entry.path());
+        if (source == Quorin::DefaultVertexShaderSource || source == Quorin::DefaultFragmentShaderSource)
+            continue;
+        const std::string broken = "#version 150\nvoid main() { undeclared = 1.0; }\n";
+        apptest::WriteBytes(refused + "/" + entry.path().filename().string(),
+                            std::vector<uint8_t>(broken.begin(), broken.end()));
+        ++replaced;
+    }
+    if (replaced == 0)
+        GTEST_SKIP() << "the OpenGL driver does not write its shaders to MESA_SHADER_DUMP_PATH";
+
+    int status = -1;
+    {
+        VariableSet read("MESA_SHADER_READ_PATH", refused);
+        ProgramProcess program(directory, true);
+        status = program.Wait(StartTimeout);
+    }
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find("Fatal error: The GUI could not be set up over the window: the OpenGL driver did not take "
+                          "its shaders"),
               std::string::npos)
         << errors;
     EXPECT_FALSE(LogHas(directory, "Intro done"));

@@ -290,8 +290,8 @@ public:
     void Init();
     // Before Init: the GUI is bound over the window after the first intro
     // frame (BindGui), which draws no GUI, instead of during Init; the
-    // binding's first frame makes its shaders and font texture, which costs
-    // a good part of a first frame under a software renderer. Run does so.
+    // binding makes the GUI's shaders and font texture, which cost a good
+    // part of a first frame under a software renderer. Run does so.
     void BindGuiAfterFirstFrame() { m_guiAfterFirstFrame = true; }
     // Before Init: Init ends once the window is shown, and what the intro
     // does not use (the reference databases, the moon data, the radar cache,
@@ -302,7 +302,8 @@ public:
     // later. A database missing from the archive throws from here then.
     void FinishStartUp();
     // Sets up the GUI binding over the window, then the program's window
-    // callbacks.
+    // callbacks. Throws, the GUI let go, where the GUI cannot draw over the
+    // window (its renderer does not start, the driver refuses its shaders).
     void BindGui();
     // Loads the GUI textures and sets up the intro sprite (after Init):
     // LoadIntroSprite, then LoadGuiPictures.
