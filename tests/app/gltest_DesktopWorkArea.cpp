@@ -2,7 +2,6 @@
 // server of this test's own (the shared one has no window manager, and its
 // desktop is the whole screen), on whose root window the properties that a
 // window manager sets say which part of the screen windows have.
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -25,71 +24,44 @@ namespace
 // pixels wide down its left.
 const ScreenArea WorkArea{96, 64, 1184, 960};
 
+// What a window manager tells of the desktop: a window that names itself as
+// the manager's (the root window serves), the properties it keeps, the
+// current desktop and the work area of each desktop.
+bool SetWorkArea(const std::string& display)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(connection);
+    const auto atom = [&](const char* name) { return XInternAtom(connection, name, False); };
+    const auto set = [&](const char* name, Atom type, const long* values, int count) {
+        XChangeProperty(connection, root, atom(name), type, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values), count);
+    };
+    const long manager[] = {static_cast<long>(root)};
+    const long supported[] = {static_cast<long>(atom("_NET_WORKAREA")),
+                              static_cast<long>(atom("_NET_CURRENT_DESKTOP"))};
+    const long desktop[] = {0};
+    const long area[] = {WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height};
+    set("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, manager, 1);
+    set("_NET_SUPPORTED", XA_ATOM, supported, 2);
+    set("_NET_CURRENT_DESKTOP", XA_CARDINAL, desktop, 1);
+    set("_NET_WORKAREA", XA_CARDINAL, area, 4);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return true;
+}
+
 // An X server whose desktop has the work area above, for the whole run of
 // this program; DISPLAY names it.
-class PanelledDesktop : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        std::string display;
-        m_server = apptest::StartOwnXServer(display);
-        if (m_server <= 0)
-            return;
-        if (SetWorkArea(display))
-        {
-            ::setenv("DISPLAY", display.c_str(), 1);
-            m_ready = true;
-        }
-    }
-
-    void TearDown() override { apptest::StopOwnXServer(m_server); }
-
-    static bool Ready() { return m_ready; }
-
-private:
-    // What a window manager tells of the desktop: a window that names
-    // itself as the manager's (the root window serves), the properties it
-    // keeps, the current desktop and the work area of each desktop.
-    static bool SetWorkArea(const std::string& display)
-    {
-        Display* connection = XOpenDisplay(display.c_str());
-        if (connection == nullptr)
-            return false;
-        const Window root = DefaultRootWindow(connection);
-        const auto atom = [&](const char* name) { return XInternAtom(connection, name, False); };
-        const auto set = [&](const char* name, Atom type, const long* values, int count) {
-            XChangeProperty(connection, root, atom(name), type, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(values), count);
-        };
-        const long manager[] = {static_cast<long>(root)};
-        const long supported[] = {static_cast<long>(atom("_NET_WORKAREA")),
-                                  static_cast<long>(atom("_NET_CURRENT_DESKTOP"))};
-        const long desktop[] = {0};
-        const long area[] = {WorkArea.x, WorkArea.y, WorkArea.width, WorkArea.height};
-        set("_NET_SUPPORTING_WM_CHECK", XA_WINDOW, manager, 1);
-        set("_NET_SUPPORTED", XA_ATOM, supported, 2);
-        set("_NET_CURRENT_DESKTOP", XA_CARDINAL, desktop, 1);
-        set("_NET_WORKAREA", XA_CARDINAL, area, 4);
-        XSync(connection, False);
-        XCloseDisplay(connection);
-        return true;
-    }
-
-    pid_t m_server = -1;
-    static inline bool m_ready = false;
-};
-
-const ::testing::Environment* const Server = ::testing::AddGlobalTestEnvironment(new PanelledDesktop);
+apptest::OwnXServerEnvironment* const Server = apptest::AddOwnXServer(SetWorkArea);
 
 class DesktopWorkAreaTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!PanelledDesktop::Ready())
+        if (!Server->Ready())
             GTEST_SKIP() << "no X server of its own";
         LogMuted() = true;
         simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),

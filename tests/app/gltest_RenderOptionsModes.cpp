@@ -2,7 +2,6 @@
 // virtual X server of this test's own (the shared one offers a single mode,
 // and switching modes there would change the screen under other tests),
 // given a second mode before the program's window is made.
-#include <cstdlib>
 #include <string>
 
 #include <GLFW/glfw3.h>
@@ -21,78 +20,52 @@ using apptest::ConfigurationWindowTest;
 namespace
 {
 
-// An X server of 1280 x 1024 that also offers 800 x 600, for the whole run
-// of this program; DISPLAY names it.
-class TwoModeServer : public ::testing::Environment
+// Gives the X server a second mode, 800 x 600, beside its 1280 x 1024.
+bool AddMode(const std::string& display)
 {
-public:
-    void SetUp() override
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr)
+        return false;
+    const Window root = DefaultRootWindow(connection);
+    XRRScreenResources* resources = XRRGetScreenResources(connection, root);
+    bool added = false;
+    if (resources != nullptr && resources->noutput > 0)
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            return;
-        std::string display;
-        m_server = apptest::StartOwnXServer(display);
-        if (m_server <= 0)
-            return;
-        if (AddMode(display))
-        {
-            ::setenv("DISPLAY", display.c_str(), 1);
-            m_ready = true;
-        }
+        // 800 x 600 at 60 Hz.
+        char name[] = "800x600";
+        XRRModeInfo mode{};
+        mode.width = 800;
+        mode.height = 600;
+        mode.dotClock = 40000000;
+        mode.hSyncStart = 840;
+        mode.hSyncEnd = 968;
+        mode.hTotal = 1056;
+        mode.vSyncStart = 601;
+        mode.vSyncEnd = 605;
+        mode.vTotal = 628;
+        mode.name = name;
+        mode.nameLength = sizeof name - 1;
+        const RRMode id = XRRCreateMode(connection, root, &mode);
+        XRRAddOutputMode(connection, resources->outputs[0], id);
+        XSync(connection, False);
+        added = true;
     }
+    if (resources != nullptr)
+        XRRFreeScreenResources(resources);
+    XCloseDisplay(connection);
+    return added;
+}
 
-    void TearDown() override { apptest::StopOwnXServer(m_server); }
-
-    static bool Ready() { return m_ready; }
-
-private:
-    static bool AddMode(const std::string& display)
-    {
-        Display* connection = XOpenDisplay(display.c_str());
-        if (connection == nullptr)
-            return false;
-        const Window root = DefaultRootWindow(connection);
-        XRRScreenResources* resources = XRRGetScreenResources(connection, root);
-        bool added = false;
-        if (resources != nullptr && resources->noutput > 0)
-        {
-            // 800 x 600 at 60 Hz.
-            char name[] = "800x600";
-            XRRModeInfo mode{};
-            mode.width = 800;
-            mode.height = 600;
-            mode.dotClock = 40000000;
-            mode.hSyncStart = 840;
-            mode.hSyncEnd = 968;
-            mode.hTotal = 1056;
-            mode.vSyncStart = 601;
-            mode.vSyncEnd = 605;
-            mode.vTotal = 628;
-            mode.name = name;
-            mode.nameLength = sizeof name - 1;
-            const RRMode id = XRRCreateMode(connection, root, &mode);
-            XRRAddOutputMode(connection, resources->outputs[0], id);
-            XSync(connection, False);
-            added = true;
-        }
-        if (resources != nullptr)
-            XRRFreeScreenResources(resources);
-        XCloseDisplay(connection);
-        return added;
-    }
-
-    pid_t m_server = -1;
-    static inline bool m_ready = false;
-};
-
-const ::testing::Environment* const Server = ::testing::AddGlobalTestEnvironment(new TwoModeServer);
+// An X server that also offers 800 x 600, for the whole run of this program;
+// DISPLAY names it.
+apptest::OwnXServerEnvironment* const Server = apptest::AddOwnXServer(AddMode);
 
 class RenderOptionsModesTest : public ConfigurationWindowTest
 {
 protected:
     void SetUp() override
     {
-        if (!TwoModeServer::Ready())
+        if (!Server->Ready())
             GTEST_SKIP() << "no X server of two modes";
         ConfigurationWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())

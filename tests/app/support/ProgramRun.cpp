@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -260,6 +261,33 @@ void StopOwnXServer(pid_t server)
         return;
     ::kill(server, SIGTERM);
     ::waitpid(server, nullptr, 0);
+}
+
+void OwnXServerEnvironment::SetUp()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return;
+    std::string display;
+    m_server = StartOwnXServer(display);
+    if (m_server <= 0)
+        return;
+    if (m_prepare(display))
+    {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        m_ready = true;
+    }
+}
+
+void OwnXServerEnvironment::TearDown()
+{
+    StopOwnXServer(m_server);
+}
+
+OwnXServerEnvironment* AddOwnXServer(std::function<bool(const std::string& display)> prepare)
+{
+    auto* server = new OwnXServerEnvironment(std::move(prepare));
+    ::testing::AddGlobalTestEnvironment(server);
+    return server;
 }
 
 } // namespace apptest

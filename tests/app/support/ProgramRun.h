@@ -7,9 +7,12 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
+
+#include <gtest/gtest.h>
 
 namespace apptest
 {
@@ -93,5 +96,29 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 pid_t StartOwnXServer(std::string& display, const std::vector<std::string>& options = {});
 // Ends a server so started and waits for it; nothing for -1.
 void StopOwnXServer(pid_t server);
+
+// An X server of a test program's own for its whole run, made ready by
+// `prepare` (modes, the desktop's properties) before DISPLAY names it. Not
+// Ready() where the run has no display to begin with, or the server or its
+// preparation failed: the tests then skip.
+class OwnXServerEnvironment : public ::testing::Environment
+{
+public:
+    explicit OwnXServerEnvironment(std::function<bool(const std::string& display)> prepare)
+        : m_prepare(std::move(prepare))
+    {
+    }
+    void SetUp() override;
+    void TearDown() override;
+    bool Ready() const { return m_ready; }
+
+private:
+    std::function<bool(const std::string& display)> m_prepare;
+    pid_t m_server = -1;
+    bool m_ready = false;
+};
+
+// Adds such a server to the run of the test program.
+OwnXServerEnvironment* AddOwnXServer(std::function<bool(const std::string& display)> prepare);
 
 } // namespace apptest
