@@ -46,6 +46,7 @@
 #include "support/X11Client.h"
 
 using namespace std::chrono_literals;
+using apptest::ExitTimeout;
 using apptest::ProgramDirectory;
 using apptest::ProgramProcess;
 using apptest::ReadText;
@@ -55,7 +56,6 @@ namespace
 {
 
 constexpr auto StartTimeout = 120s;
-constexpr auto ExitTimeout = 60s;
 // The short flavor plays for well under a minute; loading and software GL add to it.
 constexpr auto BroadcastTimeout = 180s;
 // The warning crawls this long; the statement's scroll begins after it.

@@ -12,18 +12,15 @@
 #include "SilentServer.h"
 #include "support/ProgramRun.h"
 
-using namespace std::chrono_literals;
+using apptest::ExitTimeout;
 using apptest::ProgramDirectory;
 using apptest::ProgramProcess;
 using apptest::ReadText;
+using apptest::StartTimeout;
 using apptest::WaitFor;
 
 namespace
 {
-
-// Software GL in a virtual server is slow to start; the intro itself takes 7 s.
-constexpr auto StartTimeout = 90s;
-constexpr auto ExitTimeout = 60s;
 
 // An X server of the test's own, which the test may kill; DISPLAY names it
 // while it lives.

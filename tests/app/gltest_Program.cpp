@@ -26,17 +26,15 @@
 #include "support/X11Client.h"
 
 using namespace std::chrono_literals;
+using apptest::ExitTimeout;
 using apptest::ProgramDirectory;
 using apptest::ProgramProcess;
 using apptest::ReadText;
+using apptest::StartTimeout;
 using apptest::WaitFor;
 
 namespace
 {
-
-// Software GL in a virtual server is slow to start; the intro itself takes 7 s.
-constexpr auto StartTimeout = 90s;
-constexpr auto ExitTimeout = 60s;
 
 std::string WindowTitle()
 {

@@ -26,6 +26,7 @@
 #include "support/X11Client.h"
 
 using namespace std::chrono_literals;
+using apptest::ExitTimeout;
 using apptest::ProgramDirectory;
 using apptest::ProgramProcess;
 using apptest::ReadText;
@@ -35,7 +36,6 @@ namespace
 {
 
 constexpr auto StartTimeout = 120s;
-constexpr auto ExitTimeout = 60s;
 // The sample flavor plays for about two minutes; loading and software GL add to it.
 constexpr auto BroadcastTimeout = 300s;
 // Nothing listens here: a refused connection, as offline.

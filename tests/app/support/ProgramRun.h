@@ -17,6 +17,11 @@
 namespace apptest
 {
 
+// Software GL in a virtual server is slow to start; the intro itself takes 7 s.
+constexpr std::chrono::seconds StartTimeout{90};
+// A program told to close, or whose display is gone, ends well within this.
+constexpr std::chrono::seconds ExitTimeout{60};
+
 class ProgramDirectory
 {
 public:
