@@ -201,6 +201,14 @@ WebDownload::WebDownload(WebDownload&& other)
 
 WebDownload::~WebDownload()
 {
+    {
+        // Without a handle the transfer is on no multi handle, where alone the
+        // pump finds it: its end need not wait for a pump that runs other
+        // transfers, up to their time limit.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_handle == nullptr)
+            return;
+    }
     std::lock_guard<std::mutex> multiLock(*m_multiMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     // A transfer still under way leaves the shared multi handle first.

@@ -2,7 +2,10 @@
 // pump, results, failures worded for the user, redirects and quitting.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 
 #include "FeedTestHelpers.h"
 #include "LoopbackEnvironment.h"
+#include "SilentServer.h"
 #include "StaticServer.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
@@ -618,6 +622,79 @@ TEST_F(WebDownloadTest, CancelDoesNotWaitForAHangingNameLookup)
     for (int i = 0; i < 200 && g_hangingLookups.load() > 0; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(g_hangingLookups.load(), 0);
+}
+
+// Transfers that are on no multi handle any more (never started, finished,
+// failed or cancelled) end while the pump waits on another transfer whose
+// server does not answer: the main thread frees such transfers with their
+// data sets (the radar data sets of a locale replaced by one read while the
+// station finder's batch waits on the data server), and used to wait for the
+// pump's whole run, up to the other transfer's 18-second limit, with the
+// window standing still. The server is let go only after every one has
+// ended, or after ten seconds when one waits for it.
+TEST_F(WebDownloadTest, TransfersOnNoMultiHandleEndWithoutWaitingForThePump)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(WebDownload&)> end;
+    } cases[] = {
+        {"never started", [](WebDownload&) {}},
+        {"finished", [](WebDownload& transfer) {
+             transfer.Download(Url("/text"), WebDownload::ModeText);
+             WebDownload::Pump();
+         }},
+        {"failed", [](WebDownload& transfer) {
+             transfer.Download(Url("/missing"), WebDownload::ModeText);
+             WebDownload::Pump();
+         }},
+        {"cancelled", [](WebDownload& transfer) {
+             transfer.Download(Url("/slow"), WebDownload::ModeText);
+             transfer.Cancel();
+         }},
+    };
+    std::vector<std::unique_ptr<WebDownload>> idle;
+    for (const auto& c : cases)
+    {
+        idle.push_back(std::make_unique<WebDownload>());
+        c.end(*idle.back());
+        ASSERT_EQ(idle.back()->m_handle, nullptr) << c.how;
+    }
+
+    testsupport::SilentServer silent;
+    silent.Start();
+    WebDownload held;
+    held.Download(silent.BaseUrl() + "/held", WebDownload::ModeText);
+    std::mutex releaseMutex;
+    std::condition_variable releaseCondition;
+    bool releaseNow = false;
+    std::atomic<bool> released{false};
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(releaseMutex);
+        releaseCondition.wait_for(lock, 10s, [&] { return releaseNow; });
+        released = true;
+        silent.Stop();
+    });
+    std::thread pump([] { WebDownload::Pump(); });
+    while (silent.ConnectionCount() == 0 && !released)
+        std::this_thread::sleep_for(1ms);
+
+    for (size_t i = 0; i < idle.size(); ++i)
+    {
+        idle[i].reset();
+        EXPECT_FALSE(released.load()) << cases[i].how;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(releaseMutex);
+        releaseNow = true;
+    }
+    releaseCondition.notify_one();
+    releaser.join();
+    pump.join();
+    EXPECT_TRUE(held.IsDone());
+    EXPECT_FALSE(held.Succeeded());
+    EXPECT_EQ(WebDownload::GetActiveCount(), 0);
 }
 
 TEST_F(WebDownloadTest, ProgressReadersDoNotWaitForABusyTransfer)

@@ -10,7 +10,9 @@
 //
 // Lock order: the process-wide multi mutex first, then a transfer's own
 // mutex, never the other way. The pump holds the multi mutex for its whole
-// run, so starting or destroying a transfer on another thread waits for it.
+// run, so starting a transfer, or destroying one under way, on another thread
+// waits for it; destroying one that is on no multi handle (never started,
+// finished or cancelled) does not.
 #pragma once
 
 #include <atomic>
