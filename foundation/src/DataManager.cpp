@@ -1,6 +1,7 @@
 #include "foundation/DataManager.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,12 @@ std::string DataManager::Open(const std::string& directory)
     bool verified = false;
     if (descriptor >= 0)
     {
+        struct stat status;
+        if (::fstat(descriptor, &status) == 0 && static_cast<uint64_t>(status.st_size) > MaxFileSize)
+        {
+            ::close(descriptor);
+            return CorruptArchive;
+        }
         verified = VerifyHMACDescriptor(descriptor, digestSeed);
         ::close(descriptor);
     }

@@ -435,6 +435,74 @@ TEST_F(DataManagerOpen, EntriesThatAreNotFilesAreRefusedAtOnce)
     }
 }
 
+// The bytes this process has read through system calls so far, from the
+// kernel's count of it.
+uint64_t BytesReadByThisProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+    {
+        if (key == "rchar:")
+            return value;
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A file far larger than any archive the packer can write, such as a sparse
+// file of many gigabytes that costs no disk space, is refused by its size:
+// the digest check read it whole first, a minute for 60 GiB, while the
+// window stayed hidden. The largest archive (every chunk of 16 bytes) is
+// read whole.
+TEST_F(DataManagerOpen, FilesLargerThanAnyArchiveAreRefusedUnread)
+{
+    // Every record of the index, and a record of 24 bytes for each 16 bytes
+    // of the data region.
+    constexpr uint64_t Largest = DataManager::IndexOffset + DataManager::EntryCount * DataManager::RecordHeadSize +
+                                 DataManager::DataRegionSize / DataManager::CipherBlockSize *
+                                     DataManager::ChunkRecordSize;
+    constexpr uint64_t Huge = 2ull << 30;
+    constexpr uint64_t Little = 1u << 20;
+    struct Case
+    {
+        const char* what;
+        uint64_t size;   // of the file, sparse past what is written
+        bool archive;    // an archive is written first
+        bool sealed;     // its digest made for the grown file
+        std::string opened;
+        uint64_t mostRead;
+    };
+    const std::vector<Case> cases = {
+        {"sparse file of zeros", Huge, false, false, BadArchive, Little},
+        {"archive grown by a sparse tail", Huge, true, false, BadArchive, Little},
+        {"archive one byte over the largest", Largest + 1, true, false, BadArchive, Little},
+        // The packer writes nothing after the index, but an archive up to
+        // the largest size its layout allows is read as before (a block of
+        // it may be read twice, by the check's reader and by its hasher).
+        {"archive of the largest size, sealed", Largest, true, true, "", 2 * Largest + Little},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_dir.Archive());
+        if (c.archive)
+            WriteArchive(m_dir.Archive(), {{"DB/Cities", RandomBytes(40, 9)}});
+        else
+            std::ofstream(m_dir.Archive(), std::ios::binary).close();
+        std::filesystem::resize_file(m_dir.Archive(), c.size);
+        if (c.sealed)
+        {
+            ASSERT_TRUE(ArchiveWriter::Seal(m_dir.Archive()).success);
+        }
+
+        const uint64_t before = BytesReadByThisProcess();
+        EXPECT_EQ(DataManager::Open(m_dir.Dir()), c.opened);
+        EXPECT_LE(BytesReadByThisProcess() - before, c.mostRead);
+    }
+}
+
 // A record that would make the reader write outside the entry, read outside
 // the data region or shrink the entry below zero is refused at open, even
 // with a matching digest.

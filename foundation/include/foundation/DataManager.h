@@ -33,6 +33,11 @@ public:
     static constexpr size_t RecordHeadSize = 25;   // chunk count, IV, pad count
     static constexpr size_t ChunkRecordSize = 24;  // file offset, size, destination
     static constexpr size_t CipherBlockSize = 16;
+    // The largest file the layout allows: the index with a chunk record for
+    // every 16 bytes of the data region. A larger file is refused before its
+    // digest is checked, which would read it whole, however many gigabytes.
+    static constexpr uint64_t MaxFileSize =
+        IndexOffset + EntryCount * RecordHeadSize + DataRegionSize / CipherBlockSize * ChunkRecordSize;
 
     // One stored piece of an entry's enciphered bytes.
     struct Chunk
