@@ -94,7 +94,8 @@ void Simulator::Init()
     if (!opened.archiveError.empty())
     {
         m_archiveError = opened.archiveError;
-        LogLine("Failure reading data.000");
+        // The dialog says why; so does the log, which outlasts the window.
+        LogLine("Failure reading data.000: %s", m_archiveError.c_str());
         m_state = AppState::InitFailure;
         glfwShowWindow(WindowHandle());
         return;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <lodepng.h>
 #include <unistd.h>
@@ -326,6 +328,50 @@ TEST_F(ProgramTest, WithoutTheArchiveOnlyTheFailureDialogShowsAndNothingIsSaved)
     EXPECT_FALSE(std::filesystem::exists(directory.File("profile.dat")));
     EXPECT_FALSE(std::filesystem::exists(directory.File("radar.cache")));
     EXPECT_FALSE(LogHas(directory, "Exiting, attempting to save"));
+}
+
+// A Data.000 that cannot be used is named with the reason in the log as in
+// the failure dialog: the log said only "Failure reading data.000", whether
+// the file was missing, damaged or no file at all, while the dialog it
+// leaves behind says which.
+TEST_F(ProgramTest, AnUnusableArchiveIsLoggedWithItsReason)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::string reason; // its end, after the path where it names one
+    } cases[] = {
+        {"named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "/Data.000 (not a regular file)."},
+        {"one byte changed in its middle",
+         [](const std::string& path) {
+             std::filesystem::copy_file(std::string(ZEPHRA_RUNTIME_DIR) + "/Data.000", path);
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekg(40000000);
+             const char byte = static_cast<char>(file.get() ^ 0x20);
+             file.seekp(40000000);
+             file.put(byte);
+             ASSERT_TRUE(file.good());
+         },
+         "Data.000 is either corrupt or the wrong version."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProgramDirectory directory(false);
+        c.make(directory.File("Data.000"));
+        ProgramProcess program(directory, true);
+        const unsigned long window = WaitForWindow(program);
+        ASSERT_NE(window, 0u) << ReadText(directory.File("stderr.txt"));
+        WaitForScreen(window, ErrorTitleRed, 0.01);
+
+        EXPECT_TRUE(LogHas(directory, "Failure reading data.000: ")) << ReadText(directory.File("log.txt"));
+        EXPECT_TRUE(LogHas(directory, c.reason + "\n")) << ReadText(directory.File("log.txt"));
+        x11.RequestClose(window);
+        EXPECT_EQ(program.Wait(ExitTimeout), 0);
+        EXPECT_FALSE(std::filesystem::exists(directory.File("profile.dat")));
+    }
 }
 
 // Started with its standard streams closed, as some launchers start programs:
