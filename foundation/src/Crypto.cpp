@@ -213,32 +213,63 @@ public:
 
 private:
     // The memory of the ring's blocks and of this thread's own block, in one
-    // mapping whose pages are all made at once.
+    // mapping whose pages are all made at once, inside one huge page where
+    // the kernel gives one. On a virtual machine the first touch of each of
+    // its 144 small pages cost 4 to 7 us even with the pages made in one
+    // call: made, touched and unmapped they took 0.9 to 1.4 ms of every
+    // opening of the archive, one huge page 0.2 ms.
     class BlockMemory
     {
     public:
         BlockMemory()
         {
-            void* mapped = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE,
-                                -1, 0);
+            // Room for the huge page on its boundary; only the pages touched
+            // take memory.
+            void* mapped = mmap(nullptr, MappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (mapped != MAP_FAILED)
+            {
                 m_mapped = static_cast<char*>(mapped);
-            else
-                m_heap = std::make_unique_for_overwrite<char[]>(Size);
+                const uintptr_t start = reinterpret_cast<uintptr_t>(m_mapped);
+                m_blocks = m_mapped + (HugePageSize - start % HugePageSize) % HugePageSize;
+                // Without huge pages the advice changes nothing.
+                madvise(m_blocks, HugePageSize, MADV_HUGEPAGE);
+                if (madvise(m_blocks, Size, MADV_POPULATE_WRITE) == 0)
+                    return;
+                // A kernel before Linux 5.14: the mapping's pages are made
+                // in the call that maps them.
+                munmap(m_mapped, MappedSize);
+                m_mapped = nullptr;
+                m_blocks = nullptr;
+            }
+            mapped = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (mapped != MAP_FAILED)
+            {
+                m_mapped = static_cast<char*>(mapped);
+                m_mappedSize = Size;
+                m_blocks = m_mapped;
+                return;
+            }
+            m_heap = std::make_unique_for_overwrite<char[]>(Size);
+            m_blocks = m_heap.get();
         }
         ~BlockMemory()
         {
             if (m_mapped != nullptr)
-                munmap(m_mapped, Size);
+                munmap(m_mapped, m_mappedSize);
         }
         BlockMemory(const BlockMemory&) = delete;
         BlockMemory& operator=(const BlockMemory&) = delete;
 
-        char* Block(size_t i) const { return (m_mapped != nullptr ? m_mapped : m_heap.get()) + i * BlockSize; }
+        char* Block(size_t i) const { return m_blocks + i * BlockSize; }
 
     private:
         static constexpr size_t Size = BlockSize * (SlotCount + 1);
+        static constexpr size_t HugePageSize = 2 * 1024 * 1024;
+        static_assert(Size <= HugePageSize);
+        static constexpr size_t MappedSize = 2 * HugePageSize;
         char* m_mapped = nullptr;
+        size_t m_mappedSize = MappedSize;
+        char* m_blocks = nullptr;
         std::unique_ptr<char[]> m_heap;
     };
 
