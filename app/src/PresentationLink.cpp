@@ -1,8 +1,10 @@
 #include "PresentationLink.h"
 
+#include "feeds/PrecipData.h"
 #include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
 #include "presentation/LDLSegment.h"
+#include "presentation/LocaleClock.h"
 #include "presentation/Segment.h"
 #include "presentation/SegmentFactory.h"
 #include "segments/RadarSegment.h"
@@ -14,6 +16,8 @@ void PointSegmentsAt(ConfigData* config, ProfileData* profile)
 {
     Segment::Config = config;
     Segment::Profile = profile;
+    // The line's month-to-date total is of the month the clock shows.
+    PrecipData::LocaleClock = config != nullptr ? std::function<DateTime()>(LocaleNow) : nullptr;
 }
 
 void PreparePrototypes()

@@ -18,7 +18,8 @@ class SoundEngine;
 namespace presentation_link
 {
 
-// Segment::Config and Segment::Profile.
+// Segment::Config and Segment::Profile; with a locale, the date of the line's
+// month-to-date precipitation is that of the locale's clock.
 void PointSegmentsAt(ConfigData* config, ProfileData* profile);
 inline void PointSegmentsAt(ConfigData& config, ProfileData& profile)
 {

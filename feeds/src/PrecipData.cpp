@@ -27,6 +27,8 @@ const std::string& EmptyText()
 
 } // namespace
 
+std::function<DateTime()> PrecipData::LocaleClock;
+
 PrecipData::PrecipData(const std::string* stationId, const std::string* stationState, const char* stationType)
     : CityVars(stationId, nullptr, nullptr, nullptr), m_stationState(stationState), m_stationType(stationType)
 {
@@ -83,7 +85,7 @@ std::string PrecipData::BuildRequestURL(const DateTime& today) const
 
 void PrecipData::InternalUpdate()
 {
-    const DateTime today = DateTime::Now();
+    const DateTime today = LocaleClock ? LocaleClock() : DateTime::Now();
     m_monthName = today.GetMonthName();
 
     if (StationId().empty())

@@ -5,9 +5,13 @@
 // The feed reads three fields of the city's station record anew at every
 // request: the identifier, the state code and the station type. The city
 // owns the record and passes pointers to those three fields.
+//
+// Process-wide set-up, before the first update: LocaleClock (the wall clock
+// of the locale whose cities these are).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <cereal/cereal.hpp>
@@ -33,7 +37,8 @@ public:
     // The byte limit of a reply: a month of daily rows is a few kilobytes.
     static constexpr uint64_t MaxReplySize = uint64_t(1) << 20;
 
-    // Sets the month name and starts the request for today's local date.
+    // Sets the month name and starts the request for today's date on the
+    // locale's wall clock (LocaleClock).
     void InternalUpdate() override;
     // Sums the seventh field of every line of an accepted reply.
     void ProcessDownload() override;
@@ -54,6 +59,12 @@ public:
     // seven column names (words of letters, digits and underscores, after a
     // UTF-8 byte-order mark if any), as no page, message or UTF-16 text is.
     static bool SumReply(const std::string& text, double& total);
+
+    // The locale's wall clock, whose date the request asks for and whose
+    // month names the total: the date the clock on screen shows, which the
+    // machine's own zone may have passed or not reached yet. Empty: the
+    // machine's zone (DateTime::Now). Called on the download thread.
+    static std::function<DateTime()> LocaleClock;
 
     // The station fields as they are now.
     const std::string& StationId() const;
