@@ -19,6 +19,7 @@
 #include "feeds/Version.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
+#include "presentation/LocaleClock.h"
 #include "presentation/Segment.h"
 #include "segments/LocalUpdate.h"
 #include "segments/RadarSegment.h"
@@ -170,7 +171,10 @@ bool Simulator::TakePlaylistEntry()
     else
     {
         m_currentEntry.Reset();
-        Season* season = m_profile.GetCurrentSeason();
+        // The season of the date the clock on screen shows, which the
+        // machine's own zone may have passed or not reached yet.
+        const DateTime today = LocaleNow();
+        Season* season = m_profile.GetCurrentSeason(today.month, today.day);
         std::shared_ptr<Season> owner;
         for (const std::shared_ptr<Season>& candidate : m_profile.m_seasons)
             if (candidate.get() == season)

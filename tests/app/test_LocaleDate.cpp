@@ -1,8 +1,10 @@
 // The date of the locale's clock, not of the machine's zone, where the two
 // stand on either side of midnight at the end of a month or a year: the
 // month-to-date precipitation that the line shows asks for the month and the
-// days that the clock on screen shows.
+// days that the clock on screen shows, and the season whose playlist plays is
+// that of the clock's date.
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "feeds/WebDownload.h"
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
+#include "presentation/Flavor.h"
 #include "presentation/LocaleClock.h"
 
 namespace
@@ -120,5 +123,45 @@ TEST_F(LocaleDateTest, PrecipitationAsksForTheMonthTheClockShows)
         EXPECT_EQ(requests[0].target, DailyPath + "?network=IA_ASOS&stations=DSM&" + c.dates);
         EXPECT_EQ(city.m_precip.m_monthName, c.month);
         EXPECT_FALSE(city.m_precip.IsBadData());
+    }
+}
+
+TEST_F(LocaleDateTest, TheSeasonPlayedIsThatOfTheClocksDate)
+{
+    // A season for each side of the first of December and of the new year.
+    const auto AddSeason = [&](const char* name, std::vector<Season::SeasonDate> dates) {
+        auto season = std::make_shared<Season>();
+        std::strncpy(season->m_name, name, sizeof(season->m_name) - 1);
+        season->m_dates.insert(dates.begin(), dates.end());
+        season->m_playlist.resize(1);
+        season->m_playlist[0].flavor = std::make_shared<Flavor>(name);
+        simulator.m_profile.m_seasons.push_back(season);
+    };
+    simulator.m_profile.m_seasons.clear();
+    AddSeason("Fall", {{9, 21}});
+    AddSeason("Christmas", {{12, 1}});
+    AddSeason("Winter", {{1, 1}});
+
+    struct Case
+    {
+        ZonesAt zones;
+        std::string season;
+    };
+    const Case cases[] = {
+        {{"the last evening of November in Chicago, December in UTC", "Chicago", "UTC", Utc(2026, 12, 1, 2)},
+         "Fall"},
+        {{"the first night of December in New York, November on a Pacific machine", "New_York",
+          "America/Los_Angeles", Utc(2026, 12, 1, 6)},
+         "Christmas"},
+        {{"the year's last evening in Chicago, the new year in UTC", "Chicago", "UTC", Utc(2027, 1, 1, 2)},
+         "Christmas"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.zones.what);
+        Stand(c.zones);
+        simulator.StartSimulation();
+        ASSERT_NE(simulator.m_currentFlavor, nullptr);
+        EXPECT_EQ(std::string(simulator.m_currentFlavor->m_name), c.season);
     }
 }

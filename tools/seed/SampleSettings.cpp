@@ -197,13 +197,14 @@ void MakeProfile(ProfileData& profile, const std::string& localePath, const std:
         profile.m_flavors.push_back(flavor);
     profile.m_seasons.clear();
     profile.CreateDefaultSeasons();
-    Season* today = profile.GetCurrentSeason();
-    if (today != nullptr)
+    // Every season plays it: the season is that of the locale's date when the
+    // program starts, which need not be this machine's date now.
+    for (const std::shared_ptr<Season>& season : profile.m_seasons)
     {
         Season::PlaylistEntry entry;
         std::strncpy(entry.name, "Sample broadcast", sizeof(entry.name) - 1);
         entry.flavor = played;
-        today->m_playlist.push_back(entry);
+        season->m_playlist.push_back(entry);
     }
     profile.m_loopContinuously = loop ? 1 : 0;
     profile.m_defaultLocalePath = localePath;

@@ -1,5 +1,5 @@
 // The sample settings of an offline first run: a locale for Des Moines,
-// Iowa, and a profile whose season of today plays one flavor. Written with
+// Iowa, and a profile whose every season plays one flavor. Written with
 // the program's own save functions, so the program reads them as its own.
 // scripts/run seeds build/bin with them; the end-to-end test and the
 // benchmarks build their settings from them too.
@@ -42,8 +42,8 @@ std::shared_ptr<Flavor> MakeSampleFlavor();
 std::shared_ptr<Flavor> MakeShortFlavor();
 
 // The built-in flavors, the default seasons, and one playlist entry (no
-// song) in the season of today playing the flavor (null: the first
-// built-in flavor). loop sets "Loop continuously"; the default locale is
+// song) in every season playing the flavor (null: the first built-in
+// flavor). loop sets "Loop continuously"; the default locale is
 // localePath.
 void MakeProfile(ProfileData& profile, const std::string& localePath, const std::shared_ptr<Flavor>& flavor,
                  bool loop);

@@ -1,5 +1,5 @@
 // zephra-seed: writes the sample settings (a Des Moines locale and a profile
-// that plays a flavor in today's season) into a program directory, for an
+// that plays a flavor in every season) into a program directory, for an
 // offline first run. scripts/run calls it when build/bin has no profile.dat.
 //
 //   zephra-seed DIRECTORY [--short] [--once]
