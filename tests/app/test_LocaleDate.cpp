@@ -5,9 +5,7 @@
 // that of the clock's date.
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
 #include "presentation/LocaleClock.h"
+#include "support/SourceZoneRules.h"
 
 namespace
 {
@@ -48,15 +47,7 @@ protected:
 
     void SetUp() override
     {
-        std::ifstream file(std::string(ZEPHRA_SOURCE_DIR) + "/assets/db/northamerica", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string rules = text.str();
-        SetTZDBStreamProvider([rules](const std::string& name) -> std::shared_ptr<std::istream> {
-            if (name != "northamerica")
-                return nullptr;
-            return std::make_shared<std::istringstream>(rules);
-        });
+        testsupport::UseSourceZoneRules();
         LogMuted() = true;
     }
 

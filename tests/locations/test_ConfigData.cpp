@@ -4,9 +4,7 @@
 // two remembered bulletins.
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/Text.h"
 #include "locations/ConfigData.h"
+#include "support/SourceZoneRules.h"
 
 namespace {
 
@@ -313,15 +312,7 @@ class ConfigDataTimeZone : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::ifstream file(std::string(ZEPHRA_SOURCE_DIR) + "/assets/db/northamerica", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string rules = text.str();
-        SetTZDBStreamProvider([rules](const std::string& name) -> std::shared_ptr<std::istream> {
-            if (name != "northamerica")
-                return nullptr;
-            return std::make_shared<std::istringstream>(rules);
-        });
+        testsupport::UseSourceZoneRules();
         SetLocalZoneNameForTesting("America/Denver");
         LogToMemory() = true;
         LogClearMemory();
