@@ -90,6 +90,8 @@ void Simulator::ShutDownGuiBinding()
 
 void Simulator::BeginGuiFrame()
 {
+    // The last frame's GUI has been drawn: what it showed of them is done.
+    m_droppedPreviews.clear();
     if (!m_guiBound)
         return;
     ImGui_ImplOpenGL3_NewFrame();

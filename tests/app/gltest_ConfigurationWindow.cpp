@@ -6,9 +6,11 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -17,6 +19,7 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
+#include "feeds/Endpoints.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -778,4 +781,47 @@ TEST_F(ConfigurationWindowTest, OpenRefusesAFileOfAnotherKind)
     EXPECT_EQ(simulator->m_config.m_home.m_longLat, DesMoines);
     EXPECT_TRUE(simulator->m_config.IsComplete());
     EXPECT_FALSE(simulator->LocaleChanged());
+}
+
+// What drops the Flavors section's previews in the frame that shows one (a
+// start from the menu, a new logo path in the Simulation Customization
+// section) leaves its texture to that frame's GUI: drawn with the texture
+// deleted, the preview showed the GUI's font picture stretched in its place,
+// and the driver refused the texture's name.
+TEST_F(ConfigurationWindowTest, PreviewsDroppedInTheFrameThatShowsOneStayUntilItIsDrawn)
+{
+    struct Case
+    {
+        const char* name;
+        glm::ivec2 window;
+        std::function<bool()> drop;
+    };
+    const Case cases[] = {
+        {"Run Simulation from the menu", {900, 1000},
+         [&] {
+             return gui->Click("Configuration", {"##menubar", "Simulation"}) &&
+                    gui->Click("##Menu_00", {"Run Simulation"});
+         }},
+        // The whole window in view: the logo field and the preview together.
+        {"a new logo path", {900, 2600},
+         [&] { return gui->Type("Configuration", {"Logo image path"}, "/new/logo.png"); }},
+    };
+    // What the start asks for never leaves this machine.
+    const std::string nowhere = "http://127.0.0.1:9";
+    SetEndpointsForTesting(Endpoints{nowhere, nowhere, nowhere, nowhere, nowhere});
+    SeedCompleteLocale();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        simulator->m_state = AppState::Configuration;
+        ResizeWindow(c.window.x, c.window.y);
+        OnlySection("");
+        gui->SetSectionOpen("Simulation Customization", true);
+        OpenSegmentList();
+        ShowSegmentPreview(segment_key::Almanac, "dropped_preview_before");
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        ASSERT_TRUE(c.drop());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }

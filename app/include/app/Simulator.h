@@ -897,6 +897,9 @@ public:
     bool m_previewsStale = false;           // 31
     // The Flavors section's previews by prototype (GL thread; dropped by kind).
     std::map<const Segment*, std::unique_ptr<Quorin::GLTexture>> m_segmentPreviews;
+    // Previews dropped during a frame: its GUI may already show them, and
+    // draws after the drop, so their textures go when the next frame begins.
+    std::vector<std::unique_ptr<Quorin::GLTexture>> m_droppedPreviews;
     // The station finder: its searches by reference position, the report of
     // every station it has listed (downloaded by the download thread), and
     // whether the outdated-program notice was shown for the last download.
