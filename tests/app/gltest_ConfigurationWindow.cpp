@@ -19,7 +19,6 @@
 
 #include "app/ProfileFile.h"
 #include "app/Simulator.h"
-#include "feeds/Endpoints.h"
 #include "feeds/HMACArchive.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -806,9 +805,6 @@ TEST_F(ConfigurationWindowTest, PreviewsDroppedInTheFrameThatShowsOneStayUntilIt
         {"a new logo path", {900, 2600},
          [&] { return gui->Type("Configuration", {"Logo image path"}, "/new/logo.png"); }},
     };
-    // What the start asks for never leaves this machine.
-    const std::string nowhere = "http://127.0.0.1:9";
-    SetEndpointsForTesting(Endpoints{nowhere, nowhere, nowhere, nowhere, nowhere});
     SeedCompleteLocale();
     for (const Case& c : cases)
     {

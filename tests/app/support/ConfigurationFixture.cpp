@@ -7,6 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "feeds/Endpoints.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
@@ -21,6 +22,18 @@ void ConfigurationWindowTest::SetUp()
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
+    // A simulation started from the window asks for its data: where no test
+    // server was set up, at a closed port of this machine, never the hosts
+    // of the build.
+    const Endpoints& endpoints = GetEndpoints();
+    const Endpoints defaults = DefaultEndpoints();
+    if (endpoints.dataServer == defaults.dataServer && endpoints.nwsText == defaults.nwsText &&
+        endpoints.radar == defaults.radar && endpoints.outlooks == defaults.outlooks &&
+        endpoints.mesonet == defaults.mesonet)
+    {
+        const std::string nowhere = "http://127.0.0.1:9";
+        SetEndpointsForTesting(Endpoints{nowhere, nowhere, nowhere, nowhere, nowhere});
+    }
     LogCallback = &LogLine;
     // Kept in memory (not in a file), where the tests read it.
     LogToMemory() = true;
