@@ -64,6 +64,15 @@ std::vector<uint8_t> BytePattern(size_t size)
     return bytes;
 }
 
+// A reply of that status and body.
+RawResponse Reply(int status, const std::string& body)
+{
+    RawResponse response;
+    response.status = status;
+    response.body = body;
+    return response;
+}
+
 RawResponse Redirect(const std::string& location)
 {
     RawResponse response;
@@ -114,31 +123,17 @@ protected:
         // Replies with a body that is not the one asked for, under a status
         // below 400: a redirect that names no place to go, a choice without a
         // default, and a part that no request asked for.
-        server.AddRawRoute("/moved-nowhere", [](const RawRequest&) {
-            RawResponse response;
-            response.status = 302;
-            response.body = "<html><body>Moved</body></html>";
-            return response;
-        });
-        server.AddRawRoute("/choices", [](const RawRequest&) {
-            RawResponse response;
-            response.status = 300;
-            response.body = "<html><body>Choose one</body></html>";
-            return response;
-        });
+        server.AddRawRoute("/moved-nowhere",
+                           [](const RawRequest&) { return Reply(302, "<html><body>Moved</body></html>"); });
+        server.AddRawRoute("/choices",
+                           [](const RawRequest&) { return Reply(300, "<html><body>Choose one</body></html>"); });
         server.AddRawRoute("/part", [](const RawRequest&) {
-            RawResponse response;
-            response.status = 206;
-            response.body = "line one";
+            RawResponse response = Reply(206, "line one");
             response.headers.emplace_back("Content-Range", "bytes 0-7/20");
             return response;
         });
-        server.AddRawRoute("/non-authoritative", [](const RawRequest&) {
-            RawResponse response;
-            response.status = 203;
-            response.body = "line one\r\nline two\r\n";
-            return response;
-        });
+        server.AddRawRoute("/non-authoritative",
+                           [](const RawRequest&) { return Reply(203, "line one\r\nline two\r\n"); });
         // Hostile replies: far more bytes than any limit, without a length
         // or announcing one.
         server.AddRawRoute("/endless", [](const RawRequest&) {

@@ -460,9 +460,7 @@ TEST_F(DataManagerOpen, FilesLargerThanAnyArchiveAreRefusedUnread)
 {
     // Every record of the index, and a record of 24 bytes for each 16 bytes
     // of the data region.
-    constexpr uint64_t Largest = DataManager::IndexOffset + DataManager::EntryCount * DataManager::RecordHeadSize +
-                                 DataManager::DataRegionSize / DataManager::CipherBlockSize *
-                                     DataManager::ChunkRecordSize;
+    constexpr uint64_t Largest = DataManager::MaxFileSize;
     constexpr uint64_t Huge = 2ull << 30;
     constexpr uint64_t Little = 1u << 20;
     struct Case

@@ -25,6 +25,8 @@ struct Endpoints
     std::string radar;      // NWS radar mosaics
     std::string outlooks;   // CPC monthly outlooks
     std::string mesonet;    // mesonet daily summaries (precipitation)
+
+    bool operator==(const Endpoints&) const = default;
 };
 
 // The table as the build made it.

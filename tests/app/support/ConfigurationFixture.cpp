@@ -25,11 +25,7 @@ void ConfigurationWindowTest::SetUp()
     // A simulation started from the window asks for its data: where no test
     // server was set up, at a closed port of this machine, never the hosts
     // of the build.
-    const Endpoints& endpoints = GetEndpoints();
-    const Endpoints defaults = DefaultEndpoints();
-    if (endpoints.dataServer == defaults.dataServer && endpoints.nwsText == defaults.nwsText &&
-        endpoints.radar == defaults.radar && endpoints.outlooks == defaults.outlooks &&
-        endpoints.mesonet == defaults.mesonet)
+    if (GetEndpoints() == DefaultEndpoints())
     {
         const std::string nowhere = "http://127.0.0.1:9";
         SetEndpointsForTesting(Endpoints{nowhere, nowhere, nowhere, nowhere, nowhere});
