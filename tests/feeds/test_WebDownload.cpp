@@ -167,6 +167,20 @@ protected:
         return LoopbackEnvironment::Server().BaseUrl() + pathAndQuery;
     }
 
+    // A text transfer of each case's path, all in one run of the pump.
+    template <typename Cases>
+    static std::vector<std::unique_ptr<WebDownload>> PumpTextDownloads(const Cases& cases)
+    {
+        std::vector<std::unique_ptr<WebDownload>> downloads;
+        for (const auto& c : cases)
+        {
+            downloads.push_back(std::make_unique<WebDownload>());
+            downloads.back()->Download(Url(c.path), WebDownload::ModeText);
+        }
+        WebDownload::Pump();
+        return downloads;
+    }
+
     // The method and target the server saw last for a path.
     static std::string LastSeen(const std::string& path)
     {
@@ -338,13 +352,7 @@ TEST_F(WebDownloadTest, OnlyAWholeReplyOfASuccessStatusSucceeds)
         {"/choices", 300, false},
         {"/part", 206, false},             // nobody asked for a range
     };
-    std::vector<std::unique_ptr<WebDownload>> downloads;
-    for (const Case& c : cases)
-    {
-        downloads.push_back(std::make_unique<WebDownload>());
-        downloads.back()->Download(Url(c.path), WebDownload::ModeText);
-    }
-    WebDownload::Pump();
+    const std::vector<std::unique_ptr<WebDownload>> downloads = PumpTextDownloads(cases);
     for (size_t i = 0; i < downloads.size(); ++i)
     {
         const Case& c = cases[i];
@@ -526,13 +534,7 @@ TEST_F(WebDownloadTest, RedirectsFollowWebAddressesOnlyAndAtMostThree)
         {"/to-ftp", CURLE_UNSUPPORTED_PROTOCOL},  // no redirect into another scheme
         {"/to-file", CURLE_UNSUPPORTED_PROTOCOL},
     };
-    std::vector<std::unique_ptr<WebDownload>> downloads;
-    for (const Case& c : cases)
-    {
-        downloads.push_back(std::make_unique<WebDownload>());
-        downloads.back()->Download(Url(c.path), WebDownload::ModeText);
-    }
-    WebDownload::Pump();
+    const std::vector<std::unique_ptr<WebDownload>> downloads = PumpTextDownloads(cases);
     for (size_t i = 0; i < downloads.size(); ++i)
     {
         EXPECT_TRUE(downloads[i]->IsDone()) << cases[i].path;
