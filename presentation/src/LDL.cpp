@@ -199,7 +199,10 @@ void LDL::SetHidden(bool hidden)
     ShowBackground(!hidden);
     if (hidden)
     {
+        // The city line starts over with all of its time: the time the line
+        // it replaces had shown would cut it short, half typed.
         m_state.typingClock = 0.0;
+        m_state.lineClock = 0.0;
         m_state.lineIndex = 0;
         m_state.producerIndex = 0;
         NextProducer();

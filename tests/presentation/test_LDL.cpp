@@ -217,6 +217,38 @@ TEST_F(LDLSchedule, HidingRestartsAtTheCityLine)
     EXPECT_EQ(m_ldl.m_state.currentLine, "Conditions at Des Moines");
 }
 
+TEST_F(LDLSchedule, AfterHidingTheCityLineIsTypedOutAndHeldFourSeconds)
+{
+    const std::string cityLine = "Conditions at Des Moines";
+    MakeCurrent(m_city.m_report);
+    m_city.m_report.m_icon = "Cloudy1";
+    m_city.m_report.m_ldlConditions = "Cloudy";
+    m_city.m_report.m_temperature = 20.0;
+    m_lineTimes = {0.0};
+    m_ldl.NextProducer();
+    // Hidden and shown again (as a bulletin scroll does when it ends) late
+    // in the weather line's four seconds.
+    RunTo(7.9);
+    ASSERT_EQ(m_ldl.m_state.currentLine, "Cloudy");
+    m_ldl.SetHidden(true);
+    m_ldl.SetHidden(false);
+
+    Tick1();
+    ASSERT_EQ(m_ldl.m_state.currentLine, cityLine);
+    int ticks = 1;
+    std::string fullest = m_ldl.m_state.shownText;
+    while (m_ldl.m_state.currentLine == cityLine && ticks < 10 * 32)
+    {
+        Tick1();
+        ++ticks;
+        if (m_ldl.m_state.currentLine == cityLine && m_ldl.m_state.shownText.size() > fullest.size())
+            fullest = m_ldl.m_state.shownText;
+    }
+    EXPECT_EQ(fullest, cityLine);
+    // The tick that shows the next line is the first one past four seconds.
+    EXPECT_EQ(ticks, 129);
+}
+
 TEST_F(LDLSchedule, TheCrawlTakesOverAndTheLineWaits)
 {
     SetCrawl("VISIT OUR SPONSORS");
