@@ -9,6 +9,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/Text.h"
 #include "locations/ConfigData.h"
+#include "presentation/LocaleClock.h"
 
 namespace
 {
@@ -78,7 +79,8 @@ void Outlook9209::Init(Quorin::RenderManager& renderer, bool preview)
     if (preview)
     {
         const std::string& normal = CategoryText(OutlookData::EqualChances);
-        m_lines = BuildLines(UpperCase(DateTime::Now().GetMonthName()), normal, normal);
+        // This month by the locale's clock, the one the screen's clock shows.
+        m_lines = BuildLines(UpperCase(LocaleNow().GetMonthName()), normal, normal);
         return;
     }
 

@@ -1,8 +1,8 @@
 // RegionalForecast92: the regional forecast screen.
 #include "segments/RegionalForecast92.h"
 
-#include "foundation/DateTime.h"
 #include "locations/ConfigData.h"
+#include "presentation/LocaleClock.h"
 
 RegionalForecast92::RegionalForecast92()
     : GraphicalRegionalSegment("9209", RegionalViewHeight, "Forecast for", std::string())
@@ -19,7 +19,8 @@ void RegionalForecast92::Init(Quorin::RenderManager& renderer, bool preview)
     BuildIconPrototypes();
     if (preview)
     {
-        m_title[1] = DateTime::GetWeekdayName(DateTime::Now());
+        // Today by the locale's clock, the one the screen's clock shows.
+        m_title[1] = LocaleNow().GetWeekdayName();
         FillPreview(renderer, CityRegional::FlagForecast);
     }
     else

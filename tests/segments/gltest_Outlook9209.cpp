@@ -69,9 +69,13 @@ protected:
 
 TEST_F(OutlookScreen, PreviewShowsTheMonthAndNormalTwice)
 {
+    // The locale's month, one after the machine's own.
+    const DateTime machineToday = DateTime::Now();
+    FixWallClock(DateTime::FromCivil(machineToday.year, static_cast<uint8_t>(machineToday.month + 1), 15, 12));
     Outlook9209 screen;
     screen.Init(Renderer(), true);
-    std::string month = DateTime::Now().GetMonthName();
+    std::string month = LocaleNow().GetMonthName();
+    ASSERT_NE(month, machineToday.GetMonthName());
     ToUpper(month);
     const std::vector<std::string> expected =
         Outlook9209::BuildLines(month, "Normal", "Normal");

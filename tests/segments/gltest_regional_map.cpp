@@ -4,6 +4,7 @@
 // observation and forecast fills with their unavailable forms, and the
 // configuration's preview. Frames are written as segments_regional_*.png.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "foundation/DataManager.h"
 #include "foundation/DateTime.h"
+#include "presentation/LocaleClock.h"
 #include "segments/RegionalForecast92.h"
 #include "segments/RegionalObs92.h"
 #include "segments/RegionalPreview.h"
@@ -449,9 +451,14 @@ TEST_F(RegionalMapGL, PreviewsOfTheBroadcastScreensShowSampleIcons)
     Add("Des Moines", DesMoines, CityRegional::FlagObservations);
     Add("Omaha", Omaha, CityRegional::FlagForecast);
 
+    // Today is the locale's: three days from the machine's own date, so
+    // that a weekday read from the machine's clock cannot match it.
+    const DateTime localeToday(DateTime::Now().timePoint + std::chrono::hours(72));
+    SetLocaleNowSource([localeToday] { return localeToday; });
     RegionalForecast92 forecast;
     forecast.Init(Renderer(), true);
-    EXPECT_EQ(forecast.m_title[1], DateTime::GetWeekdayName(DateTime::Now()));
+    SetLocaleNowSource(nullptr);
+    EXPECT_EQ(forecast.m_title[1], localeToday.GetWeekdayName());
     ASSERT_EQ(forecast.GetCityIcons().size(), 1u);
     EXPECT_EQ(forecast.GetCityIcons()[0].m_cityText, "Omaha");
     EXPECT_EQ(forecast.GetCityIcons()[0].m_temperatureText, "75");
