@@ -62,9 +62,12 @@ std::optional<size_t> CutToWarningLayout(SegmentList& segments, size_t currentIn
     {
         // The second segment grows to 22 s and the radar gives that time
         // back; a rest too short for it leaves the radar no time, not less.
+        // A screen of a fixed time of its own (the travel forecast) keeps
+        // it, and the radar then gives back nothing.
         const double secondDuration = second->GetDuration(WholeDuration);
-        radar->m_duration = std::max(0.0, rest - (WarningSecondSegmentSeconds - secondDuration));
         second->m_duration = WarningSecondSegmentSeconds;
+        const double gained = second->GetDuration(WholeDuration) - secondDuration;
+        radar->m_duration = std::max(0.0, rest - gained);
     }
     else
     {

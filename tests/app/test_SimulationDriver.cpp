@@ -32,6 +32,7 @@
 #include "presentation/support/TestSegment.h"
 #include "segments/LocalUpdate.h"
 #include "segments/RadarSegment.h"
+#include "segments/TravelCitiesForecast.h"
 #include "support/MemoryLog.h"
 
 namespace
@@ -75,6 +76,12 @@ std::shared_ptr<Segment> Radar(double seconds, bool current = false)
     auto segment = std::make_shared<RadarSegment>(current);
     segment->m_duration = seconds;
     return segment;
+}
+
+// The travel forecast plays for a fixed time of its own, whatever its duration.
+std::shared_ptr<Segment> Travel()
+{
+    return std::make_shared<GraphicalTCF>();
 }
 
 std::shared_ptr<Segment> Text(double pageSeconds)
@@ -284,6 +291,9 @@ TEST(WarningCut, KeepsTwoSegmentsThenLoopsTheLocalRadarForTheRest)
         {"first plays: the second grows to 22 s", {Plain(10), Plain(8), Radar(60), Plain(20)}, 0, true, 22, 66},
         {"second plays: the radar takes the rest", {Plain(10), Plain(8), Radar(60), Plain(20)}, 1, true, 8, 80},
         {"a text screen second keeps its pages", {Plain(10), Text(4), Radar(40), Plain(20)}, 0, true, 12, 60},
+        // It cannot be stretched to 22 s, so the radar has nothing to give back.
+        {"a travel forecast second keeps its fixed time", {Plain(10), Travel(), Radar(60), Plain(20)}, 0, true,
+         TravelCitiesLayout::Duration, 80},
         {"a rest too short leaves the radar no time, never less", {Plain(42), Plain(8), Radar(10)}, 0, true, 22, 0},
         {"59 s in all", {Plain(10), Plain(9), Radar(40)}, 0, false, 9, 40},
         {"two segments", {Plain(60), Radar(60)}, 0, false, 60, 0},
