@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include "app/GuiWidgets.h"
+#include "app/ProgramTables.h"
 #include "foundation/Text.h"
 #include "segments/RegionalPreview.h"
 
@@ -133,8 +134,11 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                 const glm::vec2 oldPosition = city.m_longLat;
                 const glm::ivec2 oldOffset = city.m_pixelOffset;
                 bool changed = false;
+                // The characters that the regional list's name field takes.
                 if (ImGui::InputText("Name", city.m_name,
-                                     NameFieldCapacity("Name", city.m_name, MapNameLength, sizeof city.m_name)))
+                                     NameFieldCapacity("Name", city.m_name, MapNameLength, sizeof city.m_name),
+                                     ImGuiInputTextFlags_CallbackCharFilter, &RegexCharFilter,
+                                     CharFilterPattern(NameCharacterFilter)))
                 {
                     // The whole array is saved and fingerprinted.
                     TerminateChars(city.m_name, sizeof city.m_name);

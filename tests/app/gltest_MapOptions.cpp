@@ -320,6 +320,45 @@ TEST_F(ConfigurationWindowTest, MapOptionsEditKeepsALongerRegionalName)
     EXPECT_EQ(city->NameText(), "Council Bluffs I");
 }
 
+// The map's city window takes the characters of a name that the regional
+// list's field takes, and no others: the same typed text names the city the
+// same in both.
+TEST_F(ConfigurationWindowTest, MapOptionsNameTakesTheRegionalNameCharacters)
+{
+    SeedCompleteLocale();
+    const std::shared_ptr<CityRegional> city = simulator->m_config.m_regionalCities.front();
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("regcitieslb", 0, city->NameText())));
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Z\xC3\xBCrich", "Zrich"},
+        {"Ames 2", "Ames "},
+        {"St. Paul's #1%", "St. Paul's "},
+        {"Fargo-Moorhead", "Fargo-Moorhead"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(gui->Type("regcityedit", {"Name##reg"}, c.typed));
+        ASSERT_EQ(city->NameText(), c.kept);
+        ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+        ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+        gui->Frames(2);
+        ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
+        ASSERT_TRUE(gui->Type("##Menu_00", {"Name"}, c.typed));
+        EXPECT_EQ(city->NameText(), c.kept);
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+        ASSERT_EQ(simulator->m_state, AppState::Configuration);
+        gui->Frames(2);
+    }
+}
+
 // The regional list's red marks follow a map moved in "Map Options" when the
 // window is left at once, before its delayed re-render of the map.
 TEST_F(ConfigurationWindowTest, LeavingMapOptionsAtOnceMarksCitiesOffTheMovedMap)
