@@ -276,8 +276,9 @@ void Simulator::CheckBulletins()
     {
         higher = *m_bd > *stored;
         notLower = *m_bd >= *stored;
-        LogLine("Stored priority: %u m_bd priority: %u", static_cast<unsigned>(stored->m_priority),
-                static_cast<unsigned>(m_bd->m_priority));
+        // Whole: the issue time moved up by the type takes more than 32 bits.
+        LogLine("Stored priority: %llu m_bd priority: %llu", static_cast<unsigned long long>(stored->m_priority),
+                static_cast<unsigned long long>(m_bd->m_priority));
         if (!(stored->IsActive() && !(*stored > *m_bd)))
         {
             if (!stored->IsActive())

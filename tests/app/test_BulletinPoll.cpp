@@ -5,6 +5,7 @@
 // when the wall clock is set back.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -309,6 +310,26 @@ TEST_F(BulletinPollTest, NoActiveBulletinsIsLoggedOnceUntilOneIsActive)
     Poll();
     Poll();
     EXPECT_EQ(apptest::CountLogLines("No active bulletins, aborting."), 2u);
+}
+
+TEST_F(BulletinPollTest, TheComparedPrioritiesAreLoggedWhole)
+{
+    // A tornado warning's issue time, moved up by its type, takes more than
+    // 32 bits; the severe thunderstorm warning issued after it ranks below.
+    const int64_t now = NowSeconds();
+    const uint64_t tornado = static_cast<uint64_t>(now - 600) << 3;
+    const uint64_t severe = static_cast<uint64_t>(now - 60);
+    ASSERT_GT(tornado, uint64_t{UINT32_MAX});
+    Answer({testsupport::BulletinPiece("TOR", now - 600, now + 3600, "tornado warning")});
+    Poll();
+    TakeIntoPlay();
+    Answer({testsupport::BulletinPiece("SVR", now - 60, now + 3600, "severe thunderstorm warning")});
+    NWSBulletinData::ClearAll();
+    Poll();
+    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(apptest::CountLogLines("Stored priority: " + std::to_string(tornado) +
+                                     " m_bd priority: " + std::to_string(severe)),
+              1u);
 }
 
 TEST_F(BulletinPollTest, TheDownloadThreadPollsOnAfterTheWallClockIsSetBack)
