@@ -33,6 +33,21 @@ const RGBAColor OutsideCoverageOrange{191, 89, 0, 255};
 const RGBAColor IncompleteYellow{191, 191, 0, 255};
 const glm::vec2 Miami{-80.19f, 25.77f};
 
+// Types a name into the city's own window of "Map Options", opened from the
+// regional section's "Location & Long/Lat...", and leaves with Escape.
+void RenameInMapOptions(Simulator& simulator, apptest::GuiDriver& gui, const CityRegional& city, const char* name)
+{
+    ASSERT_TRUE(gui.Click("regcityedit", {"Location & Long/Lat..."}));
+    ASSERT_EQ(simulator.m_state, AppState::MapOptions);
+    gui.Frames(2);
+    ASSERT_TRUE(gui.Click(city.m_guiId, {"##menubar", "Edit"}));
+    ASSERT_TRUE(gui.Type("##Menu_00", {"Name"}, name));
+    simulator.OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    simulator.OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
+    ASSERT_EQ(simulator.m_state, AppState::Configuration);
+    gui.Frames(2);
+}
+
 } // namespace
 
 // The locale of a first run: every one of its regional cities has its icon on
@@ -284,16 +299,8 @@ TEST_F(ConfigurationWindowTest, MapOptionsRenamesRemarkTheRegionalList)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
-        ASSERT_EQ(simulator->m_state, AppState::MapOptions);
-        gui->Frames(2);
-        ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
-        ASSERT_TRUE(gui->Type("##Menu_00", {"Name"}, c.name));
+        ASSERT_NO_FATAL_FAILURE(RenameInMapOptions(*simulator, *gui, *city, c.name));
         ASSERT_EQ(city->NameText(), c.name);
-        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
-        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
-        ASSERT_EQ(simulator->m_state, AppState::Configuration);
-        gui->Frames(2);
         EXPECT_EQ(simulator->IsSectionIncomplete(city.get()), c.incomplete);
         EXPECT_EQ(simulator->IsSectionIncomplete(&cities), c.incomplete);
         const apptest::Frame list = Screenshot(std::string("regional_renamed_") + (c.incomplete ? "unnamed" : "named"));
@@ -346,16 +353,8 @@ TEST_F(ConfigurationWindowTest, MapOptionsNameTakesTheRegionalNameCharacters)
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(gui->Type("regcityedit", {"Name##reg"}, c.typed));
         ASSERT_EQ(city->NameText(), c.kept);
-        ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
-        ASSERT_EQ(simulator->m_state, AppState::MapOptions);
-        gui->Frames(2);
-        ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
-        ASSERT_TRUE(gui->Type("##Menu_00", {"Name"}, c.typed));
+        ASSERT_NO_FATAL_FAILURE(RenameInMapOptions(*simulator, *gui, *city, c.typed));
         EXPECT_EQ(city->NameText(), c.kept);
-        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
-        simulator->OnKey(GLFW_KEY_ESCAPE, 0, GLFW_RELEASE, 0);
-        ASSERT_EQ(simulator->m_state, AppState::Configuration);
-        gui->Frames(2);
     }
 }
 

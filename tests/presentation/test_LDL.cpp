@@ -56,6 +56,18 @@ protected:
             Tick1();
     }
 
+    // Starts the line on a current report of a cloudy 20 C: the city line,
+    // then "Cloudy", then the temperature, four seconds each.
+    void StartWithACloudyReport()
+    {
+        MakeCurrent(m_city.m_report);
+        m_city.m_report.m_icon = "Cloudy1";
+        m_city.m_report.m_ldlConditions = "Cloudy";
+        m_city.m_report.m_temperature = 20.0;
+        m_lineTimes = {0.0};
+        m_ldl.NextProducer();
+    }
+
     double m_clock = 0.0;
     LDL m_ldl{&m_clock};
     CityCC m_city;
@@ -168,12 +180,7 @@ TEST_F(LDLSchedule, AnObservationThatGoesStaleMidCycleIsNotShownOn)
 
 TEST_F(LDLSchedule, LinesAreTypedAndHeldForFourSeconds)
 {
-    MakeCurrent(m_city.m_report);
-    m_city.m_report.m_icon = "Cloudy1";
-    m_city.m_report.m_ldlConditions = "Cloudy";
-    m_city.m_report.m_temperature = 20.0;
-    m_lineTimes = {0.0};
-    m_ldl.NextProducer();
+    StartWithACloudyReport();
     Tick1(); // switches on: the first line complete
     EXPECT_EQ(m_ldl.m_state.shownText, "Conditions at Des Moines");
 
@@ -220,12 +227,7 @@ TEST_F(LDLSchedule, HidingRestartsAtTheCityLine)
 TEST_F(LDLSchedule, AfterHidingTheCityLineIsTypedOutAndHeldFourSeconds)
 {
     const std::string cityLine = "Conditions at Des Moines";
-    MakeCurrent(m_city.m_report);
-    m_city.m_report.m_icon = "Cloudy1";
-    m_city.m_report.m_ldlConditions = "Cloudy";
-    m_city.m_report.m_temperature = 20.0;
-    m_lineTimes = {0.0};
-    m_ldl.NextProducer();
+    StartWithACloudyReport();
     // Hidden and shown again (as a bulletin scroll does when it ends) late
     // in the weather line's four seconds.
     RunTo(7.9);
