@@ -178,6 +178,10 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                         }
                         preview.RepositionCityIcon(&city);
                     }
+                    // The forecast is the old position's: a city kept in its
+                    // new place is downloaded there again.
+                    if (city.m_longLat != oldPosition)
+                        city.CityWFD::Expire();
                 }
                 ImGui::PopItemWidth();
                 ImGui::EndMenu();

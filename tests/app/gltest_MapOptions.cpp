@@ -465,6 +465,63 @@ TEST_F(ConfigurationWindowTest, MapOptionsMovingTheHomeDropsItsExtendedForecast)
     EXPECT_TRUE(forecast.IsBadData());
 }
 
+// A regional city moved in its "Map Options" window is forecast for its new
+// place: the forecast downloaded for the old one goes. A move undone (its
+// icon would leave the map) and a pixel offset leave the place, and the
+// forecast, as they were.
+TEST_F(ConfigurationWindowTest, MapOptionsMovingACityDropsItsForecast)
+{
+    struct Case
+    {
+        const char* name;
+        const char* item;
+        int component; // of the pixel offset; -1 for the latitude
+        std::function<std::string(const CityRegional&)> typed;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"a move off the map, undone", "Latitude", -1, [](const CityRegional&) { return std::string("49"); },
+         false},
+        {"a pixel offset", "px offset", 0, [](const CityRegional&) { return std::string("5"); }, false},
+        {"a move on the map", "Latitude", -1,
+         [](const CityRegional& city) { return std::to_string(city.m_longLat.y + 0.1f); }, true},
+    };
+    SeedCompleteLocale();
+    const std::shared_ptr<CityRegional> city = simulator->m_config.m_regionalCities.front();
+    OnlySection("Regional");
+    gui->Frames(2);
+    ASSERT_TRUE(gui->Click("regcityedit", {"Location & Long/Lat..."}));
+    ASSERT_EQ(simulator->m_state, AppState::MapOptions);
+    gui->Frames(2);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WeatherForecast& forecast = city->m_forecast;
+        forecast.m_days.assign(7, WeatherForecast::ForecastInfo{});
+        forecast.m_badData = false;
+        forecast.downloadAt = std::chrono::system_clock::now();
+        forecast.m_expiresAt = forecast.downloadAt + std::chrono::hours(1);
+        ASSERT_FALSE(forecast.NeedsUpdate());
+        const glm::vec2 before = city->m_longLat;
+
+        if (!gui->PopupOpen("##Menu_00"))
+        {
+            ASSERT_TRUE(gui->Click(city->m_guiId, {"##menubar", "Edit"}));
+        }
+        if (c.component < 0)
+        {
+            ASSERT_TRUE(gui->Type("##Menu_00", {c.item}, c.typed(*city)));
+        }
+        else
+        {
+            ASSERT_TRUE(gui->TypeId(gui->ComponentId("##Menu_00", c.item, c.component), c.typed(*city)));
+        }
+        EXPECT_EQ(city->m_longLat != before, c.dropped);
+        EXPECT_EQ(forecast.NeedsUpdate(), c.dropped);
+        EXPECT_EQ(forecast.IsBadData(), c.dropped);
+    }
+}
+
 TEST_F(ConfigurationWindowTest, CityWindowPositionsScaleWithTheWindow)
 {
     struct Case
