@@ -1,10 +1,11 @@
 // The path dialog: a modal popup with a path field, "..." to browse the file
 // system in the "Directory browser" (listed by the directory lister on its
 // own thread, settings files checked before they can be picked) and "OK". A
-// path is typed in (only the characters of file paths are taken); an empty
-// one is refused with "Bad file name"; a new locale's path in a folder that
-// does not exist is refused with "Folder not found"; in save mode the first
-// accepted extension is added when the name lacks it.
+// path is typed in (only the characters of file paths are taken); one that
+// names no file (empty, or ending in "/") is refused with "Bad file name"; a
+// new locale's path in a folder that does not exist is refused with "Folder
+// not found"; in save mode the first accepted extension is added when the
+// name lacks it.
 #include "app/Simulator.h"
 
 #include <cstring>
@@ -249,6 +250,14 @@ std::string MissingFolderOf(const char* path)
     return std::filesystem::is_directory(folder, error) ? std::string() : folder;
 }
 
+// An empty path, or one that ends in a separator and so names a folder: a
+// save there would write a hidden file named after the extension alone.
+bool NamesNoFile(const char* path)
+{
+    const size_t length = std::strlen(path);
+    return length == 0 || path[length - 1] == '/';
+}
+
 } // namespace
 
 void StopDirectoryListing()
@@ -315,7 +324,7 @@ bool Simulator::FileDialog(const char* title, const FileKind* kind, char* pathPa
     {
         std::string& missingFolder = Browser().missingFolder;
         missingFolder = saveMode && folderMustExist ? MissingFolderOf(field) : std::string();
-        if (field[0] == '\0')
+        if (NamesNoFile(field))
         {
             ImGui::OpenPopup(BadNameTitle);
         }

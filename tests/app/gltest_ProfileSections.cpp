@@ -422,6 +422,44 @@ TEST_F(ProfileSectionsTest, SavePathInAMissingFolderIsRefusedWhenChosen)
     EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, directory.Path() + "/mine.zqx");
 }
 
+// A path that ends in "/" names a folder and no file. It was taken as a
+// save path: the extension alone became the name, so the locale went into a
+// hidden file ".zqx" in that folder (or became the new locale's file) while
+// the dialog closed as if all was well.
+TEST_F(ProfileSectionsTest, APathEndingInASeparatorIsNoFileName)
+{
+    struct Case
+    {
+        const char* menuItem;
+        std::string title;
+    };
+    const Case cases[] = {{"Save Locale As..", "Save Locale"},
+                          {"New Locale", "Specify save path for new locale file"}};
+    const std::string before = simulator->m_profile.m_defaultLocalePath;
+    OnlyProfileSection("");
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(gui->Click("Configuration", {"##menubar", "File"}));
+        ASSERT_TRUE(gui->Click("##Menu_00", {c.menuItem}));
+        if (gui->PopupOpen("Save changes?"))
+        {
+            ASSERT_TRUE(gui->Click("Save changes?", {"No"}));
+        }
+        ASSERT_TRUE(gui->PopupOpen(c.title)) << c.menuItem;
+        ASSERT_TRUE(gui->Type(c.title, {"Path"}, directory.Path() + "/"));
+        ASSERT_TRUE(gui->Click(c.title, {"OK##loadfile"}));
+        gui->Frame();
+        ASSERT_TRUE(gui->PopupOpen("Bad file name")) << c.menuItem;
+        ASSERT_TRUE(gui->Click("Bad file name", {"OK##filename_err"}));
+        EXPECT_TRUE(gui->PopupOpen(c.title)) << c.menuItem;
+        ASSERT_TRUE(gui->ClickId(gui->ItemId(c.title, {"#CLOSE"})));
+        gui->Frame();
+        EXPECT_FALSE(gui->PopupOpen(c.title)) << c.menuItem;
+    }
+    EXPECT_FALSE(fs::exists(directory.Path() + "/.zqx"));
+    EXPECT_EQ(simulator->m_profile.m_defaultLocalePath, before);
+}
+
 TEST_F(ProfileSectionsTest, AboutShowsVersionSupportersAndLicences)
 {
     OnlyProfileSection("");
