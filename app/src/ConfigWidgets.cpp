@@ -174,7 +174,7 @@ bool Simulator::InputFloatClamped(const char* label, float* value, int decimals,
 
 bool Simulator::DragIntClamped(const char* label, int* value, int minimum, int maximum, float speed)
 {
-    const bool changed = ImGui::DragInt(label, value, speed, minimum, maximum, "%.0f");
+    const bool changed = DragIntsTyped(label, value, 1, speed, minimum, maximum);
     *value = std::clamp(*value, minimum, maximum);
     return changed;
 }

@@ -43,6 +43,19 @@ bool DragClamped(const char* label, float& value, float minimum, float maximum)
     return ClampTyped(value, previous, minimum, maximum);
 }
 
+// The identifier of one value's field, as DragInt and DragInt2 make it.
+ImGuiID IntFieldId(const char* label, int count, int index)
+{
+    if (count == 1)
+        return ImGui::GetID(label);
+    ImGui::PushID(label);
+    ImGui::PushID(index);
+    const ImGuiID id = ImGui::GetID("");
+    ImGui::PopID();
+    ImGui::PopID();
+    return id;
+}
+
 } // namespace
 
 bool ClampTyped(float& value, float previous, float minimum, float maximum)
@@ -171,6 +184,39 @@ bool NotConfiguredGetter(void* data, int index, const char** text)
     const CityASOS* city = cities[index];
     *text = (city == nullptr || city->m_name[0] == '\0') ? "<Not Configured>" : city->m_name;
     return true;
+}
+
+bool DragIntsTyped(const char* label, int* values, int count, float speed, int minimum, int maximum)
+{
+    // Which value is typed in is told before the field is drawn: the key
+    // that ends the typing (Enter) also ends the text input in the call.
+    int typed = -1;
+    ImGuiID typedId = 0;
+    for (int i = 0; i < count && typed < 0; ++i)
+    {
+        const ImGuiID id = IntFieldId(label, count, i);
+        if (ImGui::TempInputIsActive(id))
+        {
+            typed = i;
+            typedId = id;
+        }
+    }
+    const int previous = typed >= 0 ? values[typed] : 0;
+    const bool changed = count == 1 ? ImGui::DragInt(label, values, speed, minimum, maximum, "%.0f")
+                                    : ImGui::DragInt2(label, values, speed, minimum, maximum, "%.0f");
+    if (!changed || typed < 0)
+        return changed;
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(typedId);
+    if (state == nullptr || !state->TextAIsValid)
+        return changed;
+    double whole = previous;
+    if (!ImGui::DataTypeApplyOpFromText(state->TextA.Data, state->InitialTextA.Data, ImGuiDataType_Double, &whole,
+                                        nullptr))
+        return changed;
+    values[typed] = std::isnan(whole) ? previous
+                                      : static_cast<int>(std::clamp(std::trunc(whole), static_cast<double>(minimum),
+                                                                    static_cast<double>(maximum)));
+    return changed;
 }
 
 bool InputLongLat(glm::vec2& longLat)

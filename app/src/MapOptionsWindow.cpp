@@ -71,7 +71,7 @@ void Simulator::MapOptionsWindow()
     const bool homeMoved = InputLongLat(m_config.m_home.m_longLat);
     mapMoved |= homeMoved;
     glm::ivec2& offset = m_config.m_regionalMapOffset;
-    if (ImGui::DragInt2("px offset##map", &offset.x, OffsetDragSpeed, -MapOffsetLimit, MapOffsetLimit, "%.0f"))
+    if (DragIntsTyped("px offset##map", &offset.x, 2, OffsetDragSpeed, -MapOffsetLimit, MapOffsetLimit))
     {
         offset.x = std::clamp(offset.x, -MapOffsetLimit, MapOffsetLimit);
         offset.y = std::clamp(offset.y, -MapOffsetLimit, MapOffsetLimit);
@@ -152,8 +152,8 @@ void Simulator::MapOptionsCityWindows(bool transparentControls)
                 if (moved)
                     city.m_outsideCoverage = FindZone(city.m_longLat) == nullptr ? 1 : 0;
                 changed |= moved;
-                if (ImGui::DragInt2("px offset", &city.m_pixelOffset.x, OffsetDragSpeed, -CityOffsetLimit,
-                                    CityOffsetLimit, "%.0f"))
+                if (DragIntsTyped("px offset", &city.m_pixelOffset.x, 2, OffsetDragSpeed, -CityOffsetLimit,
+                                  CityOffsetLimit))
                 {
                     city.m_pixelOffset.x = std::clamp(city.m_pixelOffset.x, -CityOffsetLimit, CityOffsetLimit);
                     city.m_pixelOffset.y = std::clamp(city.m_pixelOffset.y, -CityOffsetLimit, CityOffsetLimit);

@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include "app/GuiWidgets.h"
+
 namespace
 {
 
@@ -25,7 +27,7 @@ void Simulator::RadarMapCenterWindow()
                      ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::PushItemWidth(90.0f);
     glm::ivec2& offset = m_config.m_radarMapOffset;
-    if (ImGui::DragInt2("px offset##map", &offset.x, OffsetDragSpeed, -RadarOffsetLimit, RadarOffsetLimit, "%.0f"))
+    if (DragIntsTyped("px offset##map", &offset.x, 2, OffsetDragSpeed, -RadarOffsetLimit, RadarOffsetLimit))
     {
         // (maximum, minimum) per axis, narrowed to what keeps the view on the map.
         glm::ivec2 xLimits(RadarOffsetLimit, -RadarOffsetLimit);

@@ -391,6 +391,10 @@ TEST_F(ConfigurationWindowTest, RadarEchoFloorLogoPathAndMapCentre)
     ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 0), "75"));
     ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 1), "-75"));
     EXPECT_EQ(simulator->m_config.m_radarMapOffset, glm::ivec2(xLimits.x, yLimits.y));
+    // So is a number past the int range, at the end it passes.
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 0), "2147483648"));
+    ASSERT_TRUE(gui->TypeId(gui->ComponentId("Map Center##radar", "px offset##map", 1), "-99999999999999999999"));
+    EXPECT_EQ(simulator->m_config.m_radarMapOffset, glm::ivec2(xLimits.x, yLimits.y));
     gui->Frame();
     Screenshot("radar_map_centre_moved");
 

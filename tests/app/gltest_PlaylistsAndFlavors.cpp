@@ -513,6 +513,50 @@ TEST_F(ProfileEditorTest, TypedVolumesStayNumbers)
     EXPECT_FALSE(song->HasError()) << song->m_errorText;
 }
 
+// A whole number typed into an integer field, however long, stops at the
+// end of the range it passes, as a typed decimal does: scanf's "%d" would
+// wrap it into the range anywhere (2147483648 to the start, 4294967308 to
+// 12). The field's operators still work on the value it started from.
+TEST_F(ProfileEditorTest, TypedWholeNumbersPastTheirRangeStopAtItsEnd)
+{
+    ProfileData& profile = simulator->m_profile;
+    const fs::path music = DefaultSeasonsAndMusicFolder();
+    WriteTone((music / "tone.ogg").string());
+    const std::shared_ptr<Season> winter = profile.m_seasons[0];
+    Season::PlaylistEntry entry;
+    entry.song = std::make_shared<Song>((music / "tone.ogg").string());
+    winter->m_playlist.push_back(std::move(entry));
+    const std::shared_ptr<Song> song = winter->m_playlist[0].song;
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, winter->m_playlist[0].GetDisplayName())));
+    const uint32_t last = song->m_length - 1;
+    ASSERT_EQ(last, 999u);
+
+    const struct
+    {
+        const char* typed;
+        uint32_t start;
+    } cases[] = {
+        {"2147483648", last},
+        {"4294967308", last},
+        {"99999999999999999999", last},
+        {"*99999999999", last},
+        {"-99999999999999999999", 0},
+        {"+100", 600},
+        {"/3", 166},
+        {"1000", last},
+        {"250", 250},
+    };
+    for (const auto& c : cases)
+    {
+        song->m_start = 500;
+        gui->Frame();
+        ASSERT_TRUE(gui->Type("songcontrols", {"Start At (ms)"}, c.typed));
+        EXPECT_EQ(song->m_start, c.start) << c.typed;
+    }
+}
+
 TEST_F(ProfileEditorTest, FlavorsLayoutsDurationsAndTimes)
 {
     SeedCompleteLocale();

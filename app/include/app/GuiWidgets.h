@@ -63,6 +63,17 @@ bool NotConfiguredGetter(void* data, int index, const char** text);
 // the result false (no change).
 bool ClampTyped(float& value, float previous, float minimum, float maximum);
 
+// DragInt (count 1) or DragInt2 (count 2) over the range, shown as "%.0f",
+// whose typed values are read whole. Dear ImGui reads a number typed into an
+// integer field with scanf's "%d", which wraps what passes the int range
+// (2147483648 came back as -2147483648, 4294967308 as 12, twenty nines as
+// -1), so that a number far past one end landed anywhere in the range. The
+// text of a typed value is read again as a double, with the field's
+// operators ("+100", "*2", "/3") on the value the field started from, and
+// pulled into the range; one that makes no number keeps the value from
+// before. Dragged values are Dear ImGui's. True when a value changed.
+bool DragIntsTyped(const char* label, int* values, int count, float speed, int minimum, int maximum);
+
 // The drag fields "Longitude" (-126 to -66.7) and "Latitude" (25 to 50) on a
 // position, three decimals; a typed value out of range is pulled to the
 // nearer end. True when either changed.
