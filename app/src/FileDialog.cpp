@@ -75,6 +75,14 @@ size_t SaveNameCapacity(const std::set<std::string>& extensions)
     return used + 2 <= PathBufferSize ? PathBufferSize - used : 1;
 }
 
+// An empty path, or one that ends in a separator and so names a folder: a
+// save there would write a hidden file named after the extension alone.
+bool NamesNoFile(const char* path)
+{
+    const size_t length = std::strlen(path);
+    return length == 0 || path[length - 1] == '/';
+}
+
 void SaveNamedFile(char* pathPair, const std::set<std::string>& extensions)
 {
     BrowserState& browser = Browser();
@@ -220,7 +228,7 @@ bool DirectoryBrowser(FileKind kind, char* pathPair, const std::set<std::string>
                                      &RegexCharFilter, CharFilterPattern(PathCharacters)))
                     TerminateChars(browser.saveName, PathBufferSize);
                 ImGui::SameLine();
-                if (ImGui::Button("Save") && browser.saveName[0] != '\0')
+                if (ImGui::Button("Save") && !NamesNoFile(browser.saveName))
                 {
                     SaveNamedFile(pathPair, extensions);
                     closed = true;
@@ -248,14 +256,6 @@ std::string MissingFolderOf(const char* path)
     const std::string folder = slash == path ? std::string("/") : std::string(path, slash);
     std::error_code error;
     return std::filesystem::is_directory(folder, error) ? std::string() : folder;
-}
-
-// An empty path, or one that ends in a separator and so names a folder: a
-// save there would write a hidden file named after the extension alone.
-bool NamesNoFile(const char* path)
-{
-    const size_t length = std::strlen(path);
-    return length == 0 || path[length - 1] == '/';
 }
 
 } // namespace

@@ -368,6 +368,21 @@ TEST_F(ProfileSectionsTest, LocaleBrowserMarksBadFilesAndSavesWithTheExtension)
         gui->Frames(2);
         EXPECT_TRUE(fs::exists(canonical + "/" + expected)) << expected;
     }
+    // A name that ends in "/" names a folder and is no more taken than an
+    // empty one: it gave "inner/.zqx", a hidden file of the extension alone.
+    menu("Save Locale As..");
+    ASSERT_TRUE(gui->Type("Save Locale", {"Path"}, (folder / "x").string()));
+    ASSERT_TRUE(gui->Click("Save Locale", {"..."}));
+    ASSERT_TRUE(WaitForListing());
+    ASSERT_TRUE(gui->Type("Directory browser", {"File name"}, "inner/"));
+    ASSERT_TRUE(gui->Click("Directory browser", {"Save"}));
+    EXPECT_TRUE(gui->PopupOpen("Directory browser"));
+    ASSERT_TRUE(gui->ClickId(gui->ItemId("Directory browser", {"#CLOSE"})));
+    gui->Frame();
+    EXPECT_FALSE(gui->PopupOpen("Directory browser"));
+    ASSERT_TRUE(gui->ClickId(gui->ItemId("Save Locale", {"#CLOSE"})));
+    gui->Frames(2);
+    EXPECT_FALSE(fs::exists(canonical + "/inner/.zqx"));
 
     // A missing folder: "Failure opening directory" with the system's reason.
     menu("Open Locale...");
