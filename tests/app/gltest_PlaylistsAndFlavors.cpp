@@ -83,6 +83,23 @@ protected:
         gui->Frames(2);
     }
 
+    // The default seasons with one song, a second's tone, in Winter's
+    // playlist, selected in the "Seasonal Playlists" section.
+    std::shared_ptr<Song> SelectedWinterTone(bool narrationEnabled)
+    {
+        const fs::path music = DefaultSeasonsAndMusicFolder();
+        WriteTone((music / "tone.ogg").string());
+        const std::shared_ptr<Season> winter = simulator->m_profile.m_seasons[0];
+        Season::PlaylistEntry entry;
+        entry.song = std::make_shared<Song>((music / "tone.ogg").string());
+        entry.song->m_narrationEnabled = narrationEnabled ? 1 : 0;
+        winter->m_playlist.push_back(std::move(entry));
+        OnlyProfileSection("Seasonal Playlists");
+        EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, winter->m_playlist[0].GetDisplayName())));
+        return winter->m_playlist[0].song;
+    }
+
     // The profile's only flavor becomes "Narrated", of one current-conditions
     // screen, which is selected in the Flavors section with its second
     // narration chosen (the first is none).
@@ -484,18 +501,7 @@ TEST_F(ProfileEditorTest, ASongUnassignedDuringItsCutPreviewEndsThePreview)
 // that is no number, and a narration started at it ended the program.
 TEST_F(ProfileEditorTest, TypedVolumesStayNumbers)
 {
-    ProfileData& profile = simulator->m_profile;
-    const fs::path music = DefaultSeasonsAndMusicFolder();
-    WriteTone((music / "tone.ogg").string());
-    const std::shared_ptr<Season> winter = profile.m_seasons[0];
-    Season::PlaylistEntry entry;
-    entry.song = std::make_shared<Song>((music / "tone.ogg").string());
-    entry.song->m_narrationEnabled = 1;
-    winter->m_playlist.push_back(std::move(entry));
-    const std::shared_ptr<Song> song = winter->m_playlist[0].song;
-    OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, winter->m_playlist[0].GetDisplayName())));
+    const std::shared_ptr<Song> song = SelectedWinterTone(true);
 
     const struct
     {
@@ -519,17 +525,7 @@ TEST_F(ProfileEditorTest, TypedVolumesStayNumbers)
 // 12). The field's operators still work on the value it started from.
 TEST_F(ProfileEditorTest, TypedWholeNumbersPastTheirRangeStopAtItsEnd)
 {
-    ProfileData& profile = simulator->m_profile;
-    const fs::path music = DefaultSeasonsAndMusicFolder();
-    WriteTone((music / "tone.ogg").string());
-    const std::shared_ptr<Season> winter = profile.m_seasons[0];
-    Season::PlaylistEntry entry;
-    entry.song = std::make_shared<Song>((music / "tone.ogg").string());
-    winter->m_playlist.push_back(std::move(entry));
-    const std::shared_ptr<Song> song = winter->m_playlist[0].song;
-    OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, winter->m_playlist[0].GetDisplayName())));
+    const std::shared_ptr<Song> song = SelectedWinterTone(false);
     const uint32_t last = song->m_length - 1;
     ASSERT_EQ(last, 999u);
 
