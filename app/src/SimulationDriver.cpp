@@ -21,6 +21,7 @@
 #include "presentation/Flavor.h"
 #include "presentation/LocaleClock.h"
 #include "presentation/Segment.h"
+#include "presentation/WarningCrawl.h"
 #include "segments/LocalUpdate.h"
 #include "segments/RadarSegment.h"
 #include "segments/RegionalPreview.h"
@@ -300,6 +301,10 @@ void Simulator::BeginSimulation(bool running)
     if (m_currentSong != nullptr)
         m_currentSong->Play();
     m_radarMode = presentation_link::IsRadarSegment(*m_currentSegment);
+    // A crawl that outlasted the last run is drawn in this pass, before the
+    // first tick gives it the colours of the screen under it.
+    if (m_activeCrawl != nullptr)
+        m_activeCrawl->SetRadarMode(m_radarMode);
     if (m_currentFlavor != nullptr)
         m_renderer.m_window.SetTitleSuffix(std::string("- ") + m_currentFlavor->m_name + " flavor");
     m_running.store(running);

@@ -201,6 +201,53 @@ TEST_F(HandOver, TheCrawlTakesTheRadarColoursWithTheTickThatBringsTheRadarScreen
     EXPECT_EQ(simulator->m_currentSegment, radar);
 }
 
+// A warning still in force when a simulation ends crawls on into the next
+// one, whose first frame is drawn in the pass that begins it, before its
+// first tick: the crawl has the colours of that first screen already. A
+// warning cuts the flavor to end on the local radar, so with "Loop
+// continuously" every new run under a warning began so.
+TEST_F(HandOver, ACrawlCarriedIntoTheNextSimulationHasTheColoursOfItsFirstScreen)
+{
+    const struct
+    {
+        const char* what;
+        bool endsOnRadar;
+    } cases[] = {
+        {"ended on the radar, begins on a plain screen", true},
+        {"ended on a plain screen, begins on the radar", false},
+    };
+    uint64_t priority = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto screen = [](bool radar) -> std::shared_ptr<Segment> {
+            std::shared_ptr<Segment> segment;
+            if (radar)
+                segment = std::make_shared<RadarSegment>(true);
+            else
+                segment = std::make_shared<PresentationTest::TestSegment>();
+            segment->m_duration = 60.0;
+            return segment;
+        };
+        simulator->m_activeSegments = {screen(c.endsOnRadar)};
+        simulator->m_currentPosition = simulator->m_activeSegments.begin();
+        simulator->m_currentSegment = simulator->m_activeSegments.front();
+        auto crawl = PendCrawl(priority++);
+        Tick1();
+        ASSERT_EQ(simulator->m_activeCrawl, crawl);
+        ASSERT_EQ(crawl->m_radarMode, c.endsOnRadar);
+        simulator->EndSimulation();
+
+        // What the loader does once the next start's data is in.
+        simulator->m_activeSegments = {screen(!c.endsOnRadar)};
+        simulator->BeginSimulation(false);
+        ASSERT_EQ(simulator->m_state, AppState::SimulationRunning);
+        ASSERT_TRUE(simulator->CrawlShowing());
+        EXPECT_EQ(crawl->m_radarMode, !c.endsOnRadar);
+        EXPECT_EQ(WarningCrawl::Band().m_color, c.endsOnRadar ? WarningCrawl::BandColor : WarningCrawl::RadarBandColor);
+    }
+}
+
 TEST_F(HandOver, AnEndedWarningGivesBackTheVolumesAndLetsTheScrollIn)
 {
     auto crawl = PendCrawl(10);
