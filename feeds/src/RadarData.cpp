@@ -266,7 +266,11 @@ void RadarData::ProcessList()
         return;
     }
 
+    // Newest first by time, not by line: mosaics finished out of turn are
+    // listed out of turn. Equal times keep the later line first.
     std::reverse(list.begin(), list.end());
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return a.time > b.time; });
     m_expiresAt = SaturatingAdd(list.front().time, ExpiryAfterNewest);
 
     if (m_current)

@@ -381,6 +381,57 @@ TEST_F(RadarDataTest, LoopSpacingAndAgeLimits)
     }
 }
 
+// A list whose lines are not in time order: mosaics finished out of turn
+// are listed out of turn, and a list may run newest first. The current radar
+// still takes the newest mosaic, and the loop its newest frames, oldest
+// first, whatever line each stands on.
+TEST_F(RadarDataTest, ListOutOfTimeOrderGivesTheNewestFrameAndAnOrderedLoop)
+{
+    // Eight mosaics eight minutes apart, the newest a minute old, oldest first.
+    std::vector<Stamp> stamps;
+    for (const std::chrono::seconds age : Ages(60s, 480s, 8))
+        stamps.insert(stamps.begin(), StampAt(m_now - age));
+    const std::vector<TimePoint> newestSix = {stamps[2].time, stamps[3].time, stamps[4].time,
+                                              stamps[5].time, stamps[6].time, stamps[7].time};
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> lines; // the stamps' indices in list order
+    };
+    const Case cases[] = {
+        {"oldest first", {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"the one before the newest listed last", {0, 1, 2, 3, 4, 5, 7, 6}},
+        {"newest first", {7, 6, 5, 4, 3, 2, 1, 0}},
+        {"shuffled", {3, 7, 0, 5, 1, 6, 2, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RadarData::Cache.clear();
+        std::string list;
+        for (const size_t line : c.lines)
+        {
+            list += "Conus_" + stamps[line].text + "_N0Ronly.gif\n";
+            RadarData::Cache[stamps[line].time] = std::make_shared<std::vector<uint8_t>>(SmallMosaic());
+        }
+        Server().SetText(ListPath(), list);
+
+        RadarData current(true);
+        Wire(current);
+        RunUpdate(current);
+        EXPECT_FALSE(current.m_badData) << current.m_errorText;
+        EXPECT_EQ(current.m_currentFrame.time, stamps.back().time);
+        EXPECT_EQ(current.m_expiresAt, stamps.back().time + 1800s);
+
+        RadarData radar(false);
+        Wire(radar);
+        RunUpdate(radar);
+        EXPECT_FALSE(radar.m_badData) << radar.m_errorText;
+        EXPECT_EQ(TimesOf(radar), newestSix);
+        EXPECT_EQ(radar.m_expiresAt, stamps.back().time + 1800s);
+    }
+}
+
 TEST_F(RadarDataTest, AChosenFrameOutlivesTheNextPrune)
 {
     // A frame of 2 h 3 min is still taken into the loop; the next update's
