@@ -68,12 +68,26 @@ std::string LatestObsRow(const CityASOS& city, bool preview)
         row += PadLeft(temperature, TemperatureDigits, ' ') + " ";
     else
         row += std::string(TemperatureDigits + 1, ' ');
+    // The widest real wind is an 8-point direction and three digits ("NE100");
+    // anything longer is no reading and would run off the box.
+    std::string wind;
+    if (report.m_windSpeed > WeatherReport::MissingWind)
+    {
+        wind = LatestObsWind(report);
+        if (wind.size() > WindColumnMost)
+            wind.clear();
+    }
     if (!report.m_icon.empty())
     {
-        row += PadRight(report.m_tableConditions.substr(0, WeatherColumn), WeatherColumn, ' ');
+        std::string weather = report.m_tableConditions.substr(0, WeatherColumn);
         // A text that fills its column ("FzRa/Sleet") would run straight
         // into the wind: keep one space between them, moving that row's
-        // wind one character to the right.
+        // wind one character to the right. The box has room for that one
+        // character only: before the widest wind the text gives up its last
+        // letter instead, or the screen would cut the wind's last digit.
+        if (weather.size() == WeatherColumn && weather.back() != ' ' && wind.size() == WindColumnMost)
+            weather.pop_back();
+        row += PadRight(weather, WeatherColumn, ' ');
         if (row.back() != ' ')
             row += ' ';
     }
@@ -81,13 +95,5 @@ std::string LatestObsRow(const CityASOS& city, bool preview)
     {
         row += std::string(WeatherColumn, ' ');
     }
-    // The widest real wind is an 8-point direction and three digits ("NE100");
-    // anything longer is no reading and would run off the box.
-    if (report.m_windSpeed > WeatherReport::MissingWind)
-    {
-        const std::string wind = LatestObsWind(report);
-        if (wind.size() <= WindColumnMost)
-            row += wind;
-    }
-    return row;
+    return row + wind;
 }

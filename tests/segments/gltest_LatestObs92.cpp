@@ -4,6 +4,7 @@
 // segments_latestobs_*.png.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "segments/LatestObs92.h"
@@ -134,6 +135,37 @@ TEST_F(LatestObsScreen, ColumnsKeepApartAndRowsKeepToTheBox)
         EXPECT_EQ(frame.Count(DefaultTextColor, gapLeft, 108 + 40 * k, gapRight, 140 + 40 * k), 0) << k;
     }
     // No row leaves the blue box.
+    EXPECT_EQ(frame.Count(DefaultTextColor, 589, 95, 640, 395), 0);
+}
+
+TEST_F(LatestObsScreen, AThreeDigitWindKeepsItsDigitsAfterAWeatherTextThatFillsItsColumn)
+{
+    // Hurricane and mountain-top winds: a two-letter direction and three
+    // digits, the widest wind a row shows, after weather texts of 10 letters
+    // and more.
+    Observe(*m_config.m_obsCities[0], 26.0, "Heavy Rain", 100, 45);
+    Observe(*m_config.m_obsCities[1], 27.0, "Thunderstorm", 134, 315);
+    Observe(*m_config.m_obsCities[2], -20.0, "FzRa/Sleet", 150, 225);
+    LatestObs92 screen;
+    screen.Init(Renderer(), false);
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "latestobs_three_digit_winds");
+    ExpectRowsAtTheirPlaces(frame, screen);
+    const char* const winds[] = {"NE100", "NW134", "SW150"};
+    const float pitch = 16.0f + Segment::DataTextSpacing;
+    for (size_t k = 0; k < std::size(winds); ++k)
+    {
+        const std::string& shown = screen.m_table[k + 1].text;
+        EXPECT_EQ(shown, screen.m_rows[k]) << "nothing of the row cut off";
+        ASSERT_GE(shown.size(), 5u);
+        EXPECT_EQ(shown.substr(shown.size() - 5), winds[k]);
+        // The last digit drawn in its cell, the row's 33rd, inside the box.
+        const int top = 108 + 40 * static_cast<int>(k);
+        EXPECT_GT(frame.Count(DefaultTextColor, static_cast<int>(70.0f + 32.0f * pitch) + 1, top,
+                              static_cast<int>(70.0f + 33.0f * pitch), top + 32),
+                  0)
+            << winds[k];
+    }
     EXPECT_EQ(frame.Count(DefaultTextColor, 589, 95, 640, 395), 0);
 }
 

@@ -64,6 +64,12 @@ TEST(LatestObsRows, Columns)
         {{10.0, "Mix", "FzRa/Sleet", 0, 0}, " 50 FzRa/Sleet Calm"},
         {{10.0, "TStorm", longWeather.c_str(), 12, 90}, " 50 TTTTTTTTTT E 12"},
         {{10.0, "Mix", "FzRa/Sleet", -1, 0}, " 50 FzRa/Sleet "},
+        // The box ends after 33 characters: before the widest wind the text
+        // gives up its last letter for the space, never the wind its digit.
+        {{10.0, "Rain", "Heavy Rain", 100, 45}, " 50 Heavy Rai NE100"},
+        {{10.0, "TStorm", "Thunderstorm", 134, 315}, " 50 Thunderst NW134"},
+        {{10.0, "Rain", "Heavy Rain", 100, 90}, " 50 Heavy Rain E100"},
+        {{10.0, "Rain", "Heavy Rain", 99, 45}, " 50 Heavy Rain NE99"},
         // A temperature beyond its 3 characters, or a wind beyond 5, is no
         // reading: left out.
         {{1e6, "Rain", "Rain", 1e9, 90}, "    Rain      "},

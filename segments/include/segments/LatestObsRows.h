@@ -4,7 +4,9 @@
 // text never runs into the next column: the city and the weather are cut to
 // theirs, a temperature or wind too long for its column is left out, and a
 // weather text that fills its column is followed by one space, which moves
-// that row's wind one character to the right.
+// that row's wind one character to the right; before a wind of 5 characters
+// that text is cut to 9 letters instead, so that no row is longer than the
+// 33 characters the screen's box holds.
 #pragma once
 
 #include <string>
