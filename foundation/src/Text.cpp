@@ -670,6 +670,27 @@ int ReserveSpace(int fd, uint64_t oldSize, uint64_t size)
     return growth > available ? ENOSPC : 0;
 }
 
+// The folder that holds the entry of path ("." for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// Flushes the folder's entries to the disk, where a rename into it is only
+// made lasting once the folder is: until then a power cut may undo it. 0 or
+// the error number; a folder that may be written but not read (opened) and
+// a file system that cannot flush folders are left as they are.
+int SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
 // A name for the temporary file beside target that nobody can guess: in a
 // folder that others may write to, names that a save would try in turn (from
 // the process id and a count) could all be taken beforehand, and every save
@@ -691,7 +712,7 @@ std::string TemporaryName(const std::string& target)
     // target whose name is near it lends the temporary only its first part.
     const size_t slash = target.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string folder = nameStart == 0 ? std::string(".") : target.substr(0, nameStart);
+    const std::string folder = FolderOf(target);
     long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     if (longest <= 0)
         longest = NAME_MAX;
@@ -831,5 +852,8 @@ OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
         ::unlink(temporary.c_str());
         return OpResult::Fail("Unable to write '" + path + "': " + SystemErrorText(error));
     }
+    // The new content is on the disk; its name is once the folder is.
+    if (const int folderError = SyncFolder(FolderOf(target)); folderError != 0)
+        return OpResult::Fail("Unable to write '" + path + "': " + SystemErrorText(folderError));
     return OpResult::Ok();
 }

@@ -120,7 +120,9 @@ OpResult GetFileSize(const std::string& path, uint64_t& size);
 OpResult ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 // Writes header (when given) then payload. A regular file (or a new one) is
 // replaced atomically through a temporary file in the same directory, so a
-// failed save leaves the old content intact; other entries (devices, pipes)
-// are written in place. Every write and the close are checked.
+// failed save leaves the old content intact; the content and then the
+// directory's new entry are flushed to the disk before success is reported,
+// so a save done outlasts a power cut. Other entries (devices, pipes) are
+// written in place. Every write, flush and the close are checked.
 OpResult WriteFile(const std::string& path, const std::vector<uint8_t>& payload,
                    const std::vector<uint8_t>* header = nullptr);
