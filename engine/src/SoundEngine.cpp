@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -85,9 +86,21 @@ SoundEngine::~SoundEngine()
     if (m_system != nullptr && m_system->GetOutputMode() == Quorin::Audio::OutputMode::Device)
     {
         Quorin::Audio::System* system = m_system.get();
-        std::future<int> closing =
-            std::async(std::launch::async, [system] { return static_cast<int>(system->Close()); });
-        if (closing.wait_for(OpeningWaitAtEnd) != std::future_status::ready)
+        std::future<int> closing;
+        try
+        {
+            closing = std::async(std::launch::async, [system] { return static_cast<int>(system->Close()); });
+        }
+        catch (const std::system_error& error)
+        {
+            // No thread to spare (a limit on the user's processes reached):
+            // thrown out of a destructor, this ended the program. The
+            // device is closed here instead, without the bound on its wait.
+            Quorin::EngineLog("SoundEngine: no thread for the sound device's closing (%s); it is closed here",
+                              error.what());
+            system->Close();
+        }
+        if (closing.valid() && closing.wait_for(OpeningWaitAtEnd) != std::future_status::ready)
         {
             Quorin::EngineLog("SoundEngine: the sound device's closing has not ended; it is left to its thread");
             LeaveOpeningBehind({std::move(closing), std::move(m_system)});

@@ -17,6 +17,7 @@
 #include "engine/Sound.h"
 #include "engine/SoundEngine.h"
 #include "engine/audio/CodecLibraries.h"
+#include "support/RefusedThreads.h"
 
 using Quorin::Audio::OutputMode;
 
@@ -689,6 +690,31 @@ TEST(SoundEngineDevice, AnEngineWhoseDeviceDoesNotCloseIsDestroyedWithoutWaiting
     while (held.Closing() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(held.Closing());
+}
+
+TEST(SoundEngineDevice, AnEngineWithNoThreadForItsClosingClosesTheDeviceItself)
+{
+    // The closing's wait is bounded on a thread of its own; with none to be
+    // had (a limit on the user's processes reached as the program ends) the
+    // engine closes the device on its own thread, and the program ends.
+    HeldDevice held;
+    held.Reset(48000, false);
+    held.Release();
+    soundtest::LoggedLines().clear();
+    LogCallback = &soundtest::CaptureLog;
+    std::vector<float> out(480 * 2);
+    auto engine = std::make_unique<SoundEngine>();
+    engine->Init();
+    ASSERT_EQ(engine->GetSystem()->GetOutputMode(), OutputMode::Device);
+    ASSERT_TRUE(held.Pull(out.data(), 480));
+    {
+        refusedthreads::RefusedThreads refused;
+        engine.reset();
+    }
+    LogCallback = nullptr;
+    EXPECT_FALSE(held.Pull(out.data(), 480)) << "the device was left open";
+    EXPECT_TRUE(soundtest::Logged("SoundEngine: no thread for the sound device's closing (Resource temporarily "
+                                  "unavailable); it is closed here"));
 }
 
 TEST(SoundEngineDevice, ADeviceThatTakesItsMixAtOnceIsHeldToThePaceOfPlaying)
