@@ -81,6 +81,12 @@ int RunProgram()
     // library writes there would end the program with SIGPIPE, unsaved
     // settings and all. The write fails instead.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a file size limit (ulimit -f, a launcher's or a service's):
+    // the write that would pass it raises SIGXFSZ, which ends the program
+    // with no word said, in the middle of a save or of a line of the log.
+    // The write fails with EFBIG instead, as on a full disk: a save says
+    // that it failed and keeps the window open.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::string fullPath;
     std::string directory;

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/Paths.h"
@@ -170,6 +172,41 @@ TEST(SingleInstance, StaleLockAndOtherDirectoryDoNotBlock)
     EXPECT_NE(errors.find(other.File("log.txt")), std::string::npos) << errors;
     // Nothing was read, so nothing is written.
     EXPECT_FALSE(std::filesystem::exists(other.File("profile.dat")));
+}
+
+// A file size limit that the log passes: the write past it fails, and the
+// program goes on to end as it would without the limit, saying why. The
+// limit's signal ended it at once instead, without a word, as it would have
+// ended it in the middle of a save. The log's lines before the failure pass
+// the limit; the reason on standard error does not.
+TEST(FileSizeLimit, TheLogPassingItDoesNotEndTheProgram)
+{
+    constexpr rlim_t Limit = 400;
+    ProgramDirectory directory;
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit capped = saved;
+    capped.rlim_cur = Limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+    // The limit is the started program's; this process writes nothing under it.
+    std::optional<ProgramProcess> run;
+    try
+    {
+        run.emplace(directory, false);
+    }
+    catch (...)
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        throw;
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    EXPECT_EQ(run->Wait(ProgramTimeout), 1);
+    const std::string log = ReadText(directory.File("log.txt"));
+    EXPECT_EQ(log.size(), Limit);
+    EXPECT_NE(log.find("***** Opening log file *****"), std::string::npos) << log;
+    const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_NE(errors.find("Fatal error: Failed to initialize GLFW!"), std::string::npos) << errors;
 }
 
 // The log is a file of the locked directory, which a copy started there
