@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "foundation/Crypto.h"
@@ -328,9 +329,24 @@ void DirectoryListings::Start(const char* directory, FileKind kind, const std::s
     std::strncpy(listing->directory, directory, DirectoryPathMax - 1);
     // The thread holds its own share: a listing given up at the program's
     // end may outlive this object.
-    listing->task.thread = std::thread([listing, body = m_body, kind, extensions, saveMode] {
-        body(listing->info, listing->directory, kind, listing->task, extensions, saveMode);
-    });
+    try
+    {
+        listing->task.thread = std::thread([listing, body = m_body, kind, extensions, saveMode] {
+            body(listing->info, listing->directory, kind, listing->task, extensions, saveMode);
+        });
+    }
+    catch (const std::system_error& error)
+    {
+        // No thread to spare (a limit on the user's processes reached): the
+        // listing fails as a folder that cannot be opened does, and the
+        // browser says why. Thrown on, it ended the program from a path
+        // dialog outside the configuration windows (the locale's
+        // save-failure dialog), unsaved settings and all.
+        LogLine("No thread for the listing of %s: %s", listing->directory, error.what());
+        listing->info.path = listing->directory;
+        listing->info.error = std::string("Unable to open location: ") + error.what();
+        listing->task.done = true;
+    }
     m_current = std::move(listing);
 }
 

@@ -22,6 +22,7 @@
 #include "app/DirectoryLister.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
+#include "support/RefusedThreads.h"
 
 namespace fs = std::filesystem;
 
@@ -380,6 +381,38 @@ TEST(DirectoryListings, AListingAtWorkIsGivenUpNotWaitedFor)
     g_releaseHeld = true;
     WaitForHeldEnded(1);
     EXPECT_EQ(g_heldEnded, 1);
+}
+
+// With no thread to spare for a listing (a limit on the user's processes
+// reached), the listing fails as a folder that cannot be opened does, and the
+// browser says why. The thread's exception went up through the path dialog:
+// from the locale's save-failure dialog ("Attempt to save again...", then
+// "...") it ended the program, with the locale that could not be saved. A
+// listing given up before is left to end on its own.
+TEST(DirectoryListings, AListingWithNoThreadFailsAsAFolderThatCannotBeOpened)
+{
+    g_releaseHeld = false;
+    g_heldEnded = 0;
+    DirectoryListings listings(&HeldListing);
+    listings.Start("/", FileKinds::Png, {"png"}, false);
+    {
+        refusedthreads::RefusedThreads refused;
+        EXPECT_NO_THROW(listings.Start("/tmp", FileKinds::Png, {"png"}, false));
+    }
+    EXPECT_EQ(listings.GivenUp(), 1u);
+    ASSERT_TRUE(listings.Done());
+    EXPECT_STREQ(listings.Directory(), "/tmp");
+    EXPECT_EQ(listings.Info().error, "Unable to open location: Resource temporarily unavailable");
+    EXPECT_TRUE(listings.Info().entries.empty());
+    EXPECT_FALSE(listings.Cancelled());
+
+    // Threads to be had again: the next folder chosen is listed.
+    g_releaseHeld = true;
+    WaitForHeldEnded(1);
+    listings.Start("/tmp", FileKinds::Png, {"png"}, false);
+    WaitForHeldEnded(2);
+    EXPECT_TRUE(listings.Done());
+    EXPECT_EQ(listings.GivenUp(), 0u);
 }
 
 TEST(DirectoryListings, ListsAndResolvesInItsOwnBuffer)
