@@ -8,6 +8,7 @@
 #include <cryptopp/misc.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/sha.h>
+#include <sys/random.h>
 
 #include <zephra/BuildSettings.h>
 
@@ -101,6 +102,11 @@ void Auth::BuildTokenParts(uint8_t kind, const std::string& payload, std::string
     CryptoPP::SecByteBlock buffer(SaltSize + payload.size());
     for (size_t i = 0; i < TimeSize; ++i)
         buffer[i] = static_cast<uint8_t>(static_cast<uint64_t>(requestTime) >> (8 * i));
+    // The nonce comes from the kernel's generator, which needs no file: at
+    // the limit on open files the pool below could not open /dev/urandom,
+    // and its exception ended the download thread and the program. The pool
+    // is left for a kernel without the call.
+    if (::getrandom(buffer.data() + TimeSize, NonceSize, 0) != static_cast<ssize_t>(NonceSize))
     {
         // A new pool for every token: seeded afresh from the system's entropy.
         CryptoPP::AutoSeededRandomPool pool(false, 32);

@@ -2,12 +2,16 @@
 // server, whose own key derivation and digests check the program's.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <zephra/BuildSettings.h>
 
@@ -115,6 +119,63 @@ TEST_F(AuthTest, EveryTokenHasAFreshNonceAndKey)
     EXPECT_NE(Bytes(first.begin() + 10, first.begin() + 26), Bytes(second.begin() + 10, second.begin() + 26));
     EXPECT_NE(ToBytes(firstKey), ToBytes(secondKey));
     EXPECT_NE(Bytes(first.begin() + 26, first.end()), Bytes(second.begin() + 26, second.end()));
+}
+
+// Every descriptor below the process's limit is taken while one lives, as
+// when the program has reached its limit on open files (a launcher's low
+// limit, many transfers at once).
+class DescriptorsExhausted
+{
+public:
+    DescriptorsExhausted()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        struct rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int descriptor; (descriptor = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_taken.push_back(descriptor);
+        m_exhausted = errno == EMFILE;
+    }
+    ~DescriptorsExhausted()
+    {
+        for (const int descriptor : m_taken)
+            ::close(descriptor);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+    DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+
+    bool Exhausted() const { return m_exhausted; }
+
+private:
+    struct rlimit m_saved{};
+    std::vector<int> m_taken;
+    bool m_exhausted = false;
+};
+
+// A token's nonce needs no file: at the limit on open files, making it threw
+// out of the download thread ("OS_Rng: open /dev/urandom operation failed
+// with error 24"), which ended the program in the middle of its broadcast.
+TEST_F(AuthTest, TokensAreMadeWithNoFileDescriptorToSpare)
+{
+    CryptoPP::SecByteBlock firstKey;
+    CryptoPP::SecByteBlock secondKey;
+    std::string first;
+    std::string second;
+    {
+        DescriptorsExhausted exhausted;
+        ASSERT_TRUE(exhausted.Exhausted());
+        EXPECT_NO_THROW(first = m_auth.MakeToken(Auth::KindObservations, "metarList=KBOS", firstKey));
+        EXPECT_NO_THROW(second = m_auth.MakeToken(Auth::KindObservations, "metarList=KBOS", secondKey));
+    }
+    ASSERT_EQ(first.size(), 116u);
+    ASSERT_EQ(second.size(), 116u);
+    const Bytes firstBytes = DecodeToken(first);
+    const Bytes secondBytes = DecodeToken(second);
+    EXPECT_NE(Bytes(firstBytes.begin() + 10, firstBytes.begin() + 26),
+              Bytes(secondBytes.begin() + 10, secondBytes.begin() + 26));
+    EXPECT_EQ(Bytes(firstBytes.begin() + 26, firstBytes.end()), ServerDigest(firstBytes, "metarList=KBOS"));
 }
 
 TEST_F(AuthTest, KindsSelectTheirKeyMaterial)
