@@ -125,3 +125,11 @@ void ProfileData::DropEmptyFlavors()
     if (m_flavors.size() != before)
         LogLine("ProfileData: dropped %zu empty flavor entries", before - m_flavors.size());
 }
+
+void ProfileData::DropEmptySeasons()
+{
+    const size_t before = m_seasons.size();
+    std::erase(m_seasons, nullptr);
+    if (m_seasons.size() != before)
+        LogLine("ProfileData: dropped %zu empty season entries", before - m_seasons.size());
+}

@@ -15,6 +15,7 @@
 #include <zephra/BuildSettings.h>
 
 #include "app/ProfileFile.h"
+#include "app/SeasonRules.h"
 #include "presentation/BuiltInFlavors.h"
 #include "presentation/Flavor.h"
 #include "presentation/NWS_Segment.h"
@@ -257,6 +258,28 @@ TEST_F(SettingsFilesTest, AnEmptyFlavorInTheListIsDropped)
     ASSERT_EQ(loaded.m_seasons[0]->m_playlist.size(), 1u);
     EXPECT_EQ(loaded.m_seasons[0]->m_playlist[0].flavor, nullptr);
     EXPECT_EQ(apptest::CountLogLines("ProfileData: dropped 2 empty flavor entries"), 1u);
+}
+
+// The season list holds no empty pointer either: the seasonal playlists'
+// section lists the seasons by name and sorts them, and a file that stored
+// one (id 0 in the list) ended the program when the season combo was opened
+// or a season was created or given a date there.
+TEST_F(SettingsFilesTest, AnEmptySeasonInTheListIsDropped)
+{
+    ProfileData profile;
+    profile.CreateDefaultSeasons();
+    profile.m_seasons.insert(profile.m_seasons.begin() + 2, nullptr);
+    profile.m_seasons.push_back(nullptr);
+    ProfileData loaded;
+    ASSERT_TRUE(SaveAndLoad(profile, loaded));
+    ASSERT_EQ(loaded.m_seasons.size(), 5u);
+    EXPECT_EQ(std::count(loaded.m_seasons.begin(), loaded.m_seasons.end(), nullptr), 0);
+    SortSeasons(loaded.m_seasons);
+    std::vector<std::string> names;
+    for (const std::shared_ptr<Season>& season : loaded.m_seasons)
+        names.push_back(season->m_name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Winter", "Spring", "Summer", "Fall", "Christmas"}));
+    EXPECT_EQ(apptest::CountLogLines("ProfileData: dropped 2 empty season entries"), 1u);
 }
 
 TEST_F(SettingsFilesTest, DamagedOrForeignProfilesAreRefused)

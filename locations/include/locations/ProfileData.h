@@ -165,6 +165,7 @@ public:
         archive_reading::LoadList(archive, m_flavors, loadTracked);
         DropEmptyFlavors();
         archive_reading::LoadList(archive, m_seasons, loadTracked);
+        DropEmptySeasons();
         archive(m_crawlMessages, m_crawlSchedule);
         archive(m_vsync, m_fullScreen, m_loopContinuously, m_dbzHide, m_crawlInterval);
         archive(m_windowPosition, m_windowSize);
@@ -177,6 +178,9 @@ public:
     // Removes empty pointers from the flavor list, which every user of the
     // list takes as a flavor, with a log line.
     void DropEmptyFlavors();
+    // The same for the season list, which the seasonal playlists' section
+    // sorts and lists by name.
+    void DropEmptySeasons();
 
     std::string m_loadError; // the last failed read of the profile file; not saved
     std::vector<std::shared_ptr<Flavor>> m_flavors;
