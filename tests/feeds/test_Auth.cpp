@@ -163,6 +163,10 @@ TEST_F(AuthTest, TokensAreMadeWithNoFileDescriptorToSpare)
     CryptoPP::SecByteBlock secondKey;
     std::string first;
     std::string second;
+    // One token first: the undefined-behaviour checker looks up each
+    // class's type once, through a pipe of its own, which it cannot open
+    // either once every descriptor is taken; the lookup is kept after that.
+    m_auth.MakeToken(Auth::KindObservations, "metarList=KBOS", firstKey);
     {
         DescriptorsExhausted exhausted;
         ASSERT_TRUE(exhausted.Exhausted());
