@@ -118,18 +118,27 @@ std::string ProfileData::GetScheduledCrawlText(uint8_t hour, uint8_t minute) con
     return m_crawlMessages[static_cast<size_t>(message)].text;
 }
 
+namespace
+{
+
+// Removes the empty pointers of a list read from a file, saying how many.
+template <typename Entry>
+void DropEmpty(std::vector<std::shared_ptr<Entry>>& list, const char* what)
+{
+    const size_t before = list.size();
+    std::erase(list, nullptr);
+    if (list.size() != before)
+        LogLine("ProfileData: dropped %zu empty %s entries", before - list.size(), what);
+}
+
+} // namespace
+
 void ProfileData::DropEmptyFlavors()
 {
-    const size_t before = m_flavors.size();
-    std::erase(m_flavors, nullptr);
-    if (m_flavors.size() != before)
-        LogLine("ProfileData: dropped %zu empty flavor entries", before - m_flavors.size());
+    DropEmpty(m_flavors, "flavor");
 }
 
 void ProfileData::DropEmptySeasons()
 {
-    const size_t before = m_seasons.size();
-    std::erase(m_seasons, nullptr);
-    if (m_seasons.size() != before)
-        LogLine("ProfileData: dropped %zu empty season entries", before - m_seasons.size());
+    DropEmpty(m_seasons, "season");
 }
