@@ -182,7 +182,8 @@ void WeatherForecast::InternalUpdate()
         s_batchCounter = 0;
         separator.clear();
     }
-    LogLine("WeatherForecast: count = %u, url = '%s'", static_cast<unsigned>(s_batchCounter), url.c_str());
+    LogLine("WeatherForecast: count = %u, url = '%s'", static_cast<unsigned>(s_batchCounter),
+            AddressForLog(url).c_str());
     m_batchIndex = s_batchCounter;
     ++s_batchCounter;
 

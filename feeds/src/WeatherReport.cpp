@@ -190,7 +190,7 @@ void WeatherReport::InternalUpdate()
     m_batchIndex = s_batchCounter;
     ++s_batchCounter;
 
-    LogLine("WeatherReport::InternalUpdate: Init url to %s", BatchURL().c_str());
+    LogLine("WeatherReport::InternalUpdate: Init url to %s", AddressForLog(BatchURL()).c_str());
     transfer.Start(WebDownload::ModeBinary, Auth::DataReplyLimit);
 }
 

@@ -114,6 +114,26 @@ std::string ApplyQuerySpaceRule(const std::string& url)
     return parts[0] + "?" + parts[1];
 }
 
+std::string AddressForLog(const std::string& url)
+{
+    static const std::string Name = "vtok=";
+    static const std::string Shown = "(token)";
+    std::string text = url;
+    size_t start = text.find('?');
+    while (start != std::string::npos)
+    {
+        ++start;
+        size_t end = std::min(text.find('&', start), text.size());
+        if (text.compare(start, Name.size(), Name) == 0 && end > start + Name.size())
+        {
+            text.replace(start + Name.size(), end - start - Name.size(), Shown);
+            end = start + Name.size() + Shown.size();
+        }
+        start = end < text.size() ? end : std::string::npos;
+    }
+    return text;
+}
+
 // ---------------------------------------------------------------------------
 // MultiCURL
 
@@ -191,7 +211,7 @@ WebDownload::WebDownload(WebDownload&& other)
     other.m_active = false;
 
     LogLine("Move constructor called - %p -> %p - %s", static_cast<void*>(&other), static_cast<void*>(this),
-            m_url.c_str());
+            AddressForLog(m_url).c_str());
     if (m_handle != nullptr)
     {
         SetOption(m_multi->m_curl, m_handle, CURLOPT_WRITEDATA, static_cast<void*>(this));
@@ -356,7 +376,7 @@ void WebDownload::StartLocked(int32_t mode, uint64_t byteLimit)
 
             m_url = ApplyQuerySpaceRule(m_url);
             if (s_hostsSetUp.insert(HostOf(m_url)).second)
-                LogLine("CURL: Initializing handle for %s", m_url.c_str());
+                LogLine("CURL: Initializing handle for %s", AddressForLog(m_url).c_str());
             ApplyRequestOptions();
             CheckMultiCode(curl->curl_multi_add_handle(m_multi->m_multi, m_handle));
             s_addedTransfers.insert(this);

@@ -10,6 +10,7 @@
 
 #include <cereal/archives/portable_binary.hpp>
 
+#include "feeds/Auth.h"
 #include "feeds/DownloadableData.h"
 #include "feeds/WebDownload.h"
 #include "foundation/Log.h"
@@ -79,6 +80,30 @@ inline bool LogHas(const std::string& text)
             return true;
     }
     return false;
+}
+
+// The request tokens that lines of the memory log hold: every run of at least
+// a token's length of upper-case hexadecimal digits.
+inline std::vector<std::string> LoggedTokens()
+{
+    std::vector<std::string> tokens;
+    for (const std::string& line : LogMemoryLines())
+    {
+        size_t run = 0;
+        for (size_t i = 0; i <= line.size(); ++i)
+        {
+            const char c = i < line.size() ? line[i] : '\0';
+            if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))
+            {
+                ++run;
+                continue;
+            }
+            if (run >= Auth::TokenLength)
+                tokens.push_back(line.substr(i - run, run));
+            run = 0;
+        }
+    }
+    return tokens;
 }
 
 // The saved form of the values, written one after another into one archive.

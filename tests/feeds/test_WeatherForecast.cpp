@@ -200,6 +200,29 @@ TEST_F(WeatherForecastTest, BatchedPositionsShareOneSignedGet)
     EXPECT_FALSE(austin.m_highFirst);
 }
 
+TEST_F(WeatherForecastTest, TheLogHoldsNoRequestToken)
+{
+    // Each position signs the batch's query as it joins, and the log names
+    // the query so far: the tokens of the shorter queries are never sent,
+    // and the server would take any of them for minutes.
+    WeatherForecast austin(&m_austin, false);
+    WeatherForecast houston(&m_houston, false);
+    WeatherForecast dallas(&m_dallas, false);
+    WeatherForecast home(&m_austin, true);
+    LogToMemory() = true;
+    LogClearMemory();
+    RunBatch({&austin, &houston, &dallas, &home});
+    const std::vector<std::string> tokens = feedtest::LoggedTokens();
+    const bool countLogged = feedtest::LogHas("WeatherForecast: count = 2, url = '");
+    LogToMemory() = false;
+
+    EXPECT_EQ(Server().Requests().size(), 2u);
+    EXPECT_FALSE(dallas.IsBadData());
+    EXPECT_FALSE(home.IsBadData());
+    EXPECT_TRUE(countLogged);
+    EXPECT_EQ(tokens, std::vector<std::string>());
+}
+
 TEST_F(WeatherForecastTest, ExtendedForecastKeepsEveryPeriod)
 {
     WeatherForecast home(&m_austin, true);

@@ -313,6 +313,32 @@ TEST_F(WeatherReportTest, MetricsModeSignsTheMarkerAndStoresFlagWords)
     EXPECT_EQ(jfk.m_errorText, "Bad metrics list from server");
 }
 
+TEST_F(WeatherReportTest, TheLogHoldsNoRequestToken)
+{
+    // Each station signs the batch's body as it joins: the tokens of the
+    // shorter bodies are never sent, and the server would take any of them
+    // for minutes. With and without the metrics marker after the token.
+    for (const bool metrics : {false, true})
+    {
+        WeatherReport bos(&m_bos);
+        WeatherReport pvd(&m_pvd);
+        WeatherReport jfk(&m_jfk);
+        WeatherReport::MetricsMode = metrics;
+        LogToMemory() = true;
+        LogClearMemory();
+        RunBatch({&bos, &pvd, &jfk});
+        const std::vector<std::string> tokens = feedtest::LoggedTokens();
+        const bool initLogged = feedtest::LogHas("WeatherReport::InternalUpdate: Init url to ");
+        LogToMemory() = false;
+
+        ASSERT_EQ(Server().Requests().size(), 1u) << metrics;
+        EXPECT_EQ(Server().Requests()[0].rejection, "") << metrics;
+        EXPECT_TRUE(initLogged) << metrics;
+        EXPECT_EQ(tokens, std::vector<std::string>()) << metrics;
+        Server().ClearRequests();
+    }
+}
+
 TEST_F(WeatherReportTest, BigEndianRepliesAreSwapped)
 {
     WeatherReport bos(&m_bos);

@@ -322,6 +322,38 @@ TEST_F(WebDownloadTest, RepeatedPollsLogTheirSetUpOnceAndEveryFailure)
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(WebDownloadTest, LogLinesLeaveTheRequestTokenOut)
+{
+    // A host of its own, so that this transfer is the first set up to it.
+    testsupport::StaticServer server;
+    server.Start();
+    server.SetText("/v4data.php", "signed");
+    const std::string token(116, 'A');
+    LogToMemory() = true;
+    const size_t start = LogMemoryLines().size() - 1;
+
+    auto original = std::make_unique<WebDownload>();
+    original->Download(server.BaseUrl() + "/v4data.php?cwa=DMX&vtok=" + token + "&ef=1", WebDownload::ModeBinary);
+    WebDownload moved(std::move(*original));
+    original.reset();
+    WebDownload::Pump();
+    EXPECT_TRUE(moved.Succeeded());
+
+    std::vector<std::string> lines;
+    const std::vector<std::string> all = LogMemoryLines();
+    for (size_t i = start; i < all.size(); ++i)
+    {
+        if (all[i].find(server.BaseUrl()) != std::string::npos)
+            lines.push_back(all[i].substr(all[i].find("] ") + 2));
+    }
+    // The set-up line and the move's line: each names the parameter, the
+    // rest of the query and no token.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "CURL: Initializing handle for " + server.BaseUrl() + "/v4data.php?cwa=DMX&vtok=(token)&ef=1\n");
+    EXPECT_NE(lines[1].find(server.BaseUrl() + "/v4data.php?cwa=DMX&vtok=(token)&ef=1\n"), std::string::npos)
+        << lines[1];
+}
+
 TEST_F(WebDownloadTest, HttpErrorIsCountedAndWorded)
 {
     WebDownload download;

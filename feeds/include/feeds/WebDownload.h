@@ -169,3 +169,9 @@ private:
 // The query-space rule: when the URL holds exactly one "?", every space after
 // it becomes "+"; any other URL is returned unchanged.
 std::string ApplyQuerySpaceRule(const std::string& url);
+
+// The URL as log lines show it: the value of every "vtok" parameter of its
+// query, a data-server request's token, becomes "(token)". A batch signs each
+// request it grows through and sends only the last, and the server takes a
+// token it has not yet seen for minutes after it was made.
+std::string AddressForLog(const std::string& url);
