@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "EngineLog.h"
+#include "WindowVisual.h"
 #include "engine/WindowHints.h"
 #include "foundation/Text.h"
 
@@ -251,6 +252,34 @@ void Window::Init(const std::string& title, int width, int height)
         const size_t recorded = g_errorCodes.size();
         m_handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
         eglErrors = TakeErrorsAfter(recorded, versionUnavailable);
+    }
+    if (m_handle != nullptr && LeavesVisualAlphaUnwritten(m_handle))
+    {
+        // Mesa's EGL offers a 15- or 16-bit screen 8-bit colour on the
+        // screen's 32-bit visual without alpha bits, and the window library
+        // takes it for its colour; the native context has alpha there, which
+        // the drawing keeps opaque. Where GLX fails, the EGL window stays.
+        EngineLog("Window::Init: the EGL context leaves its visual's alpha unwritten; making the native one");
+        SetProgramWindowHints(m_autoIconify, ContextApi::Native);
+        GLFWwindow* native = nullptr;
+        std::string nativeErrors;
+        {
+            GLWorkScope work;
+            const size_t recorded = g_errorCodes.size();
+            bool ignored = false;
+            native = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+            nativeErrors = TakeErrorsAfter(recorded, ignored);
+        }
+        if (native != nullptr)
+        {
+            glfwDestroyWindow(m_handle);
+            m_handle = native;
+        }
+        else
+        {
+            TrimRight(nativeErrors, "\n");
+            EngineLog("Window::Init: no native context (%s); keeping the EGL one", nativeErrors.c_str());
+        }
     }
     if (m_handle == nullptr)
     {

@@ -102,7 +102,9 @@ public:
     // Creates the hidden window and its context, makes it current, loads GL.
     // Where no context can be made, FatalError with the reasons of both ways
     // tried (EGL, then GLX), after the requirement of OpenGL 3.3 where one of
-    // them refused the version.
+    // them refused the version. An EGL window that would leave the alpha of
+    // its visual unwritten (src/WindowVisual.h) is made through GLX instead
+    // where GLX can.
     void Init(const std::string& title, int width, int height);
     void SwapBuffers();
     void SetVSync(bool on);
