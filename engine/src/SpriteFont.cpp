@@ -37,6 +37,34 @@ int32_t CharacterCode(char character)
     return static_cast<int32_t>(static_cast<int8_t>(character));
 }
 
+// Characters above ASCII that the fonts show as one of their own (shown) or
+// as nothing (not shown): a dash or minus drawn as a blank would turn "-5"
+// into "5".
+struct StandIn
+{
+    char32_t first;
+    char32_t last;
+    char code;
+    bool shown;
+};
+
+constexpr StandIn StandIns[] = {
+    {0x00A0, 0x00A0, ' ', true},                    // no-break space
+    {0x00AD, 0x00AD, 0, false},                     // soft hyphen
+    {0x00B0, 0x00B0, static_cast<char>(176), true}, // degree sign
+    {0x2000, 0x200A, ' ', true},                    // spaces of set widths
+    {0x200B, 0x200D, 0, false},                     // zero-width space and joiners
+    {0x2010, 0x2015, '-', true},                    // hyphens, en and em dashes
+    {0x2018, 0x201B, '\'', true},                   // single quotation marks
+    {0x201C, 0x201F, '"', true},                    // double quotation marks
+    {0x202F, 0x202F, ' ', true},                    // narrow no-break space
+    {0x2032, 0x2032, '\'', true},                   // prime
+    {0x2033, 0x2033, '"', true},                    // double prime
+    {0x2060, 0x2060, 0, false},                     // word joiner
+    {0x2212, 0x2212, '-', true},                    // minus sign
+    {0xFEFF, 0xFEFF, 0, false},                     // byte-order mark
+};
+
 // Whole number nearest to the value, halves away from zero.
 float RoundHalfAway(float value)
 {
@@ -368,14 +396,58 @@ void SpriteFont::WarnMissing(char character) const
               << m_name << std::endl;
 }
 
+SpriteFont::TextCharacter SpriteFont::ReadCharacter(std::string_view text, size_t at)
+{
+    const TextCharacter single{1, text[at], true, true};
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0xC2 || lead > 0xF4)
+        return single;
+    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (text.size() - at < length)
+        return single;
+    char32_t code = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return single;
+        code = (code << 6) | (byte(at + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return single;
+    for (const StandIn& standIn : StandIns)
+    {
+        if (code >= standIn.first && code <= standIn.last)
+            return {length, standIn.code, true, standIn.shown};
+    }
+    return {length, text[at], false, true};
+}
+
 glm::vec2 SpriteFont::PlaceGlyph(char character, glm::vec2& pen, glm::vec4* source, float& carry,
                                  float letterSpacing, bool noTrailingExtra) const
 {
-    m_placedGlyphs.fetch_add(1, std::memory_order_relaxed);
     const FontGlyph* glyph = GetGlyph(character);
     if (glyph == nullptr)
-    {
         WarnMissing(character);
+    return PlaceFound(glyph, pen, source, carry, letterSpacing, noTrailingExtra);
+}
+
+glm::vec2 SpriteFont::PlaceCharacter(const TextCharacter& character, glm::vec2& pen, glm::vec4* source,
+                                     float& carry, float letterSpacing, bool noTrailingExtra) const
+{
+    const FontGlyph* glyph = character.known ? GetGlyph(character.code) : nullptr;
+    if (glyph == nullptr)
+        WarnMissing(character.code);
+    return PlaceFound(glyph, pen, source, carry, letterSpacing, noTrailingExtra);
+}
+
+glm::vec2 SpriteFont::PlaceFound(const FontGlyph* glyph, glm::vec2& pen, glm::vec4* source, float& carry,
+                                 float letterSpacing, bool noTrailingExtra) const
+{
+    m_placedGlyphs.fetch_add(1, std::memory_order_relaxed);
+    if (glyph == nullptr)
+    {
         const glm::vec2 at = pen;
         pen.x += 20.0f;
         if (source != nullptr)
@@ -425,10 +497,14 @@ void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const g
     {
         pen = start;
         carry = letterSpacing;
-        for (char character : text)
+        for (size_t i = 0; i < text.size();)
         {
+            const TextCharacter character = ReadCharacter(text, i);
+            i += character.length;
+            if (!character.shown)
+                continue;
             glm::vec4 source;
-            const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
+            const glm::vec2 at = PlaceCharacter(character, pen, &source, carry, letterSpacing, false);
             source.z += 1.0f;
             source.w += 1.0f;
             if (!layered || layer == 0)
@@ -440,10 +516,14 @@ void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const g
 
     pen = start;
     carry = letterSpacing;
-    for (char character : text)
+    for (size_t i = 0; i < text.size();)
     {
+        const TextCharacter character = ReadCharacter(text, i);
+        i += character.length;
+        if (!character.shown)
+            continue;
         glm::vec4 source;
-        const glm::vec2 at = PlaceGlyph(character, pen, &source, carry, letterSpacing, false);
+        const glm::vec2 at = PlaceCharacter(character, pen, &source, carry, letterSpacing, false);
         batch.DrawTextureRegion(source, *m_texture, color, at, 0.0f, 1.0f);
     }
 }
@@ -464,11 +544,15 @@ glm::vec2 SpriteFont::MeasureString(const std::string& text, float letterSpacing
     glm::vec2 pen(0.0f);
     float carry = letterSpacing;
     int32_t height = 0;
-    for (size_t i = 0; i < text.size(); ++i)
+    for (size_t i = 0; i < text.size();)
     {
-        const bool last = i + 1 == text.size();
-        PlaceGlyph(text[i], pen, nullptr, carry, letterSpacing, last);
-        if (const FontGlyph* glyph = GetGlyph(text[i]))
+        const TextCharacter character = ReadCharacter(text, i);
+        i += character.length;
+        if (!character.shown)
+            continue;
+        PlaceCharacter(character, pen, nullptr, carry, letterSpacing, i == text.size());
+        const FontGlyph* glyph = character.known ? GetGlyph(character.code) : nullptr;
+        if (glyph != nullptr)
             height = std::max(height, static_cast<int32_t>(glyph->height));
     }
     return {pen.x, static_cast<float>(height)};
@@ -505,26 +589,32 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
         page.push_back(line);
     };
 
-    // The longest prefix of s from position from that is no wider than the
-    // line, and never less than one character, so that cutting always moves
-    // on. Prefix widths only grow, so the scan stops at the first one that
+    // The bytes of the longest prefix of s from position from that is no
+    // wider than the line, and never less than one character, so that
+    // cutting always moves on; a character of several bytes is never cut.
+    // Prefix widths only grow, so the scan stops at the first one that
     // does not fit: cutting a word of n characters costs n placements, not n
     // squared.
     auto longestFittingPrefix = [&](const std::string& s, size_t from) {
-        size_t best = 1;
+        size_t best = ReadCharacter(s, from).length;
         glm::vec2 pen(0.0f);
         float carry = letterSpacing;
-        for (size_t n = 1; from + n <= s.size(); ++n)
+        for (size_t end = from; end < s.size();)
         {
-            // Width of the first n characters: the pen before the last one
-            // plus that one without its trailing extra.
-            glm::vec2 probe = pen;
-            float probeCarry = carry;
-            PlaceGlyph(s[from + n - 1], probe, nullptr, probeCarry, letterSpacing, true);
-            if (probe.x > maxWidth)
-                break;
-            best = n;
-            PlaceGlyph(s[from + n - 1], pen, nullptr, carry, letterSpacing, false);
+            const TextCharacter character = ReadCharacter(s, end);
+            end += character.length;
+            if (character.shown)
+            {
+                // Width up to this character: the pen before it plus that
+                // one without its trailing extra.
+                glm::vec2 probe = pen;
+                float probeCarry = carry;
+                PlaceCharacter(character, probe, nullptr, probeCarry, letterSpacing, true);
+                if (probe.x > maxWidth)
+                    break;
+                PlaceCharacter(character, pen, nullptr, carry, letterSpacing, false);
+            }
+            best = std::max(best, end - from);
         }
         return best;
     };
@@ -538,8 +628,13 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
     glm::vec2 linePen(0.0f);
     float lineCarry = letterSpacing;
     auto placeOnLine = [&](const std::string& s) {
-        for (char character : s)
-            PlaceGlyph(character, linePen, nullptr, lineCarry, letterSpacing, false);
+        for (size_t i = 0; i < s.size();)
+        {
+            const TextCharacter character = ReadCharacter(s, i);
+            i += character.length;
+            if (character.shown)
+                PlaceCharacter(character, linePen, nullptr, lineCarry, letterSpacing, false);
+        }
     };
     auto setLine = [&](std::string start) {
         line = std::move(start);
@@ -557,8 +652,13 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
             return width(line);
         glm::vec2 pen = linePen;
         float carry = lineCarry;
-        for (size_t i = 0; i < s.size(); ++i)
-            PlaceGlyph(s[i], pen, nullptr, carry, letterSpacing, i + 1 == s.size());
+        for (size_t i = 0; i < s.size();)
+        {
+            const TextCharacter character = ReadCharacter(s, i);
+            i += character.length;
+            if (character.shown)
+                PlaceCharacter(character, pen, nullptr, carry, letterSpacing, i == s.size());
+        }
         return pen.x;
     };
 

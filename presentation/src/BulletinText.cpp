@@ -99,7 +99,7 @@ std::vector<std::string> ScrollLines(const std::string& text, const Quorin::Spri
                 continue;
             }
             // Short enough in columns is not always narrow enough: every
-            // byte the font lacks draws as a blank wider than a letter.
+            // character the font lacks draws as a blank wider than a letter.
             if (!breaking && piece.size() + carry.size() <= JoinLimit &&
                 font.GetStringWidth(carry + piece, letterSpacing) <= WrapWidth)
             {

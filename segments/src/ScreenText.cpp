@@ -22,21 +22,27 @@ glm::vec2 TextOrigin(const ScreenText& item)
 
 std::string FitToWidth(const Quorin::SpriteFont& font, const std::string& text, float spacing, float width)
 {
-    // The width of the first n characters is the pen before the last one
-    // plus that one without its trailing spacing; prefix widths only grow,
-    // so the scan stops at the first one that does not fit.
+    // The width up to a character is the pen before it plus that one
+    // without its trailing spacing; prefix widths only grow, so the scan
+    // stops at the first one that does not fit. A character of several
+    // bytes goes whole or not at all.
     glm::vec2 pen(0.0f);
     float carry = spacing;
     size_t fits = 0;
-    for (size_t n = 1; n <= text.size(); ++n)
+    for (size_t end = 0; end < text.size();)
     {
-        glm::vec2 probe = pen;
-        float probeCarry = carry;
-        font.PlaceGlyph(text[n - 1], probe, nullptr, probeCarry, spacing, true);
-        if (probe.x > width)
-            break;
-        fits = n;
-        font.PlaceGlyph(text[n - 1], pen, nullptr, carry, spacing, false);
+        const Quorin::SpriteFont::TextCharacter character = Quorin::SpriteFont::ReadCharacter(text, end);
+        end += character.length;
+        if (character.shown)
+        {
+            glm::vec2 probe = pen;
+            float probeCarry = carry;
+            font.PlaceCharacter(character, probe, nullptr, probeCarry, spacing, true);
+            if (probe.x > width)
+                break;
+            font.PlaceCharacter(character, pen, nullptr, carry, spacing, false);
+        }
+        fits = end;
     }
     return text.substr(0, fits);
 }

@@ -272,6 +272,47 @@ TEST(SpriteFontMeasure, MissingCharacterCountsTwentyAndWarnsOncePerFont)
     EXPECT_EQ(carry, 0.75f);
 }
 
+// Server texts come in UTF-8. A character of several bytes is one character:
+// the degree sign is the fonts' own (176), dashes, the minus sign, curly
+// quotes and the no-break space are drawn as their plain forms, a byte-order
+// mark as nothing, and any other character the font lacks as one blank (20),
+// not one for each of its bytes. A byte outside a well-formed sequence is a
+// character of its own, as the program's own texts use 176.
+TEST(SpriteFontMeasure, AUtf8CharacterIsOneCharacter)
+{
+    std::vector<Record> records = FixtureRecords();
+    records.push_back({static_cast<int16_t>(static_cast<int8_t>(176)), 7, 0, 24, 6, 16, 0, 2});
+    records.push_back({'"', 6, 24, 24, 5, 16, 0, 2});
+    records.push_back({'\'', 3, 48, 24, 2, 16, 0, 2});
+    SpriteFont font;
+    font.LoadGlyphs(Asset("fixture-utf8", Table(records)));
+    const struct
+    {
+        const char* text;
+        float width;
+    } cases[] = {
+        {"72\xC2\xB0", 27.0f},                      // degree sign
+        {"72\xB0", 27.0f},                           // the same byte in the program's texts
+        {"\xE2\x80\x93" "5 \xE2\x80\x94 \xE2\x88\x92" "5", 60.0f}, // en dash, em dash, minus sign
+        {"\xE2\x80\x9C" "A\xE2\x80\x9D \xE2\x80\x98" "B\xE2\x80\x99", 43.0f}, // curly quotes
+        {"A\xC2\xA0" "B", 25.0f},                    // no-break space
+        {"\xEF\xBB\xBF" "AB", 20.0f},               // byte-order mark
+        {"CA\xC3\xB1ON", 60.0f},                     // a letter the font lacks: one blank
+        {"\xE2\x98\x85\xF0\x9F\x8C\xA7", 40.0f}, // three and four bytes: one blank each
+        {"A\xC3" "B", 40.0f},                         // a cut sequence: its byte is a blank
+        {"\xC0\xAF", 40.0f},                          // an overlong sequence: two bytes, two blanks
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases)
+        EXPECT_EQ(font.GetStringWidth(c.text, 0.0f), c.width) << c.text;
+
+    // Lines are never cut inside a character: three blanks fit a line of 70.
+    const std::string letters = "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1";
+    EXPECT_EQ(Wrap(font, letters, 70.0f), (Pages{{"\xC3\xB1\xC3\xB1\xC3\xB1", "\xC3\xB1\xC3\xB1"}}));
+    EXPECT_EQ(Wrap(font, "\xE2\x80\x94\xE2\x80\x94", 5.0f), (Pages{{"\xE2\x80\x94", "\xE2\x80\x94"}}));
+    testing::internal::GetCapturedStderr();
+}
+
 // A font object remembers which characters it has warned about; a font that
 // takes another name (loaded again or assigned) warns under the new name.
 TEST(SpriteFontMeasure, AFontUnderANewNameWarnsUnderThatName)

@@ -162,17 +162,18 @@ TEST_F(ScrollReflow, BlankTextsGiveNoLinesAndForeignCharactersStay)
 TEST_F(ScrollReflow, ShortLinesWithCharactersTheFontLacksStillFitTheWidth)
 {
     // At most 32 bytes each, so short enough to stand or join as they are,
-    // but every byte the font lacks draws as a blank wider than a letter:
-    // the dashes (three bytes each) take these lines past the scroll's width.
+    // but every character the font lacks draws as a blank wider than a
+    // letter: the guillemets of a text in Latin-1 (a byte each) take these
+    // lines past the scroll's width.
     const struct
     {
         const char* what;
         const char* text;
     } cases[] = {
-        {"one line of its own", "LOWS \xE2\x80\x93" "5 TO \xE2\x80\x93" "10 NEAR I\xE2\x80\x93" "80."},
+        {"one line of its own", "\xAB\xAB\xAB" "LOWS 5 TO 10 NEAR I80 NOW.\xBB\xBB\xBB"},
         {"a line joined to a carry",
-         "THE STORM WILL MOVE EAST ACROSS THE COUNTY AT FORTY MILES AN HOUR\n\xE2\x80\x9C\xE2\x80\x9C\xE2\x80\x9C"
-         "TAKE COVER\xE2\x80\x9D\xE2\x80\x9D"},
+         "THE STORM WILL MOVE EAST ACROSS THE COUNTY AT FORTY MILES AN HOUR\n\xAB\xAB\xAB\xAB\xAB\xAB\xAB\xAB"
+         "TAKE COVER\xBB\xBB\xBB\xBB\xBB\xBB\xBB\xBB"},
     };
     for (const auto& c : cases)
     {

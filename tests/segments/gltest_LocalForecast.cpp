@@ -190,3 +190,43 @@ TEST_F(LocalForecastScreen, WithoutUsableForecastOnlyTheFrameShows)
     ExpectTitleArea(frame);
     EXPECT_EQ(BoxTextPixels(frame), 0);
 }
+
+// A forecast in UTF-8 reads on the screen as its plain form: a dash or minus
+// sign shows as the font's dash (drawn as blanks, "-5" read "5"), the degree
+// sign as the font's own without a blank before it, a no-break space as a
+// space and a byte-order mark as nothing; a character the font lacks is one
+// blank, not one for each of its bytes.
+TEST_F(LocalForecastScreen, Utf8TextsShowAsTheirPlainForms)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"local_forecast_utf8_dashes", "Lows \xE2\x80\x93" "5 to \xE2\x88\x92" "10.", "Lows -5 to -10."},
+        {"local_forecast_utf8_degree", "Highs 72\xC2\xB0" "F.", "Highs 72\xB0" "F."},
+        {"local_forecast_utf8_spaces", "\xEF\xBB\xBF" "Snow.\xC2\xA0" "Cold.", "Snow. Cold."},
+        {"local_forecast_utf8_quotes", "\xE2\x80\x9C" "Cold\xE2\x80\x9D.", "\"Cold\"."},
+        {"local_forecast_utf8_letter", "Ca\xC3\xB1on City.", "Ca\x01on City."},
+    };
+    const auto firstLine = [&](const std::string& text, const std::string& name) {
+        ReadZoneForecast(m_config.m_home.m_zoneForecast, {},
+                         {{"TONIGHT", text}, ThreePeriods[1], ThreePeriods[2]});
+        LocalForecast screen;
+        screen.Init(Renderer(), false);
+        EXPECT_FALSE(screen.m_noText) << name;
+        return Frame(screen, name);
+    };
+    for (const Case& c : cases)
+    {
+        const Shot shown = firstLine(c.text, c.name);
+        const Shot plain = firstLine(c.plain, std::string(c.name) + "_plain");
+        int differing = 0;
+        for (int y = FirstLineTop; y < FirstLineTop + LineHeight; ++y)
+            for (int x = 52; x < BoxRight; ++x)
+                differing += shown.At(x, y) != plain.At(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}

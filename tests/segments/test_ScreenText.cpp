@@ -56,6 +56,9 @@ TEST(ScreenText, TextsAreCutToTheirRoom)
         {"For Wednesday Night", 0.0f, 135.0f, "For Wednesday ", "For Wednesday"},
         // The letter spacing is measured as drawn: 2 px more per letter.
         {"ABCDEF", 2.0f, 40.0f, "ABC", "ABC"},
+        // A character of two bytes goes whole or not at all (a blank of 20).
+        {"AB\xC3\xB1\xC3\xB1", 0.0f, 45.0f, "AB\xC3\xB1", "AB\xC3\xB1"},
+        {"AB\xC3\xB1", 0.0f, 30.0f, "AB", "AB"},
     };
     for (const Case& c : cases)
     {
