@@ -35,8 +35,21 @@ void CrawlScroller::Init(const std::string& text, Quorin::SpriteFont& font, cons
     m_chunks.clear();
     m_offsets.clear();
     m_widths.clear();
-    for (size_t at = 0; at < text.size(); at += ChunkLength)
-        m_chunks.push_back(text.substr(at, ChunkLength));
+    for (size_t at = 0; at < text.size();)
+    {
+        // A chunk ends between characters: a character of several bytes
+        // cut in two would be drawn as the blanks of its bytes.
+        size_t end = at;
+        while (end < text.size())
+        {
+            const size_t length = Quorin::SpriteFont::ReadCharacter(text, end).length;
+            if (end > at && end + length - at > ChunkLength)
+                break;
+            end += length;
+        }
+        m_chunks.push_back(text.substr(at, end - at));
+        at = end;
+    }
 
     for (std::unique_ptr<Quorin::GLTexture>& texture : m_ring)
         texture.reset();

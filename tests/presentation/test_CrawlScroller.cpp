@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
@@ -89,10 +90,28 @@ TEST_F(Crawl, ChunksOfFortyCharactersWithMeasuredOffsets)
     EXPECT_EQ(m_crawl.m_position, Start);
 }
 
+TEST_F(Crawl, AChunkEndsBetweenCharacters)
+{
+    // A character of several bytes at a chunk's end goes whole into the next
+    // chunk: cut in two, an en dash would crawl as three blanks ("-5" read
+    // "5") and a degree sign as a blank and its glyph.
+    const std::string cases[] = {"\xE2\x80\x93" "5", "\xC2\xB0" "F", "\xF0\x9F\x8C\xA7"};
+    for (const std::string& character : cases)
+    {
+        Init(std::string(39, 'A') + character);
+        ASSERT_EQ(m_crawl.GetChunkCount(), 2u) << character;
+        EXPECT_EQ(m_crawl.m_chunks[0], std::string(39, 'A')) << character;
+        EXPECT_EQ(m_crawl.m_chunks[1], character) << character;
+    }
+    // Bytes outside a well-formed sequence are characters of their own.
+    Init(std::string(39, 'A') + "\xB0\xB0");
+    EXPECT_EQ(m_crawl.m_chunks, (std::vector<std::string>{std::string(39, 'A') + "\xB0", "\xB0"}));
+}
+
 TEST_F(Crawl, EveryChunkFitsTheTexturesItIsRenderedInto)
 {
-    // A byte the font has no glyph for (a control character, every byte of a
-    // UTF-8 character) takes 20 pixels and has no height: a chunk of them is
+    // A character the font has no glyph for (a control character, a star in
+    // UTF-8) takes 20 pixels and has no height: a chunk of them is
     // wider than one of letters, and a first chunk of only them measures no
     // height at all.
     std::string stars;
