@@ -46,6 +46,31 @@ void TrimLine(std::string& line, bool trimBoth)
         TrimRight(line, " \t");
 }
 
+// The bytes of text from start up to width of them that end between
+// characters: a UTF-8 character that a cut at width would split goes whole
+// to the rest, unless it starts the piece. Bytes outside a well-formed
+// sequence are characters of their own.
+size_t CutLength(const std::string& text, size_t start, size_t width)
+{
+    const size_t length = std::min(width, text.size() - start);
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[start + at]); };
+    const auto continuation = [&](size_t at) { return start + at < text.size() && (byte(at) & 0xC0) == 0x80; };
+    if (!continuation(length))
+        return length;
+    size_t lead = length;
+    while (lead > 0 && length - lead < 3 && continuation(lead))
+        --lead;
+    if (lead == 0 || byte(lead) < 0xC2 || byte(lead) > 0xF4)
+        return length;
+    const size_t bytes = byte(lead) < 0xE0 ? 2 : byte(lead) < 0xF0 ? 3 : 4;
+    for (size_t k = 1; k < bytes; ++k)
+    {
+        if (!continuation(lead + k))
+            return length;
+    }
+    return lead + bytes > length ? lead : length;
+}
+
 // Parses a text that the pattern already accepted as a whole decimal number.
 template <typename T>
 bool ParseDecimal(const std::string& text, T& out)
@@ -316,8 +341,9 @@ std::vector<std::string> WordWrap(const std::string& text, size_t width, bool tr
         size_t start = 0;
         while (trimmed.size() - start > width)
         {
-            lines.push_back(trimmed.substr(start, width));
-            start += width;
+            const size_t cut = CutLength(trimmed, start, width);
+            lines.push_back(trimmed.substr(start, cut));
+            start += cut;
         }
         if (start == trimmed.size())
             return;
@@ -341,8 +367,12 @@ std::vector<std::string> WordWrap(const std::string& text, size_t width, bool tr
         TrimLine(line, trimBoth);
         if (line.size() > width)
         {
-            for (size_t start = 0; start < line.size(); start += width)
-                lines.push_back(line.substr(start, width));
+            for (size_t start = 0; start < line.size();)
+            {
+                const size_t cut = CutLength(line, start, width);
+                lines.push_back(line.substr(start, cut));
+                start += cut;
+            }
         }
         else
         {

@@ -272,6 +272,32 @@ TEST(WordWrap, BreaksAtSpacesAndCutsOverlongWords)
             << '"' << c.text << "\" width " << c.width;
 }
 
+// A word cut at the width is cut between characters: a UTF-8 character
+// across the cut goes whole to the next line, where its bytes split over two
+// lines were drawn as blanks (an en dash gone, a degree sign after a blank).
+TEST(WordWrap, CutsAnOverlongWordBetweenCharacters)
+{
+    const struct
+    {
+        std::string text;
+        size_t width;
+        Lines expected;
+    } cases[] = {
+        {"FREEZING\xE2\x80\x93RAIN", 10, {"FREEZING", "\xE2\x80\x93RAIN"}},
+        {"TEMPS:100\xC2\xB0" "F", 10, {"TEMPS:100", "\xC2\xB0" "F"}},
+        {"ABCDEFGHI\xF0\x9F\x8C\xA7 NOW", 10, {"ABCDEFGHI", "\xF0\x9F\x8C\xA7 NOW"}},
+        // The rest of a cut word keeps a short next word.
+        {"ABCDEFGH\xE2\x80\x93XYZ AB", 10, {"ABCDEFGH", "\xE2\x80\x93XYZ AB"}},
+        // A character that fits before the cut stays; a lone byte is cut as it is.
+        {"ABCDEFGH\xC3\xB1XYZ", 10, {"ABCDEFGH\xC3\xB1", "XYZ"}},
+        {"ABCDEFGHI\xB0\xB0XYZ", 10, {"ABCDEFGHI\xB0", "\xB0XYZ"}},
+        // A character wider than the width is cut, as a line holds one at least.
+        {"\xE2\x80\x93", 2, {"\xE2\x80", "\x93"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WordWrap(c.text, c.width, true), c.expected) << '"' << c.text << "\" width " << c.width;
+}
+
 TEST(WordWrap, LinesNeverExceedTheWidth)
 {
     const std::string text = "a bb ccc dddd eeeee ffffff ggggggg hhhhhhhh iiiiiiiii jjjjjjjjjj kkkkkkkkkkk "
