@@ -1,6 +1,7 @@
 // The column rules of the latest-observations rows.
 #include "segments/LatestObsRows.h"
 
+#include "engine/SpriteFont.h"
 #include "foundation/Text.h"
 #include "locations/City.h"
 #include "presentation/ReportNumbers.h"
@@ -14,6 +15,25 @@ constexpr size_t WeatherColumn = 10;
 constexpr size_t WindColumn = 4;
 constexpr size_t WindColumnMost = 5;
 
+// The text cut to at most columns characters as the fonts draw them (a
+// UTF-8 character of several bytes is one, a mark of no width none), never
+// inside one, and padded with spaces to columns: a server text counted in
+// bytes moved the columns after it left.
+std::string FitColumns(const std::string& text, size_t columns)
+{
+    size_t end = 0;
+    size_t taken = 0;
+    while (end < text.size())
+    {
+        const Quorin::SpriteFont::TextCharacter character = Quorin::SpriteFont::ReadCharacter(text, end);
+        if (character.shown && taken == columns)
+            break;
+        taken += character.shown ? 1 : 0;
+        end += character.length;
+    }
+    return text.substr(0, end) + std::string(columns - taken, ' ');
+}
+
 std::string CityText(const CityASOS& city)
 {
     // An unnamed city whose station has no name either still shows something
@@ -21,7 +41,7 @@ std::string CityText(const CityASOS& city)
     std::string name = city.GetName();
     if (name.empty())
         name = city.m_station.m_id;
-    return PadRight(name.substr(0, CityColumn), CityColumn, ' ');
+    return FitColumns(name, CityColumn);
 }
 
 } // namespace
@@ -79,15 +99,15 @@ std::string LatestObsRow(const CityASOS& city, bool preview)
     }
     if (!report.m_icon.empty())
     {
-        std::string weather = report.m_tableConditions.substr(0, WeatherColumn);
+        std::string weather = FitColumns(report.m_tableConditions, WeatherColumn);
         // A text that fills its column ("FzRa/Sleet") would run straight
         // into the wind: keep one space between them, moving that row's
         // wind one character to the right. The box has room for that one
         // character only: before the widest wind the text gives up its last
         // letter instead, or the screen would cut the wind's last digit.
-        if (weather.size() == WeatherColumn && weather.back() != ' ' && wind.size() == WindColumnMost)
-            weather.pop_back();
-        row += PadRight(weather, WeatherColumn, ' ');
+        if (weather.back() != ' ' && wind.size() == WindColumnMost)
+            weather = FitColumns(weather, WeatherColumn - 1) + " ";
+        row += weather;
         if (row.back() != ' ')
             row += ' ';
     }

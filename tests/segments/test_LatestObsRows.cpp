@@ -88,6 +88,36 @@ TEST(LatestObsRows, Columns)
     }
 }
 
+// The columns count characters as the font draws them, not bytes: a UTF-8
+// character of several bytes is one column and is never cut in two, so the
+// columns after a name or a weather text with one stay in place.
+TEST(LatestObsRows, ColumnsCountCharactersNotBytes)
+{
+    struct Case
+    {
+        const char* name;
+        Observed observed;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"Espa\xC3\xB1ola", {20.0, "Cloudy", "Cloudy", 5, 270}, "Espa\xC3\xB1ola       68 Cloudy    W  5"},
+        {"Ames", {10.0, "Fog", "Fog\xE2\x80\x93Mist", 5, 270}, "Ames           50 Fog\xE2\x80\x93Mist  W  5"},
+        {"Ames", {10.0, "TStorm", "Thunder\xE2\x80\x93Storm", 12, 90}, "Ames           50 Thunder\xE2\x80\x93St E 12"},
+        {"Ames", {10.0, "TStorm", "Thunder\xE2\x80\x93Storm", 134, 315},
+         "Ames           50 Thunder\xE2\x80\x93S NW134"},
+        {"Ames", {10.0, "Fog", "\xEF\xBB\xBF" "Fog", 5, 270}, "Ames           50 \xEF\xBB\xBF" "Fog       W  5"},
+        // A byte outside a well-formed sequence is a column of its own.
+        {"Ames", {10.0, "Fog", "Fog\xB0Mist", 5, 270}, "Ames           50 Fog\xB0Mist  W  5"},
+    };
+    for (const Case& c : cases)
+    {
+        CityASOS city;
+        city.SetName(c.name);
+        Observe(city, c.observed);
+        EXPECT_EQ(LatestObsRow(city, false), c.row) << c.observed.weather;
+    }
+}
+
 TEST(LatestObsRows, CityColumnAndUnusableReports)
 {
     CityASOS longName;
