@@ -17,6 +17,7 @@
 #include "engine/QuorinException.h"
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
+#include "foundation/Utf8.h"
 
 namespace Quorin
 {
@@ -398,24 +399,10 @@ void SpriteFont::WarnMissing(char character) const
 
 SpriteFont::TextCharacter SpriteFont::ReadCharacter(std::string_view text, size_t at)
 {
-    const TextCharacter single{1, text[at], true, true};
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0xC2 || lead > 0xF4)
-        return single;
-    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (text.size() - at < length)
-        return single;
-    char32_t code = lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k)
-    {
-        if ((byte(at + k) & 0xC0) != 0x80)
-            return single;
-        code = (code << 6) | (byte(at + k) & 0x3F);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-        return single;
+    char32_t code = 0;
+    const size_t length = Utf8SequenceAt(text, at, code);
+    if (length == 1)
+        return {1, text[at], true, true};
     for (const StandIn& standIn : StandIns)
     {
         if (code >= standIn.first && code <= standIn.last)

@@ -26,6 +26,7 @@
 #include "foundation/FileWriting.h"
 #include "foundation/Log.h"
 #include "foundation/RegexOptions.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -44,31 +45,6 @@ void TrimLine(std::string& line, bool trimBoth)
         Trim(line, " \t");
     else
         TrimRight(line, " \t");
-}
-
-// The bytes of text from start up to width of them that end between
-// characters: a UTF-8 character that a cut at width would split goes whole
-// to the rest, unless it starts the piece. Bytes outside a well-formed
-// sequence are characters of their own.
-size_t CutLength(const std::string& text, size_t start, size_t width)
-{
-    const size_t length = std::min(width, text.size() - start);
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(text[start + at]); };
-    const auto continuation = [&](size_t at) { return start + at < text.size() && (byte(at) & 0xC0) == 0x80; };
-    if (!continuation(length))
-        return length;
-    size_t lead = length;
-    while (lead > 0 && length - lead < 3 && continuation(lead))
-        --lead;
-    if (lead == 0 || byte(lead) < 0xC2 || byte(lead) > 0xF4)
-        return length;
-    const size_t bytes = byte(lead) < 0xE0 ? 2 : byte(lead) < 0xF0 ? 3 : 4;
-    for (size_t k = 1; k < bytes; ++k)
-    {
-        if (!continuation(lead + k))
-            return length;
-    }
-    return lead + bytes > length ? lead : length;
 }
 
 // Parses a text that the pattern already accepted as a whole decimal number.
@@ -341,7 +317,7 @@ std::vector<std::string> WordWrap(const std::string& text, size_t width, bool tr
         size_t start = 0;
         while (trimmed.size() - start > width)
         {
-            const size_t cut = CutLength(trimmed, start, width);
+            const size_t cut = Utf8CutLength(trimmed, start, width);
             lines.push_back(trimmed.substr(start, cut));
             start += cut;
         }
@@ -369,7 +345,7 @@ std::vector<std::string> WordWrap(const std::string& text, size_t width, bool tr
         {
             for (size_t start = 0; start < line.size();)
             {
-                const size_t cut = CutLength(line, start, width);
+                const size_t cut = Utf8CutLength(line, start, width);
                 lines.push_back(line.substr(start, cut));
                 start += cut;
             }

@@ -9,6 +9,7 @@
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "engine/SpriteFont.h"
+#include "foundation/Utf8.h"
 #include "presentation/Segment.h"
 
 namespace
@@ -39,16 +40,9 @@ void CrawlScroller::Init(const std::string& text, Quorin::SpriteFont& font, cons
     {
         // A chunk ends between characters: a character of several bytes
         // cut in two would be drawn as the blanks of its bytes.
-        size_t end = at;
-        while (end < text.size())
-        {
-            const size_t length = Quorin::SpriteFont::ReadCharacter(text, end).length;
-            if (end > at && end + length - at > ChunkLength)
-                break;
-            end += length;
-        }
-        m_chunks.push_back(text.substr(at, end - at));
-        at = end;
+        const size_t length = Utf8CutLength(text, at, ChunkLength);
+        m_chunks.push_back(text.substr(at, length));
+        at += length;
     }
 
     for (std::unique_ptr<Quorin::GLTexture>& texture : m_ring)
