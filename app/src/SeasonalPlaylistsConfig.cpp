@@ -48,6 +48,8 @@ constexpr float AudioErrorWidth = 400.0f;
 constexpr float AudioErrorExtraHeight = 75.0f;
 const ImVec4 AudioErrorTitleColor{0.8f, 0.0f, 0.0f, 1.0f};
 constexpr const char* VScrollDialogTitle = "Choose audio file##vscroll";
+// The id of a row of the playlist, inside the row's index.
+constexpr const char* SongRowId = "##song";
 constexpr float VScrollPathHeight = 15.0f;
 constexpr float VScrollTooltipWidth = 300.0f;
 const ImVec4 VScrollPathBackground{0.2f, 0.0f, 0.0f, 1.0f};
@@ -523,7 +525,17 @@ void Simulator::SeasonalPlaylistsConfig()
     for (size_t i = 0; i < playlist.size(); ++i)
     {
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(playlist[i].GetDisplayName().c_str(), selectedEntry == static_cast<int>(i)))
+        // A name is text, never a label: "##" in a file's name or a typed
+        // one would hide the rest. The row's id is its index; the name is
+        // drawn over the row as it is.
+        const bool clicked = ImGui::Selectable(SongRowId, selectedEntry == static_cast<int>(i));
+        // An entry without a song has no path to tell: no tooltip rather
+        // than an empty box.
+        if (ImGui::IsItemHovered() && playlist[i].song != nullptr)
+            ImGui::SetTooltip("%s", playlist[i].song->m_path);
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::TextUnformatted(playlist[i].GetDisplayName().c_str());
+        if (clicked)
         {
             releaseEntrySong();
             selectedEntry = static_cast<int>(i);
@@ -532,10 +544,6 @@ void Simulator::SeasonalPlaylistsConfig()
             if (entry->song != nullptr)
                 entry->song->Load();
         }
-        // An entry without a song has no path to tell: no tooltip rather
-        // than an empty box.
-        if (ImGui::IsItemHovered() && playlist[i].song != nullptr)
-            ImGui::SetTooltip("%s", playlist[i].song->m_path);
         ImGui::PopID();
     }
     ImGui::EndChild();

@@ -74,6 +74,13 @@ protected:
         return music;
     }
 
+    // A row of the playlist, by its index (names are shown as text, never
+    // used as ids).
+    ImGuiID SongRow(int index) const
+    {
+        return gui->IndexedItemId("songlist", index, "##song");
+    }
+
     void OnlyProfileSection(const std::string& label)
     {
         OnlySection("");
@@ -96,7 +103,7 @@ protected:
         winter->m_playlist.push_back(std::move(entry));
         OnlyProfileSection("Seasonal Playlists");
         EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
-        EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, winter->m_playlist[0].GetDisplayName())));
+        EXPECT_TRUE(gui->ClickId(SongRow(0)));
         return winter->m_playlist[0].song;
     }
 
@@ -215,7 +222,7 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
     ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
     ASSERT_EQ(spring->m_playlist.size(), 2u);
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 1, "<Untitled>")));
+    ASSERT_TRUE(gui->ClickId(SongRow(1) /* <Untitled> */));
     ASSERT_TRUE(gui->Type("songcontrols", {"Name##ple"}, "Second"));
     ASSERT_TRUE(gui->Click("songcontrols", {"Play next"}));
     ASSERT_EQ(simulator->m_playNextEntry.Get(), &spring->m_playlist[1]);
@@ -241,7 +248,7 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     EXPECT_STREQ(simulator->m_playNextEntry->name, "Second");
 
     // Removing the entry before it moves the mark along with its entry.
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "<Untitled>")));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* <Untitled> */));
     ASSERT_TRUE(gui->Click("songcontrols", {"REMOVE playlist entry..."}));
     ASSERT_TRUE(gui->Click("Remove playlist entry?", {"Yes"}));
     ASSERT_EQ(spring->m_playlist.size(), 3u);
@@ -249,23 +256,68 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     EXPECT_STREQ(simulator->m_playNextEntry->name, "Second");
 
     // A loaded song shows its controls; removing the marked entry clears the mark.
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 1, "one.ogg")));
+    ASSERT_TRUE(gui->ClickId(SongRow(1) /* one.ogg */));
     gui->Frame();
     Screenshot("playlist_song");
     EXPECT_GT(spring->m_playlist[1].song->m_length, 900u);
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "Second")));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* Second */));
     ASSERT_TRUE(gui->Click("songcontrols", {"REMOVE playlist entry..."}));
     ASSERT_TRUE(gui->Click("Remove playlist entry?", {"Yes"}));
     EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
 
     // Deleting the season clears a mark inside it.
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 1, "two.OGG")));
+    ASSERT_TRUE(gui->ClickId(SongRow(1) /* two.OGG */));
     ASSERT_TRUE(gui->Click("songcontrols", {"Play next"}));
     ASSERT_NE(simulator->m_playNextEntry.Get(), nullptr);
     ASSERT_TRUE(gui->Click("add_date", {"DELETE..."}));
     ASSERT_TRUE(gui->Click("Delete season?", {"Yes"}));
     EXPECT_EQ(profile.m_seasons.size(), 4u);
     EXPECT_EQ(simulator->m_playNextEntry.Get(), nullptr);
+}
+
+// The playlist shows each entry's name whole: a dropped file's name and a
+// typed one are text, and "##" in them hid the rest, a Dear ImGui label's id
+// part ("hash##tone.ogg" read "hash", "Take ## two, live" read "Take ").
+TEST_F(ProfileEditorTest, PlaylistShowsNamesWithHashesAsTheyAre)
+{
+    ProfileData& profile = simulator->m_profile;
+    const fs::path music = DefaultSeasonsAndMusicFolder();
+    const std::string fileName = "hash##tone.ogg";
+    WriteTone((music / fileName).string());
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    const std::shared_ptr<Season> spring = profile.m_seasons[1];
+    // The list is as wide as the name in full; a name cut at its "##" would
+    // leave it as wide as the part before.
+    const auto expectWholeName = [&](const std::string& name) {
+        SCOPED_TRACE(name);
+        gui->Frames(2);
+        const ImGuiWindow* list = gui->FindWindow("songlist");
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->ContentSize.x, ImGui::CalcTextSize(name.c_str(), nullptr, false).x - 0.5f);
+    };
+
+    ASSERT_TRUE(gui->Click("songcontrols", {"Drag + Drop..."}));
+    ASSERT_NE(simulator->m_dropHandler, nullptr);
+    const std::string path = (music / fileName).string();
+    const char* dropped[] = {path.c_str()};
+    (simulator.get()->*(simulator->m_dropHandler))(1, dropped);
+    gui->Frame();
+    ASSERT_EQ(spring->m_playlist.size(), 1u);
+    ASSERT_EQ(spring->m_playlist[0].GetDisplayName(), fileName);
+    expectWholeName(fileName);
+
+    // A typed name, on a row of its own, chosen by its index.
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_EQ(spring->m_playlist.size(), 2u);
+    const std::string typed = "Take ## two, live";
+    std::snprintf(spring->m_playlist[1].name, sizeof spring->m_playlist[1].name, "%s", typed.c_str());
+    expectWholeName(typed);
+    ASSERT_TRUE(gui->ClickId(SongRow(1)));
+    ASSERT_TRUE(gui->Type("songcontrols", {"Name##ple"}, "Take ## three"));
+    EXPECT_STREQ(spring->m_playlist[1].name, "Take ## three");
+    gui->Frame();
+    Screenshot("playlist_hash_names");
 }
 
 // A whole folder dropped at once: each file is read to check that it plays,
@@ -306,9 +358,9 @@ TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
     }
 
     // The selected entry's song is opened, and let go for the next one.
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 3, "tone3.ogg")));
+    ASSERT_TRUE(gui->ClickId(SongRow(3) /* tone3.ogg */));
     EXPECT_EQ(openInMusic(), 1);
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 5, "tone5.ogg")));
+    ASSERT_TRUE(gui->ClickId(SongRow(5) /* tone5.ogg */));
     EXPECT_EQ(openInMusic(), 1);
 }
 
@@ -354,8 +406,7 @@ TEST_F(ProfileEditorTest, AnEntryLeftForNewEntriesLetsItsSongGo)
         for (int row = 0; row < 3; ++row)
         {
             SCOPED_TRACE(std::string(way.way) + " after row " + std::to_string(row));
-            const std::string name = spring->m_playlist[row].GetDisplayName();
-            ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", row, name)));
+            ASSERT_TRUE(gui->ClickId(SongRow(row)));
             EXPECT_EQ(OpenFilesIn(music), 1);
             way.leave();
             EXPECT_EQ(OpenFilesIn(music), 0);
@@ -377,7 +428,7 @@ TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
     ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
     ASSERT_EQ(spring->m_playlist.size(), 1u);
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "<Untitled>")));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* <Untitled> */));
 
     // The pointer on the entry: no tooltip.
     const ImGuiWindow* list = gui->FindWindow("songlist");
@@ -435,7 +486,7 @@ TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
     for (int row : {0, 1})
     {
         const std::shared_ptr<Song> song = winter->m_playlist[row].song;
-        ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", row, winter->m_playlist[row].GetDisplayName())));
+        ASSERT_TRUE(gui->ClickId(SongRow(row)));
         ASSERT_FALSE(song->HasError()) << song->m_errorText;
         ASSERT_TRUE(gui->Click("songcontrols", {"...##addvscrollsong"}));
         ASSERT_TRUE(gui->PopupOpen("Choose audio file##vscroll"));
@@ -474,7 +525,7 @@ TEST_F(ProfileEditorTest, ASongUnassignedDuringItsCutPreviewEndsThePreview)
     winter->m_playlist.push_back(std::move(entry));
     OnlyProfileSection("Seasonal Playlists");
     ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "long.ogg")));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* long.ogg */));
     ASSERT_TRUE(gui->Click("songcontrols", {"...##addvscrollsong"}));
     ASSERT_TRUE(gui->Type("Choose audio file##vscroll", {"Path"}, (music / "scroll.ogg").string()));
     ASSERT_TRUE(gui->Click("Choose audio file##vscroll", {"OK##loadfile"}));
@@ -670,7 +721,7 @@ TEST_F(ProfileEditorTest, RunSimulationEndsThePreviewsOfTheWindow)
 
     OnlyProfileSection("Seasonal Playlists");
     ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
-    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("songlist", 0, "tone.ogg")));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* tone.ogg */));
     ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("songcontrols", "playsong", play)));
     ASSERT_TRUE(song->IsPlaying());
 
