@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -152,6 +153,32 @@ TEST_F(SoundEngineTest, UnreadableFilesGiveFileErrors)
     {
         EXPECT_STREQ(e.what(), "FMOD error: The file is not in a supported sound format.");
     }
+}
+
+// A WMA file at a path relative to the working folder, whose name begins
+// with a word and a colon: FFmpeg took that word for the name of a protocol,
+// so "Intro: Live.wma" was refused as a damaged file (no protocol "Intro")
+// and "file:long.wma" played long.wma, another file.
+TEST_F(SoundEngineTest, WmaFilesWhoseNamesLookLikeAddressesPlayThemselves)
+{
+    soundtest::WriteWma(m_dir.File("Intro: Live.wma"), 44100, 2, 44100 * 3 / 2);
+    soundtest::WriteWma(m_dir.File("file:long.wma"), 44100, 2, 44100 * 3 / 2);
+    soundtest::WriteWma(m_dir.File("long.wma"), 44100, 2, 44100 * 3);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir.File(""));
+    for (const char* name : {"Intro: Live.wma", "file:long.wma"})
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            EXPECT_NEAR(m_engine->CreateSound(name)->GetLength(), 1500, 50);
+        }
+        catch (const Quorin::SoundFileException& e)
+        {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST_F(SoundEngineTest, MissingFileIsASoundFileException)

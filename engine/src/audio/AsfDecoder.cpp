@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -101,8 +102,12 @@ public:
             m_format->pb = m_io;
             m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
         }
+        // A path is a file's, always: FFmpeg reads the word before a colon
+        // as a protocol's name ("Intro: Live.wma", "file:long.wma" relative
+        // to the working folder), which the "file:" protocol leaves as it is.
+        const std::string location = data != nullptr ? std::string() : "file:" + std::string(path);
         // On failure avformat_open_input frees the context itself.
-        if (m_ff.avformat_open_input(&m_format, data != nullptr ? "" : path, asf, nullptr) < 0)
+        if (m_ff.avformat_open_input(&m_format, location.c_str(), asf, nullptr) < 0)
             return ErrFileBad;
         if (m_ff.avformat_find_stream_info(m_format, nullptr) < 0)
             return ErrFileBad;
