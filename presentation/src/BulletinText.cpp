@@ -7,6 +7,7 @@
 
 #include "engine/SpriteFont.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 
 namespace bulletin_text
 {
@@ -33,21 +34,13 @@ const RE2& IssueTimeLine()
     return pattern;
 }
 
-bool IsUtf8Continuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 } // namespace
 
 std::string Bounded(const std::string& text)
 {
     if (text.size() <= MaxLength)
         return text;
-    size_t end = MaxLength;
-    while (end > 0 && IsUtf8Continuation(text[end]))
-        --end;
-    return text.substr(0, end);
+    return text.substr(0, Utf8CutLength(text, 0, MaxLength));
 }
 
 std::string CrawlLine(const std::string& text)
