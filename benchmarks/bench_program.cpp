@@ -6,9 +6,11 @@
 //   started; the intro sprite and one pass of the main loop), against the
 //   bare window with its context in a fresh process (window_alone.cpp)
 //   measured in the same run. Target: at most 1.15 times the bare window.
-//   Also against the least first frame (window_alone.cpp --draw: the same
-//   window, the program's shaders and one picture drawn), which shows what
-//   the OpenGL driver asks of any first frame beyond the bare window.
+//   Also against the least first frame that draws (window_alone.cpp
+//   --draw: the same window, the program's shaders and one picture drawn),
+//   which shows what the OpenGL driver asks of a drawing first frame beyond
+//   the bare window; the intro's first frame draws nothing (its logo frame
+//   is blank), so the program's start can come in below it.
 // - one pass of the main loop in the configuration state, vertical sync
 //   off. Target: a median of at most 2 ms on the CPU side (the main thread's
 //   CPU time; the software rasteriser's own threads are not counted).
@@ -117,10 +119,11 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     const double constructed = MonotonicMs();
     Simulator simulator(directory, directory + "/zephra", directory, directory);
     const double initStart = MonotonicMs();
-    // In the order of Simulator::Run: the rest of the start-up, the GUI and
-    // its pictures follow the first frame.
+    // In the order of Simulator::Run: the renderer's shaders, the rest of
+    // the start-up, the GUI and its pictures follow the first frame.
     simulator.BindGuiAfterFirstFrame();
     simulator.FinishStartUpAfterFirstFrame();
+    simulator.m_renderer.MakeShadersLater();
     simulator.Init();
     if (simulator.m_state == AppState::InitFailure)
     {
@@ -142,6 +145,7 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
     for (const auto& [step, moment] : steps)
         std::printf("%s %f\n", step.c_str(), ToMonotonicMs(moment) - startedMs);
     std::fflush(stdout);
+    simulator.m_renderer.MakeShaders();
     simulator.BindGui();
     simulator.LoadGuiPictures();
     simulator.FinishStartUp();
@@ -207,9 +211,10 @@ double Median(std::vector<double> values)
 // so that loading the program and its libraries and everything that the
 // first start of a process pays (the GL driver, fresh memory) is counted.
 // Each start is followed by a start of the bare window and one of the least
-// first frame, so that the three meet the same machine; "ratio" is the
-// median start over the median bare window of this run, "ratio_to_floor"
-// over the median least first frame. Target: a ratio of at most 1.15.
+// first frame that draws, so that the three meet the same machine; "ratio"
+// is the median start over the median bare window of this run,
+// "ratio_to_floor" over the median least first frame that draws. Target: a
+// ratio of at most 1.15.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))

@@ -7,10 +7,10 @@
 // presented frame, and exits 0; on failure prints the reason to the error
 // stream and exits 1.
 //
-// With "--draw" before the moment, the frame is the least that any first
-// frame of the program costs the OpenGL driver: the program's shaders
-// compiled and linked, one picture the size of a row of the intro's frames
-// uploaded, and one quad of it drawn over the cleared window.
+// With "--draw" before the moment, the frame is the least that a first
+// frame of the program that draws costs the OpenGL driver: the program's
+// shaders compiled and linked, one picture the size of a row of the intro's
+// frames uploaded, and one quad of it drawn over the cleared window.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/ProgramTables.h"
+#include "engine/FrameChange.h"
 #include "foundation/Log.h"
 
 namespace
@@ -132,15 +133,27 @@ void Simulator::DrawIntro(double t)
         // The frame drawn is the one the sprite reaches t seconds on.
         Quorin::SpriteAnimState shown = m_introSprite.m_anim;
         m_introSprite.Step(shown, t);
-        // The sprite's sheets are the bands of the two pictures, in order.
-        const unsigned bands = m_introSheetUpload.BandsPerSheet();
-        m_introSheetUpload.Advance(shown.sheet / bands, shown.sheet % bands);
-        m_introSprite.Draw(batch, t, glm::vec2(0.0f, 0.0f));
+        if (m_introSheetUpload.FrameIsBlank(shown.frame))
+        {
+            // Drawn, it would change nothing (the animation's first frame):
+            // its band is not needed yet.
+            Quorin::FrameChange::StillUntil(m_introSprite.NextFrameChange(t));
+        }
+        else
+        {
+            // The sprite's sheets are the bands of the two pictures, in order.
+            const unsigned bands = m_introSheetUpload.BandsPerSheet();
+            m_introSheetUpload.Advance(shown.sheet / bands, shown.sheet % bands);
+            m_introSprite.Draw(batch, t, glm::vec2(0.0f, 0.0f));
+        }
     }
     else
     {
         for (const CreditLogo& logo : CreditLogos)
             batch.DrawTexture(m_textures.*logo.texture, LogoTint, logo.position, 0.0f, 1.0f);
     }
-    batch.DrawRect(FullScreenRect, ToBytes(m_intro.m_fade), 1.0f);
+    // A clear overlay changes nothing (blended by its alpha).
+    const RGBAColor fade = ToBytes(m_intro.m_fade);
+    if (fade.a != 0)
+        batch.DrawRect(FullScreenRect, fade, 1.0f);
 }

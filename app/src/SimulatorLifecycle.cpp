@@ -74,6 +74,7 @@ void Simulator::Run()
     LogLine("Initializing Ulmaris graphics engine (Quorin)...");
     BindGuiAfterFirstFrame();
     FinishStartUpAfterFirstFrame();
+    m_renderer.MakeShadersLater();
     Init();
     if (m_state == AppState::InitFailure)
     {
@@ -83,16 +84,19 @@ void Simulator::Run()
     }
     else
     {
-        // The first intro frame goes up before the GUI and its pictures are
-        // made and before the rest of the start-up: the logo animation is all
-        // it shows, the GUI draws nothing before the credits and the
-        // configuration window, seconds later, and nothing of the rest is
-        // used before the configuration window or the download thread. The
-        // GUI's binding and pictures go first: the reference databases,
-        // which the rest of the start-up takes, are still being read.
+        // The first intro frame goes up before the renderer's shaders, the
+        // GUI and its pictures are made and before the rest of the start-up:
+        // the logo animation is all it shows (its first frame is blank, so
+        // the frame is the window's clear), the GUI draws nothing before the
+        // credits and the configuration window, seconds later, and nothing
+        // of the rest is used before the configuration window or the
+        // download thread. The shaders, the GUI's binding and pictures go
+        // first: the reference databases, which the rest of the start-up
+        // takes, are still being read.
         LoadIntroSprite();
         if (!RunPass())
             return;
+        m_renderer.MakeShaders();
         BindGui();
         LoadGuiPictures();
         FinishStartUp();

@@ -290,7 +290,7 @@ void Simulator::LoadIntroSprite()
     std::fill(frameRates.begin() + 36, frameRates.end(), 0.1f);
     if (!m_introSheets[0].valid())
         BeginIntroSheets();
-    const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4);
+    const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4, 5);
     m_introSprite.InitSheets(true, sheets, 1, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
     startup_timeline::Mark("intro_sprite_ready");

@@ -40,7 +40,16 @@ void RenderManager::Init(const std::string& title, int width, int height,
     m_camera.Init(width, height);
     m_camera.Update();
     m_window.Init(title, width, height);
-    InitShaders(vertexSource, fragmentSource);
+    if (m_shadersLater)
+    {
+        m_vertexSource = vertexSource;
+        m_fragmentSource = fragmentSource;
+        m_shadersPending = true;
+    }
+    else
+    {
+        InitShaders(vertexSource, fragmentSource);
+    }
     glClearColor(m_clearColor.r / 255.0f, m_clearColor.g / 255.0f, m_clearColor.b / 255.0f,
                  m_clearColor.a / 255.0f);
     SwitchToMainContext();
@@ -59,6 +68,16 @@ void RenderManager::InitShaders(const std::string& vertexSource, const std::stri
     // A new program has its own uniform locations.
     m_samplerUniform = -1;
     m_projectionUniform = -1;
+}
+
+void RenderManager::MakeShaders()
+{
+    if (!m_shadersPending)
+        return;
+    m_shadersPending = false;
+    InitShaders(m_vertexSource, m_fragmentSource);
+    m_vertexSource.clear();
+    m_fragmentSource.clear();
 }
 
 void RenderManager::SwitchToMainContext()
@@ -101,6 +120,21 @@ void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch, bool cl
         beginning->SetTargetSize(m_width, m_height);
     }
     CheckGLError("RenderManager::Begin vp");
+    if (m_shadersPending)
+    {
+        beginning->Begin(SpriteSortMode::None);
+        beginning->SetBeforeDraw([this] {
+            MakeShaders();
+            UseShaders();
+        });
+        return;
+    }
+    UseShaders();
+    beginning->Begin(SpriteSortMode::None);
+}
+
+void RenderManager::UseShaders()
+{
     m_shaders.Use();
     // Looked up at the first pass (FindUniform never returns -1) and kept.
     if (m_samplerUniform < 0)
@@ -111,7 +145,6 @@ void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch, bool cl
         m_projectionUniform = m_shaders.FindUniform("pm");
     glUniformMatrix4fv(m_projectionUniform, 1, GL_FALSE, glm::value_ptr(m_camera.m_viewProjection));
     CheckGLError("RenderManager::Begin um4fv");
-    beginning->Begin(SpriteSortMode::None);
 }
 
 void RenderManager::End()

@@ -240,6 +240,7 @@ void SpriteBatch::Begin(SpriteSortMode sortMode)
     m_sortMode = sortMode;
     m_glyphCount = 0;
     m_opaqueTexture = 0;
+    m_beforeDraw = nullptr;
     m_state = SpriteBatchState::Begin;
 }
 
@@ -370,6 +371,12 @@ void SpriteBatch::RenderBatches()
 
 void SpriteBatch::DrawBatches()
 {
+    if (m_batchCount > 0 && m_beforeDraw)
+    {
+        const std::function<void()> hook = std::move(m_beforeDraw);
+        m_beforeDraw = nullptr;
+        hook();
+    }
     if (m_vao != 0)
     {
         glBindVertexArray(m_vao);

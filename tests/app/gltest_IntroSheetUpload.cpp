@@ -1,8 +1,8 @@
 // The intro sheets' upload a band of frames at a time, each band a texture:
 // the first frame gets only what it shows, later passes add one band each
 // ahead of the animation, a band the animation jumps to is uploaded at once
-// (waiting for its picture), and the textures end up holding the whole
-// pictures, band by band.
+// (waiting for its picture), the textures end up holding the whole
+// pictures, band by band, and frames with nothing to draw are known.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -61,12 +61,13 @@ protected:
 TEST_F(IntroSheets, BandsArriveInOrderAndFillBothSheets)
 {
     m_promises[0].set_value(Sheet(0));
-    const auto textures = m_upload.Begin(m_decodings, Bands);
+    const auto textures = m_upload.Begin(m_decodings, Bands, 1);
     ASSERT_EQ(textures.size(), 2 * Bands);
     EXPECT_EQ(textures[0]->m_width, Width);
     EXPECT_EQ(textures[0]->m_height, Height / static_cast<int>(Bands));
-    // No storage before a band is uploaded: only the first band's is made.
-    for (size_t band = 1; band < textures.size(); ++band)
+    // No storage before a band is uploaded, the first band's included (the
+    // first frame may be blank and need none).
+    for (size_t band = 0; band < textures.size(); ++band)
         EXPECT_EQ(textures[band]->m_id, 0u) << band;
     EXPECT_EQ(m_upload.UploadedBands(), 0u);
 
@@ -116,7 +117,7 @@ TEST_F(IntroSheets, FailedPicturesThrowWhereTheyAreNeeded)
 {
     m_promises[0].set_value(Sheet(0));
     m_promises[1].set_exception(std::make_exception_ptr(std::runtime_error("sheet two is damaged")));
-    m_upload.Begin(m_decodings, Bands);
+    m_upload.Begin(m_decodings, Bands, 1);
     for (unsigned i = 0; i < Bands; ++i)
         m_upload.Advance(0, 0);
     // The failed picture is "ready": the opportunistic step meets it first.
@@ -127,11 +128,43 @@ TEST_F(IntroSheets, ReleaseDropsWhatIsLeft)
 {
     m_promises[0].set_value(Sheet(0));
     m_promises[1].set_value(Sheet(1));
-    const auto textures = m_upload.Begin(m_decodings, Bands);
+    const auto textures = m_upload.Begin(m_decodings, Bands, 1);
     m_upload.Advance(0, 1);
     m_upload.Release();
     EXPECT_EQ(m_upload.UploadedBands(), m_upload.TotalBands());
     m_upload.Advance(1, 3); // nothing left to do, and no throw
     EXPECT_EQ(textures[2]->m_id, 0u);
     EXPECT_EQ(textures[Bands]->m_id, 0u);
+}
+
+// Frames one pixel wide, three to a band: a frame is blank only when no pixel
+// of it has any alpha, in any of its rows.
+TEST_F(IntroSheets, BlankFramesAreKnownOnceTheirPictureIsTaken)
+{
+    auto withAlpha = [](Quorin::DecodedPicture picture, int x, int topRow, uint8_t alpha) {
+        const size_t storedRow = static_cast<size_t>(Height - 1 - topRow);
+        picture.pixels[(storedRow * Width + static_cast<size_t>(x)) * 4 + 3] = alpha;
+        return picture;
+    };
+    Quorin::DecodedPicture first = Sheet(0);
+    // Band 0, frame 0: both rows clear. Band 1, frame 2: one row clear only.
+    first = withAlpha(withAlpha(first, 0, 0, 0), 0, 1, 0);
+    first = withAlpha(first, 2, 2, 0);
+    Quorin::DecodedPicture second = Sheet(1);
+    // The second sheet's last band, middle frame: clear but for its colour.
+    second = withAlpha(withAlpha(second, 1, 6, 0), 1, 7, 0);
+    m_promises[0].set_value(first);
+    m_upload.Begin(m_decodings, Bands, 3);
+
+    constexpr unsigned PerSheet = Bands * 3;
+    for (unsigned frame = 0; frame < 2 * PerSheet; ++frame)
+        EXPECT_EQ(m_upload.FrameIsBlank(frame), frame == 0) << frame;
+    EXPECT_FALSE(m_upload.FrameIsBlank(5)); // a clear row, not a clear frame
+
+    m_promises[1].set_value(second);
+    m_upload.Advance(1, 0);
+    for (unsigned frame = PerSheet; frame < 2 * PerSheet; ++frame)
+        EXPECT_EQ(m_upload.FrameIsBlank(frame), frame == PerSheet + 3 * 3 + 1) << frame;
+    EXPECT_TRUE(m_upload.FrameIsBlank(0));
+    EXPECT_FALSE(m_upload.FrameIsBlank(2 * PerSheet)); // past the last frame
 }

@@ -290,6 +290,7 @@ protected:
         simulator->BindGuiAfterFirstFrame();
         if (restAfterFirstFrame)
             simulator->FinishStartUpAfterFirstFrame();
+        simulator->m_renderer.MakeShadersLater();
         simulator->Init();
         ASSERT_NE(simulator->m_state, AppState::InitFailure) << simulator->m_archiveError;
         simulator->LoadIntroSprite();
@@ -334,6 +335,33 @@ TEST_F(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
         simulator.RunPass();
         EXPECT_GE(simulator.m_intro.m_timer, 2.5);
     }
+}
+
+// As Simulator::Run starts: the logo animation's first frame is blank, so
+// the first intro frame is the window's white clear, presented before the
+// renderer's shaders are compiled and before any band of the animation has
+// storage, both of which cost a software renderer much of a frame. The next
+// frame that draws makes the shaders and shows the logo.
+TEST_F(StartingAsTheProgramDoes, TheFirstFrameIsTheClearWithoutShadersOrPictures)
+{
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, false));
+    Simulator& simulator = *this->simulator;
+    ASSERT_TRUE(simulator.m_introSheetUpload.FrameIsBlank(0));
+    EXPECT_FALSE(simulator.m_renderer.ShadersMade());
+    EXPECT_EQ(simulator.m_introSheetUpload.UploadedBands(), 0u);
+    const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                            "frame_first_intro_frame_clear.png");
+    EXPECT_EQ(first.Count(IsWhite), first.width * first.height);
+
+    // One second on, the logo is well under way.
+    now += Nanoseconds;
+    ASSERT_TRUE(simulator.RunPass());
+    ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
+    EXPECT_TRUE(simulator.m_renderer.ShadersMade());
+    EXPECT_GE(simulator.m_introSheetUpload.UploadedBands(), 1u);
+    const Frame later = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                            "frame_intro_after_the_first_frame.png");
+    EXPECT_GT(later.width * later.height - later.Count(IsWhite), 10000u);
 }
 
 // As Simulator::Run starts: the audio device is opened only after the first

@@ -565,3 +565,79 @@ TEST(RenderShaders, CompileFailureNamesTheShader)
     EXPECT_NE(text.find(" failed to compile - "), std::string::npos) << text;
     EXPECT_TRUE(LogContains("Fatal Error: Shader id "));
 }
+
+namespace
+{
+
+// A pixel of the window's back buffer, y from the top.
+RGBAColor BackPixel(const RenderManager& renderer, int x, int yFromTop)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    uint8_t p[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, renderer.m_height - 1 - yFromTop, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return RGBAColor(p[0], p[1], p[2], p[3]);
+}
+
+} // namespace
+
+// Shaders left for later: a pass that draws nothing, into the window or into
+// a texture, presents its clear without them; the first pass that draws
+// makes them before its first draw call, also where a full batch draws part
+// of the pass before its end; and a shader the pass cannot use fails there.
+TEST(RenderShaders, ShadersLeftForLaterAreMadeAtTheFirstDraw)
+{
+    if (!DisplayAvailable())
+        GTEST_SKIP() << "no X display";
+    StartLogCapture();
+    UseSoftwareGL();
+    ResetGlfwErrorRecord();
+    {
+        RenderManager renderer;
+        renderer.MakeShadersLater();
+        renderer.Init("Shader test", 64, 64, DefaultVertexShaderSource, DefaultFragmentShaderSource, 0xFFFFFFFFu);
+        EXPECT_FALSE(renderer.ShadersMade());
+        GLTexture target;
+        target.InitEmpty(glm::ivec2(16, 16), false);
+        renderer.BeginFrameBuffer(glm::vec4(0, 0, 16, 16), target, nullptr, Red);
+        renderer.EndFrameBuffer();
+        renderer.Begin();
+        renderer.End();
+        EXPECT_FALSE(renderer.ShadersMade());
+        EXPECT_EQ(BackPixel(renderer, 5, 5), White);
+        EXPECT_EQ(PicturePixel(target, 5, 5), Red);
+
+        renderer.Begin();
+        SpriteBatch& batch = *renderer.m_currentBatch;
+        batch.DrawRect(glm::vec4(0, 0, 8, 8), Red, 0.0f);
+        for (size_t k = 0; k < MaxGlyphsPerBatch; ++k)
+            batch.DrawRect(glm::vec4(20, 0, 8, 8), Green, 0.0f);
+        batch.DrawRect(glm::vec4(40, 0, 8, 8), Blue, 0.0f);
+        renderer.End();
+        EXPECT_EQ(batch.GetFlushCount(), 1u);
+        EXPECT_TRUE(renderer.ShadersMade());
+        EXPECT_EQ(BackPixel(renderer, 4, 4), Red);
+        EXPECT_EQ(BackPixel(renderer, 22, 4), Green);
+        EXPECT_EQ(BackPixel(renderer, 44, 4), Blue);
+        EXPECT_EQ(BackPixel(renderer, 44, 30), White);
+
+        // Made once: later passes draw with the same program.
+        const uint32_t program = renderer.m_shaders.m_program;
+        renderer.MakeShaders();
+        renderer.Begin();
+        batch.DrawRect(glm::vec4(0, 30, 8, 8), Green, 0.0f);
+        renderer.End();
+        EXPECT_EQ(renderer.m_shaders.m_program, program);
+        EXPECT_EQ(BackPixel(renderer, 4, 34), Green);
+    }
+
+    RenderManager renderer;
+    renderer.MakeShadersLater();
+    renderer.Init("Shader test", 64, 64, VertexWithoutPm, DefaultFragmentShaderSource, 0xFFFFFFFFu);
+    renderer.Begin();
+    renderer.End();
+    renderer.Begin();
+    renderer.m_currentBatch->DrawRect(glm::vec4(0, 0, 8, 8), Red, 0.0f);
+    EXPECT_EQ(ThrownText([&] { renderer.End(); }), "Uniform pm was not found in shader!");
+}

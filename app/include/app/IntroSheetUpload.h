@@ -1,10 +1,10 @@
 // The intro's two picture sheets reach the GPU one band of frames at a time,
-// each band a texture of its own: the first intro frame needs only the top
-// band of the first sheet, and each band is needed a sixth of a second after
-// the one before, so the first frame waits neither for two whole sheets to
-// upload nor for the storage of a whole sheet to be made (a software
-// renderer clears every byte of a new texture), and the rest arrives a band
-// per frame, ahead of the animation.
+// each band a texture of its own: the first intro frame needs at most the top
+// band of the first sheet (nothing, when its frame is blank), and each band
+// is needed a sixth of a second after the one before, so the first frame
+// waits neither for two whole sheets to upload nor for the storage of a
+// whole sheet to be made (a software renderer clears every byte of a new
+// texture), and the rest arrives a band per frame, ahead of the animation.
 #pragma once
 
 #include <array>
@@ -19,14 +19,20 @@
 class IntroSheetUpload
 {
 public:
-    // Takes the two decodings (bottom row first), waits for the first
-    // picture and makes the texture of its top band with storage for it; the
-    // others get their storage when they are uploaded. The textures of the
-    // bands, top band of the first sheet first, then down, then on to the
-    // second sheet: for the sprite, sheets of one row of frames each.
-    // bandsPerSheet: rows of frames.
+    // Takes the two decodings (bottom row first) and waits for the first
+    // picture. The textures of the bands, top band of the first sheet first,
+    // then down, then on to the second sheet: for the sprite, sheets of one
+    // row of frames each. Each gets its storage when it is uploaded; the
+    // first has its size already, which the sprite takes its frames' from.
+    // bandsPerSheet: rows of frames; framesPerBand: frames in a row.
     std::vector<std::shared_ptr<Quorin::GLTexture>> Begin(
-        std::array<std::future<Quorin::DecodedPicture>, 2>& decodings, unsigned bandsPerSheet);
+        std::array<std::future<Quorin::DecodedPicture>, 2>& decodings, unsigned bandsPerSheet,
+        unsigned framesPerBand);
+
+    // True when frame `frame` (counted over both sheets, along each row,
+    // then down, then on to the second sheet) is wholly transparent, so that
+    // drawing it would change nothing; false while its picture is not taken.
+    bool FrameIsBlank(unsigned frame) const { return frame < m_blankFrames.size() && m_blankFrames[frame]; }
 
     // Before drawing the band of frames `band` of sheet `sheet` (the band
     // texture sheet * bandsPerSheet + band): uploads it
@@ -54,7 +60,8 @@ private:
     // The next band; false when none is left or, without waiting, its
     // picture is not decoded yet.
     bool UploadNext(bool wait);
-    void TakePicture(Sheet& sheet);
+    // Waits for the picture of sheet `index` and notes its blank frames.
+    void TakePicture(size_t index);
     // The band's first row from the picture's top and its row count.
     std::pair<int, int> BandRows(const Sheet& sheet, unsigned band) const;
 
@@ -62,6 +69,9 @@ private:
     // One per band, over both sheets in order.
     std::vector<std::shared_ptr<Quorin::GLTexture>> m_bands;
     unsigned m_bandsPerSheet = 1;
+    unsigned m_framesPerBand = 1;
+    // One per frame over both sheets; set as each picture is taken.
+    std::vector<bool> m_blankFrames;
     // Bands uploaded so far, over both sheets in order.
     unsigned m_uploaded = 0;
 };

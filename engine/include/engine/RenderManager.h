@@ -31,6 +31,14 @@ public:
     void Init(const std::string& title, int width, int height, const std::string& vertexSource,
               const std::string& fragmentSource, uint32_t clearColor);
     void InitShaders(const std::string& vertexSource, const std::string& fragmentSource);
+    // Before Init: Init keeps the shaders' sources instead of compiling
+    // them, which costs a software renderer much of a first frame; they are
+    // made by MakeShaders or, at the latest, just before a pass first draws
+    // anything. A pass that draws nothing presents its clear without them.
+    void MakeShadersLater() { m_shadersLater = true; }
+    // Compiles and links the shaders that Init kept; nothing when made.
+    void MakeShaders();
+    bool ShadersMade() const { return !m_shadersPending; }
     void SwitchToMainContext();
     void ClearScreen();
     // viewport is (x, y, width, height) or null for the whole window; batch
@@ -62,10 +70,17 @@ public:
 private:
     // Back to the window after a pass into a texture.
     void LeaveFrameBuffer();
+    // The program in use, with the sampler and this pass's projection.
+    void UseShaders();
 
     // Locations of "tSampler" and "pm" in m_shaders; -1 until the first pass.
     int m_samplerUniform = -1;
     int m_projectionUniform = -1;
+    // MakeShadersLater: the sources Init kept, until MakeShaders.
+    bool m_shadersLater = false;
+    bool m_shadersPending = false;
+    std::string m_vertexSource;
+    std::string m_fragmentSource;
 };
 
 } // namespace Quorin

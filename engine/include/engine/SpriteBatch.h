@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,10 @@ public:
     size_t GetBatchCount() const { return m_batchCount; }
     // Parts drawn early because the batch was full, since construction.
     size_t GetFlushCount() const { return m_flushCount; }
+    // Run once, just before this pass's first draw call (a full batch's
+    // flush or RenderBatches with something to draw); Begin drops it. For
+    // what a pass needs only when it draws anything.
+    void SetBeforeDraw(std::function<void()> hook) { m_beforeDraw = std::move(hook); }
     const std::vector<RenderBatch>& GetBatches() const { return m_batches; }
     const std::vector<Vertex>& GetVertexData() const { return m_vertexData; }
     const std::vector<uint16_t>& GetIndexData() const { return m_indexData; }
@@ -194,6 +199,8 @@ private:
     size_t m_batchCount = 0;
     int m_indicesPerGlyph = 6;
     size_t m_flushCount = 0;
+    // SetBeforeDraw's hook until the pass first draws.
+    std::function<void()> m_beforeDraw;
     SpriteBatchState m_state = SpriteBatchState::Done;
 };
 
