@@ -181,6 +181,67 @@ TEST_F(SoundEngineTest, WmaFilesWhoseNamesLookLikeAddressesPlayThemselves)
     std::filesystem::current_path(before);
 }
 
+// A file deep in folders, at a path of 1024 bytes or more (the path field
+// takes 4095): libsndfile copies the path into a buffer of its own and
+// refused a longer one ("Supplied filename too long"), which came back as a
+// file in no supported format, so that a WAV, AIFF, FLAC, Ogg or MP3 file
+// there could not be assigned to a playlist entry. Every kind plays from
+// there, a file that is no sound still fails as one, and no descriptor stays
+// open on the folder.
+TEST_F(SoundEngineTest, FilesAtTheLongestPathsPlay)
+{
+    std::filesystem::path deep = m_dir.File("");
+    while (deep.string().size() < 3800)
+        deep /= std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    auto sine = [](int format) {
+        return [=](const std::string& path) { soundtest::WriteSine(path, format, 44100, 2, 44100 * 3 / 2); };
+    };
+    const struct
+    {
+        const char* name;
+        double lengthMs;
+        double tolerance;
+        std::function<void(const std::string&)> write;
+    } cases[] = {
+        {"a.wav", 1500, 3, sine(SF_FORMAT_WAV | SF_FORMAT_PCM_16)},
+        {"a.aiff", 1500, 3, sine(SF_FORMAT_AIFF | SF_FORMAT_PCM_16)},
+        {"a.flac", 1500, 3, sine(SF_FORMAT_FLAC | SF_FORMAT_PCM_16)},
+        {"a.ogg", 1500, 3, sine(SF_FORMAT_OGG | SF_FORMAT_VORBIS)},
+        {"a.mp3", 1500, 3, sine(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)},
+        {"a.wma", 1500, 50, [](const std::string& path) { soundtest::WriteWma(path, 44100, 2, 44100 * 3 / 2); }},
+        {"a.mod", soundtest::ModuleLengthMs, 3,
+         [](const std::string& path) { soundtest::WriteBytes(path, soundtest::MakeMod()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Written beside and moved: libsndfile writes no such path either.
+        c.write(m_dir.File(c.name));
+        const std::string path = (deep / c.name).string();
+        std::filesystem::rename(m_dir.File(c.name), path);
+        ASSERT_GT(path.size(), 3800u);
+        try
+        {
+            EXPECT_NEAR(m_engine->CreateSound(path)->GetLength(), c.lengthMs, c.tolerance);
+        }
+        catch (const Quorin::SoundFileException& e)
+        {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    soundtest::WriteBytes((deep / "text.mp3").string(), std::vector<uint8_t>(3000, 'a'));
+    EXPECT_THROW(m_engine->CreateSound((deep / "text.mp3").string()), Quorin::SoundFileException);
+
+    size_t open = 0;
+    for (const std::filesystem::directory_entry& fd : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        open += std::filesystem::read_symlink(fd.path(), error).parent_path() == deep ? 1 : 0;
+    }
+    EXPECT_EQ(open, 0u);
+}
+
 TEST_F(SoundEngineTest, MissingFileIsASoundFileException)
 {
     try

@@ -29,6 +29,7 @@ namespace Quorin::Audio
 #define ZEPHRA_SNDFILE_FUNCTIONS(X)          \
     X(Sampled, sf_open)                      \
     X(Sampled, sf_open_virtual)              \
+    X(Sampled, sf_open_fd)                   \
     X(Sampled, sf_readf_float)               \
     X(Sampled, sf_seek)                      \
     X(Sampled, sf_close)                     \

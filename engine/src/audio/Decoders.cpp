@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ namespace
 
 // ---------------------------------------------------------------------------
 // libsndfile
+
+// libsndfile copies a path into a buffer of its own and refuses one of this
+// length or more ("Supplied filename too long"). A shorter path goes by name,
+// in which libsndfile also finds a hint of the format (an MP3 file without a
+// header); a longer one, which deep folders give, by descriptor.
+constexpr size_t SndfilePathLimit = 1024;
 
 struct MemoryFile
 {
@@ -88,6 +95,8 @@ public:
     {
         if (m_file != nullptr)
             m_sf.sf_close(m_file);
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
     }
 
     // Answers SF_ERR_NO_ERROR or libsndfile's error code.
@@ -102,9 +111,17 @@ public:
             SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
             m_file = m_sf.sf_open_virtual(&io, SFM_READ, &info, &m_memory);
         }
-        else
+        else if (std::strlen(path) < SndfilePathLimit)
         {
             m_file = m_sf.sf_open(path, SFM_READ, &info);
+        }
+        else
+        {
+            // Closed by the decoder: libsndfile is told to leave it open.
+            m_descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+            if (m_descriptor < 0)
+                return SF_ERR_SYSTEM;
+            m_file = m_sf.sf_open_fd(m_descriptor, SFM_READ, &info, SF_FALSE);
         }
         if (m_file == nullptr)
         {
@@ -133,6 +150,7 @@ public:
 private:
     const SndfileFunctions& m_sf;
     SNDFILE* m_file = nullptr;
+    int m_descriptor = -1;
     MemoryFile m_memory;
 };
 
