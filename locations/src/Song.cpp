@@ -14,6 +14,14 @@
 
 SoundEngine* Song::Engine = nullptr;
 
+namespace
+{
+
+// The songs of this thread whose linked song is being read (Song::load).
+thread_local size_t g_linkedReads = 0;
+
+} // namespace
+
 Song::Song(const std::string& path)
 {
     std::memset(m_path, 0, sizeof m_path);
@@ -252,6 +260,23 @@ void Song::SetError(const std::exception& error)
 {
     m_errorText = error.what();
     m_sound.reset();
+}
+
+Song::LinkedRead::LinkedRead(const char* path)
+{
+    // The first song of a chain reads its linked song with no count, so a
+    // song read with MaxLinkedSongs + 1 songs before it is one link too many.
+    if (g_linkedReads > MaxLinkedSongs)
+    {
+        throw cereal::Exception("Song: '" + std::string(path) + "' is linked after more than " +
+                                std::to_string(MaxLinkedSongs) + " songs");
+    }
+    ++g_linkedReads;
+}
+
+Song::LinkedRead::~LinkedRead()
+{
+    --g_linkedReads;
 }
 
 Song::LinkedChain Song::FollowLinkedSongs() const

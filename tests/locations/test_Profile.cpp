@@ -403,7 +403,10 @@ TEST(ProfileParts, DamagedSongVolumesLoadWithinTheEditorsRange)
 // Every song of a chain checked the whole chain after it for a loop, so a
 // profile of one chain of 24,000 linked songs (99 MB) took 14 s to read; the
 // editor links only a song of its own, so a chain longer than the limit is
-// refused as damage.
+// refused as damage. Each song of a chain is read inside the one before it:
+// the chain of 24,000, a file just under the size that settings files may
+// have, was read to its end before the refusal, and from 20,000 songs on
+// that ran the stack out.
 TEST(ProfileParts, LongChainsOfLinkedSongsAreRefused)
 {
     const auto chainOf = [](size_t links) {
@@ -421,7 +424,7 @@ TEST(ProfileParts, LongChainsOfLinkedSongsAreRefused)
             chain.U8(0).F32(1.0f);
         return chain.Data();
     };
-    for (const size_t links : {Song::MaxLinkedSongs, Song::MaxLinkedSongs + 1})
+    for (const size_t links : {Song::MaxLinkedSongs, Song::MaxLinkedSongs + 1, size_t{24000}})
     {
         std::shared_ptr<Song> song;
         if (links <= Song::MaxLinkedSongs)

@@ -89,7 +89,14 @@ public:
     {
         fixed_array::LoadText(archive, m_path);
         archive(m_start, m_offset, m_volume);
-        archive_reading::LoadTracked(archive, m_linked);
+        {
+            // The linked song is read inside this read, and its own linked
+            // song inside that: a chain past the limit is refused as it
+            // passes it, not read to its end first, which for one of 20,000
+            // songs (82 MB) ran the stack out.
+            const LinkedRead nested(m_path);
+            archive_reading::LoadTracked(archive, m_linked);
+        }
         const LinkedChain chain = FollowLinkedSongs();
         if (chain != LinkedChain::Ends)
         {
@@ -134,6 +141,17 @@ private:
     // Follows the linked songs from this one, at most MaxLinkedSongs + 1 of
     // them.
     LinkedChain FollowLinkedSongs() const;
+
+    // Counts the songs of this thread whose linked song is being read; the
+    // song read after MaxLinkedSongs links throws cereal::Exception.
+    class LinkedRead
+    {
+    public:
+        explicit LinkedRead(const char* path);
+        ~LinkedRead();
+        LinkedRead(const LinkedRead&) = delete;
+        LinkedRead& operator=(const LinkedRead&) = delete;
+    };
 };
 
 CEREAL_CLASS_VERSION(Song, 1);
