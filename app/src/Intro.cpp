@@ -6,7 +6,6 @@
 #include <imgui.h>
 
 #include "app/ProgramTables.h"
-#include "engine/FrameChange.h"
 #include "foundation/Log.h"
 
 namespace
@@ -133,13 +132,9 @@ void Simulator::DrawIntro(double t)
         // The frame drawn is the one the sprite reaches t seconds on.
         Quorin::SpriteAnimState shown = m_introSprite.m_anim;
         m_introSprite.Step(shown, t);
-        if (m_introSheetUpload.FrameIsBlank(shown.frame))
-        {
-            // Drawn, it would change nothing (the animation's first frame):
-            // its band is not needed yet.
-            Quorin::FrameChange::StillUntil(m_introSprite.NextFrameChange(t));
-        }
-        else
+        // A blank frame (the animation's first) would change nothing drawn,
+        // and its band is not needed yet.
+        if (!m_introSheetUpload.FrameIsBlank(shown.frame))
         {
             // The sprite's sheets are the bands of the two pictures, in order.
             const unsigned bands = m_introSheetUpload.BandsPerSheet();

@@ -40,11 +40,10 @@ void RenderManager::Init(const std::string& title, int width, int height,
     m_camera.Init(width, height);
     m_camera.Update();
     m_window.Init(title, width, height);
-    if (m_shadersLater)
+    if (m_shadersPending)
     {
         m_vertexSource = vertexSource;
         m_fragmentSource = fragmentSource;
-        m_shadersPending = true;
     }
     else
     {
@@ -120,17 +119,16 @@ void RenderManager::Begin(const glm::vec4* viewport, SpriteBatch* batch, bool cl
         beginning->SetTargetSize(m_width, m_height);
     }
     CheckGLError("RenderManager::Begin vp");
+    if (!m_shadersPending)
+        UseShaders();
+    beginning->Begin(SpriteSortMode::None);
     if (m_shadersPending)
     {
-        beginning->Begin(SpriteSortMode::None);
         beginning->SetBeforeDraw([this] {
             MakeShaders();
             UseShaders();
         });
-        return;
     }
-    UseShaders();
-    beginning->Begin(SpriteSortMode::None);
 }
 
 void RenderManager::UseShaders()

@@ -35,7 +35,7 @@ public:
     // them, which costs a software renderer much of a first frame; they are
     // made by MakeShaders or, at the latest, just before a pass first draws
     // anything. A pass that draws nothing presents its clear without them.
-    void MakeShadersLater() { m_shadersLater = true; }
+    void MakeShadersLater() { m_shadersPending = true; }
     // Compiles and links the shaders that Init kept; nothing when made.
     void MakeShaders();
     bool ShadersMade() const { return !m_shadersPending; }
@@ -77,7 +77,6 @@ private:
     int m_samplerUniform = -1;
     int m_projectionUniform = -1;
     // MakeShadersLater: the sources Init kept, until MakeShaders.
-    bool m_shadersLater = false;
     bool m_shadersPending = false;
     std::string m_vertexSource;
     std::string m_fragmentSource;
