@@ -1,16 +1,18 @@
 // The program's own speed, in a window (run under a display; under Xvfb with
 // Mesa's software OpenGL for the figures of record):
 // - start to the first presented intro frame, in a fresh process each time
-//   (loading the program, the Simulator's start-up: engine, window, archive
-//   open and verify, profile and locale read, databases loaded, threads
-//   started; the intro sprite and one pass of the main loop), against the
-//   bare window with its context in a fresh process (window_alone.cpp)
-//   measured in the same run. Target: at most 1.15 times the bare window.
-//   Also against the least first frame that draws (window_alone.cpp
-//   --draw: the same window, the program's shaders and one picture drawn),
-//   which shows what the OpenGL driver asks of a drawing first frame beyond
-//   the bare window; the intro's first frame draws nothing (its logo frame
-//   is blank), so the program's start can come in below it.
+//   (loading the program, the Simulator's start-up as far as that frame:
+//   engine, window, profile and locale read, window shown, one pass of the
+//   main loop; the archive's check, begun once the window is made, and the
+//   rest follow it), against the bare window with its context in a fresh
+//   process (window_alone.cpp) measured in the same run. Target: at most
+//   1.15 times the bare window. Also against the least first frame that
+//   draws (window_alone.cpp --draw: the same window, the program's shaders
+//   and one picture drawn), which shows what the OpenGL driver asks of a
+//   drawing first frame beyond the bare window; the intro's first frame
+//   draws nothing (its logo frame is blank), so the program's start can
+//   come in below it. The moment the logo animation begins, once the rest of
+//   the start-up is done, is reported beside it.
 // - one pass of the main loop in the configuration state, vertical sync
 //   off. Target: a median of at most 2 ms on the CPU side (the main thread's
 //   CPU time; the software rasteriser's own threads are not counted).
@@ -105,50 +107,39 @@ double ToMonotonicMs(startup_timeline::Clock::time_point moment)
     return std::chrono::duration<double, std::milli>(moment.time_since_epoch()).count();
 }
 
-// One start in a fresh process, as the program starts: the start-up, the
-// intro sprite and the first pass of the main loop, which presents the first
-// intro frame. Prints the milliseconds from the parent's start of this
-// process to its construction of the Simulator, of the start-up, the intro
-// sprite and the first pass, and in all; then the number of the start-up's
-// marked steps and each step's name with its moment from the parent's start.
+// One start in a fresh process, as the program starts (Simulator::Run's
+// StartToFirstFrame), as far as the first pass of the main loop, which
+// presents the first intro frame; then the rest of the start-up after it
+// (StartAfterFirstFrame), at whose end the logo animation begins. Prints the
+// milliseconds from the parent's start of this process to its construction
+// of the Simulator, the rest of the start-up's own length, and the moments
+// of the first frame and of the animation's beginning; then the number of
+// the start-up's marked steps and each step's name with its moment from the
+// parent's start.
 int RunFirstFrameChild(const std::string& directory, double startedMs)
 {
     LogCallback = &LogLine;
     LogMuted() = true;
-    auto msSince = [](double from) { return MonotonicMs() - from; };
     const double constructed = MonotonicMs();
     Simulator simulator(directory, directory + "/zephra", directory, directory);
-    const double initStart = MonotonicMs();
-    // In the order of Simulator::Run: the renderer's shaders, the rest of
-    // the start-up, the GUI and its pictures follow the first frame.
-    simulator.BindGuiAfterFirstFrame();
-    simulator.FinishStartUpAfterFirstFrame();
-    simulator.m_renderer.MakeShadersLater();
-    simulator.Init();
+    simulator.StartToFirstFrame();
+    const double firstFrame = MonotonicMs();
+    startup_timeline::Mark("first_frame_presented");
+    simulator.StartAfterFirstFrame();
+    const double animationBegins = MonotonicMs();
+    startup_timeline::Mark("animation_begins");
     if (simulator.m_state == AppState::InitFailure)
     {
         std::fprintf(stderr, "%s\n", simulator.m_archiveError.c_str());
         return 1;
     }
-    const double spriteStart = MonotonicMs();
-    const double initMs = spriteStart - initStart;
-    simulator.LoadIntroSprite();
-    const double passStart = MonotonicMs();
-    const double spriteMs = passStart - spriteStart;
-    simulator.RunPass();
-    const double firstPassMs = msSince(passStart);
-    const double endMs = msSince(startedMs);
-    startup_timeline::Mark("first_frame_presented");
-    std::printf("%f %f %f %f %f\n", constructed - startedMs, initMs, spriteMs, firstPassMs, endMs);
+    std::printf("%f %f %f %f\n", constructed - startedMs, animationBegins - firstFrame, firstFrame - startedMs,
+                animationBegins - startedMs);
     const auto steps = startup_timeline::Steps();
     std::printf("%zu\n", steps.size());
     for (const auto& [step, moment] : steps)
         std::printf("%s %f\n", step.c_str(), ToMonotonicMs(moment) - startedMs);
     std::fflush(stdout);
-    simulator.m_renderer.MakeShaders();
-    simulator.BindGui();
-    simulator.LoadGuiPictures();
-    simulator.FinishStartUp();
     return 0;
 }
 
@@ -214,7 +205,9 @@ double Median(std::vector<double> values)
 // first frame that draws, so that the three meet the same machine; "ratio"
 // is the median start over the median bare window of this run,
 // "ratio_to_floor" over the median least first frame that draws. Target: a
-// ratio of at most 1.15.
+// ratio of at most 1.15. Also the moment the logo animation begins, once the
+// rest of the start-up after the first frame is done ("animation_begins"),
+// which is when the intro first shows anything of the archive.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
@@ -222,28 +215,26 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     ProgramFiles files;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     double loadMs = 0.0;
-    double initMs = 0.0;
-    double spriteMs = 0.0;
-    double firstPassMs = 0.0;
+    double afterFirstFrameMs = 0.0;
     std::vector<double> starts;
+    std::vector<double> animations;
     std::vector<double> windows;
     std::vector<double> floors;
     Timeline timeline;
     for (auto _ : state)
     {
         const std::vector<double> figures =
-            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 5, &timeline);
+            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 4, &timeline);
         if (figures.empty())
         {
             state.SkipWithError("the measured start failed");
             break;
         }
         loadMs += figures[0];
-        initMs += figures[1];
-        spriteMs += figures[2];
-        firstPassMs += figures[3];
-        starts.push_back(figures[4]);
-        state.SetIterationTime(figures[4] / 1000.0);
+        afterFirstFrameMs += figures[1];
+        starts.push_back(figures[2]);
+        animations.push_back(figures[3]);
+        state.SetIterationTime(figures[2] / 1000.0);
 
         const double window = RunWindowAlone();
         if (window <= 0.0)
@@ -263,10 +254,9 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["load_ms"] = loadMs / n;
-    state.counters["init_ms"] = initMs / n;
-    state.counters["intro_sprite_ms"] = spriteMs / n;
-    state.counters["first_pass_ms"] = firstPassMs / n;
+    state.counters["after_first_frame_ms"] = afterFirstFrameMs / n;
     state.counters["start_median_ms"] = Median(starts);
+    state.counters["animation_begins_median_ms"] = Median(animations);
     state.counters["window_median_ms"] = Median(windows);
     state.counters["ratio"] = Median(windows) > 0.0 ? Median(starts) / Median(windows) : 0.0;
     state.counters["floor_median_ms"] = Median(floors);

@@ -133,8 +133,10 @@ void Simulator::DrawIntro(double t)
         Quorin::SpriteAnimState shown = m_introSprite.m_anim;
         m_introSprite.Step(shown, t);
         // A blank frame (the animation's first) would change nothing drawn,
-        // and its band is not needed yet.
-        if (!m_introSheetUpload.FrameIsBlank(shown.frame))
+        // and its band is not needed yet; nor is there anything to draw
+        // before the sprite has its sheets (the first frame, presented
+        // while the archive is checked).
+        if (!m_introSprite.m_sheets.empty() && !m_introSheetUpload.FrameIsBlank(shown.frame))
         {
             // The sprite's sheets are the bands of the two pictures, in order.
             const unsigned bands = m_introSheetUpload.BandsPerSheet();

@@ -72,36 +72,45 @@ Simulator::~Simulator()
 void Simulator::Run()
 {
     LogLine("Initializing Ulmaris graphics engine (Quorin)...");
+    if (!StartToFirstFrame())
+        return;
+    StartAfterFirstFrame();
+    PaceFrame();
+    MainLoop();
+}
+
+bool Simulator::StartToFirstFrame()
+{
+    // The first intro frame goes up as soon as the window shows: it is the
+    // intro's white (the logo animation's first frame is blank and the
+    // overlay clear), so it needs none of the archive, which is still being
+    // checked, nor the renderer's shaders, the GUI (which draws nothing
+    // before the credits and the configuration window, seconds later) or
+    // the rest of the start-up, which nothing uses before the configuration
+    // window or the download thread.
     BindGuiAfterFirstFrame();
     FinishStartUpAfterFirstFrame();
     m_renderer.MakeShadersLater();
     Init();
-    if (m_state == AppState::InitFailure)
+    return RunPass();
+}
+
+void Simulator::StartAfterFirstFrame()
+{
+    // The shaders and the GUI's binding first: the archive's check and the
+    // intro's sheets may still be under way on their workers.
+    m_renderer.MakeShaders();
+    const bool opened = TakeArchive();
+    // The failure dialog is the GUI's too.
+    BindGui();
+    if (opened)
     {
-        LogLine("Zephra v4 Public Beta");
-        // The failure dialog is the GUI's.
-        BindGui();
-    }
-    else
-    {
-        // The first intro frame goes up before the renderer's shaders, the
-        // GUI and its pictures are made and before the rest of the start-up:
-        // the logo animation is all it shows (its first frame is blank, so
-        // the frame is the window's clear), the GUI draws nothing before the
-        // credits and the configuration window, seconds later, and nothing
-        // of the rest is used before the configuration window or the
-        // download thread. The shaders, the GUI's binding and pictures go
-        // first: the reference databases, which the rest of the start-up
-        // takes, are still being read.
         LoadIntroSprite();
-        if (!RunPass())
-            return;
-        m_renderer.MakeShaders();
-        BindGui();
         LoadGuiPictures();
         FinishStartUp();
-        LogLine("Zephra v4 Public Beta");
-        PaceFrame();
     }
-    MainLoop();
+    LogLine("Zephra v4 Public Beta");
+    // The logo animation begins now, at its first frame, however long the
+    // start-up took since the first pass.
+    m_clock.Rebase(ReadTimer());
 }

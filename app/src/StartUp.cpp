@@ -1,9 +1,10 @@
 // Simulator::Init: the start-up sequence, in the order that matters (the
 // sound engine before anything that makes sounds, the archive before the
 // time-zone data, the profile before the window settings, the databases and
-// the shape loader before the download thread). What needs no window is
-// started first and runs while the window is made; what the intro does not
-// use may wait for FinishStartUp, after the first intro frame.
+// the shape loader before the download thread). The archive's check begins
+// once the window is made, on workers, and with FinishStartUpAfterFirstFrame
+// is taken only after the first intro frame, which uses nothing of it; what
+// the intro does not use may wait for FinishStartUp.
 #include "app/Simulator.h"
 
 #include <algorithm>
@@ -46,14 +47,11 @@ void LogDatabaseEntry(size_t bytes)
 void Simulator::Init()
 {
     startup_timeline::Mark("init_begun");
-    // The window library's start loads and links the display's libraries,
-    // and takes nearly twice as long with the workers below busy beside it.
+    // The window library's start loads and links the display's libraries;
+    // busy workers beside it nearly doubled its time.
     Quorin::Window::StartLibrary();
     WatchDisplayConnection();
     startup_timeline::Mark("window_library_started");
-    // The archive's check reads all of it, and the intro's sheets are the
-    // largest pictures: both take about as long as making the window.
-    std::future<ArchivePrefetch> archive = BeginArchivePrefetch(m_exeDirectory + "/");
 
     if (m_startUpAfterFirstFrame)
         m_sound.OpenDeviceLater();
@@ -68,6 +66,13 @@ void Simulator::Init()
     m_renderer.Init(title, m_renderWidth, m_renderHeight, Quorin::DefaultVertexShaderSource,
                     Quorin::DefaultFragmentShaderSource, IntroClearColor);
     startup_timeline::Mark("window_made");
+    // The archive's check reads all of it, and the intro's sheets are the
+    // largest pictures: together they keep three processors busy for about
+    // half of the window's making, which they slowed by a sixth (any busy
+    // processor slows the others on a shared machine). Begun now, they run
+    // while the settings are read and the first intro frame, which uses
+    // nothing of the archive, is presented.
+    m_archivePrefetch = BeginArchivePrefetch(m_exeDirectory + "/");
     LogLine("Executing binary path is %s", m_exeDirectory.c_str());
 
     std::string versionPart;
@@ -88,8 +93,20 @@ void Simulator::Init()
 
     Monitors().monitors = glfwGetMonitors(&Monitors().count);
 
+    if (!m_startUpAfterFirstFrame && !TakeArchive())
+        return;
+
+    ReadSettings();
+    if (!m_startUpAfterFirstFrame)
+        FinishStartUp();
+}
+
+bool Simulator::TakeArchive()
+{
+    if (!m_archivePrefetch.valid())
+        return m_state != AppState::InitFailure;
     LogLine("Init datamanager...");
-    ArchivePrefetch opened = archive.get();
+    ArchivePrefetch opened = m_archivePrefetch.get();
     startup_timeline::Mark("archive_taken");
     if (!opened.archiveError.empty())
     {
@@ -98,7 +115,7 @@ void Simulator::Init()
         LogLine("Failure reading data.000: %s", m_archiveError.c_str());
         m_state = AppState::InitFailure;
         glfwShowWindow(WindowHandle());
-        return;
+        return false;
     }
 
     m_introSheets = std::move(opened.introSheets);
@@ -109,7 +126,11 @@ void Simulator::Init()
 
     LogLine("Get tz data...");
     SetTZDBStreamProvider(std::function<std::istream*(const std::string&)>(&DataManager::GetDBStream));
+    return true;
+}
 
+void Simulator::ReadSettings()
+{
     LogLine("Read profile.dat...");
     const std::string profilePath = JoinPath(m_profileDirectory, "profile.dat");
     const OpResult profileRead = ReadProfileFile(profilePath, m_profile);
@@ -179,9 +200,6 @@ void Simulator::Init()
 
     if (!profileRead.success)
         m_profile.CreateDefaultSeasons();
-
-    if (!m_startUpAfterFirstFrame)
-        FinishStartUp();
 }
 
 void Simulator::FinishStartUp()
@@ -191,7 +209,7 @@ void Simulator::FinishStartUp()
     // window and the first frame.
     m_sound.OpenDevice();
     // Left by Init; not again once done, and not after the archive failed.
-    if (!m_referenceTables.valid())
+    if (!TakeArchive() || !m_referenceTables.valid())
         return;
 
     // A missing or damaged cache only means that the frames are fetched again.

@@ -8,6 +8,7 @@
 std::future<ArchivePrefetch> BeginArchivePrefetch(const std::string& directory)
 {
     return std::async(std::launch::async, [directory] {
+        startup_timeline::Mark("archive_check_begun");
         ArchivePrefetch prefetch;
         prefetch.archiveError = DataManager::Open(directory);
         startup_timeline::Mark("archive_checked");

@@ -103,7 +103,11 @@ TEST(DisplayLoss, TheXServerGoneDuringAStartEndsTheProgramWithoutWaitingForItsTr
     server.Kill();
     EXPECT_EQ(program.Wait(ExitTimeout), 1) << ReadText(directory.File("stderr.txt"));
     const std::string errors = ReadText(directory.File("stderr.txt"));
-    EXPECT_NE(errors.find("X connection to"), std::string::npos) << errors;
+    // Xlib's own end: it says the connection broke, or names the error of
+    // the read that found it gone (EAGAIN when a non-blocking read did).
+    EXPECT_TRUE(errors.find("X connection to") != std::string::npos ||
+                errors.find("XIO:  fatal IO error") != std::string::npos)
+        << errors;
     const std::string log = ReadText(directory.File("log.txt"));
     const std::string lastLines = log.substr(log.size() - std::min<size_t>(log.size(), 3000));
     EXPECT_EQ(log.find("Timeout was reached"), std::string::npos) << lastLines;

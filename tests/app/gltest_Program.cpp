@@ -279,12 +279,13 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         "] CB000004",
         "=============================================",
         "render initialized",
-        "Init datamanager...",
-        "Get tz data...",
         "Read profile.dat...",
         "******* failure reading profile.dat: File " + directory.File("profile.dat") + " is corrupted",
         // Kept at once, before anything could write over it.
         "Kept the settings file " + directory.File("profile.dat"),
+        // After the first intro frame.
+        "Init datamanager...",
+        "Get tz data...",
         "Get cities db data...",
         "Setup mb/istream for db ptr...",
         "Created istream, datasize of ",

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,9 +275,10 @@ TEST_F(WindowedSimulator, TheIntroShowsEveryFrameOfBothSheetsAsItsPictureHasIt)
 namespace
 {
 
-// A Simulator started as Simulator::Run starts it, up to its first intro
-// frame: the GUI bound afterwards, and (restAfterFirstFrame) the rest of
-// the start-up left for FinishStartUp.
+// A Simulator started up to its first intro frame: with
+// restAfterFirstFrame exactly as Simulator::Run starts it (the archive, the
+// GUI and the rest of the start-up after that frame); without, only the GUI
+// and the shaders follow the first frame.
 class StartingAsTheProgramDoes : public WindowedSimulator
 {
 protected:
@@ -287,9 +289,12 @@ protected:
         simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),
                                                 directory.Path(), output);
         simulator->SetTimer([this] { return now; }, Nanoseconds);
-        simulator->BindGuiAfterFirstFrame();
         if (restAfterFirstFrame)
-            simulator->FinishStartUpAfterFirstFrame();
+        {
+            ASSERT_TRUE(simulator->StartToFirstFrame());
+            return;
+        }
+        simulator->BindGuiAfterFirstFrame();
         simulator->m_renderer.MakeShadersLater();
         simulator->Init();
         ASSERT_NE(simulator->m_state, AppState::InitFailure) << simulator->m_archiveError;
@@ -337,11 +342,11 @@ TEST_F(StartingAsTheProgramDoes, TheGuiIsBoundAfterTheFirstFrame)
     }
 }
 
-// As Simulator::Run starts: the logo animation's first frame is blank, so
-// the first intro frame is the window's white clear, presented before the
-// renderer's shaders are compiled and before any band of the animation has
-// storage, both of which cost a software renderer much of a frame. The next
-// frame that draws makes the shaders and shows the logo.
+// With the intro sprite set up before the first frame: the logo animation's
+// first frame is blank, so the frame is the window's white clear, presented
+// before the renderer's shaders are compiled and before any band of the
+// animation has storage, both of which cost a software renderer much of a
+// frame. The next frame that draws makes the shaders and shows the logo.
 TEST_F(StartingAsTheProgramDoes, TheFirstFrameIsTheClearWithoutShadersOrPictures)
 {
     ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, false));
@@ -362,6 +367,83 @@ TEST_F(StartingAsTheProgramDoes, TheFirstFrameIsTheClearWithoutShadersOrPictures
     const Frame later = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
                                             "frame_intro_after_the_first_frame.png");
     EXPECT_GT(later.width * later.height - later.Count(IsWhite), 10000u);
+}
+
+// As Simulator::Run starts: the first intro frame, the intro's white, goes up
+// as soon as the window shows, while the archive is still being checked and
+// before the shaders, the GUI and the logo animation's pictures; the rest of
+// the start-up follows it, and its time is not simulated: however long it
+// took, the logo animation begins at its first frame.
+TEST_F(StartingAsTheProgramDoes, TheFirstFrameGoesUpBeforeTheArchiveIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, true));
+    Simulator& simulator = *this->simulator;
+    EXPECT_EQ(simulator.m_state, AppState::IntroLogo);
+    EXPECT_TRUE(simulator.m_archivePrefetch.valid());
+    EXPECT_TRUE(simulator.m_introSprite.m_sheets.empty());
+    EXPECT_FALSE(simulator.m_renderer.ShadersMade());
+    EXPECT_FALSE(simulator.m_guiBound);
+    EXPECT_EQ(glfwGetWindowAttrib(simulator.WindowHandle(), GLFW_VISIBLE), GLFW_TRUE);
+    const Frame first = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                            "frame_first_intro_frame_before_the_archive.png");
+    EXPECT_EQ(first.Count(IsWhite), first.width * first.height);
+
+    // A slow rest of the start-up.
+    now += 5 * Nanoseconds;
+    simulator.StartAfterFirstFrame();
+    EXPECT_FALSE(simulator.m_archivePrefetch.valid());
+    EXPECT_TRUE(simulator.m_archiveError.empty());
+    EXPECT_EQ(simulator.m_introSprite.m_sheets.size(), 8u);
+    EXPECT_TRUE(simulator.m_renderer.ShadersMade());
+    EXPECT_TRUE(simulator.m_guiBound);
+    EXPECT_NE(simulator.m_textures.logoFmod, nullptr);
+    EXPECT_FALSE(simulator.m_cities.empty());
+    EXPECT_TRUE(simulator.m_downloadThread.joinable());
+
+    PassAfter(FixedTickClock::TickSeconds);
+    ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
+    EXPECT_DOUBLE_EQ(simulator.m_intro.m_timer, FixedTickClock::TickSeconds);
+    EXPECT_LE(simulator.m_introSprite.m_anim.frame, 1u);
+
+    // One second on, the logo is well under way.
+    PassAfter(1.0);
+    ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
+    const Frame later = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
+                                            "frame_intro_a_second_after_the_start_up.png");
+    EXPECT_GT(later.width * later.height - later.Count(IsWhite), 10000u);
+}
+
+// As Simulator::Run starts without a usable archive: the first intro frame
+// has gone up before the archive's check ends; then the start-up stops at
+// the failure, whose dialog the GUI shows, and starts nothing more.
+TEST_F(StartingAsTheProgramDoes, AnArchiveThatFailsAfterTheFirstFrameStopsTheStartUp)
+{
+    std::filesystem::remove(directory.File("Data.000"));
+    {
+        std::ofstream damaged(directory.File("Data.000"), std::ios::binary);
+        damaged << std::string(1 << 20, 'x');
+    }
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, true));
+    Simulator& simulator = *this->simulator;
+    EXPECT_EQ(simulator.m_state, AppState::IntroLogo);
+
+    simulator.StartAfterFirstFrame();
+    ASSERT_EQ(simulator.m_state, AppState::InitFailure);
+    EXPECT_FALSE(simulator.m_archiveError.empty());
+    EXPECT_TRUE(simulator.m_guiBound);
+    EXPECT_TRUE(simulator.m_introSprite.m_sheets.empty());
+    EXPECT_EQ(simulator.m_textures.logoFmod, nullptr);
+    EXPECT_TRUE(simulator.m_cities.empty());
+    EXPECT_FALSE(simulator.m_shapeLoader.joinable());
+    EXPECT_FALSE(simulator.m_downloadThread.joinable());
+    simulator.FinishStartUp(); // nothing follows a failed archive
+    EXPECT_TRUE(simulator.m_cities.empty());
+
+    PassAfter(0.1);
+    PassAfter(0.1);
+    EXPECT_EQ(simulator.m_state, AppState::InitFailure);
+    const Frame dialog = ReadWindow("frame_archive_failure_after_the_first_frame.png");
+    EXPECT_LT(dialog.Count(IsWhite), dialog.width * dialog.height);
 }
 
 // As Simulator::Run starts: the audio device is opened only after the first
@@ -423,11 +505,10 @@ TEST_F(StartingAsTheProgramDoes, WhatTheIntroDoesNotUseFollowsTheFirstFrame)
     }
 }
 
-// As Simulator::Run starts: the workers that open the archive begin only
-// once the window library has started (its start loads and links the
-// display's libraries, which busy threads beside it slow down), and the
-// reference databases, which the intro does not use, are read only once the
-// window is made.
+// As Simulator::Run starts: the workers that open the archive and decode the
+// intro's sheets begin only once the window is made (busy threads beside
+// its making slow it down), and so are the reference databases, which the
+// intro does not use, read only after that.
 TEST_F(StartingAsTheProgramDoes, TheWindowIsMadeBeforeTheWorkThatCanWait)
 {
     const size_t before = startup_timeline::Steps().size();
@@ -443,7 +524,7 @@ TEST_F(StartingAsTheProgramDoes, TheWindowIsMadeBeforeTheWorkThatCanWait)
         ADD_FAILURE() << "not marked in this start: " << step;
         return startup_timeline::Clock::time_point::max();
     };
-    EXPECT_LE(momentOf("window_library_started"), momentOf("archive_checked"));
+    EXPECT_LE(momentOf("window_made"), momentOf("archive_check_begun"));
     EXPECT_LE(momentOf("window_made"), momentOf("databases_read"));
 }
 

@@ -1,6 +1,6 @@
 // The intro's two picture sheets reach the GPU one band of frames at a time,
-// each band a texture of its own: the first intro frame needs at most the top
-// band of the first sheet (nothing, when its frame is blank), and each band
+// each band a texture of its own: the animation's first frame needs at most
+// the top band of the first sheet (nothing, when it is blank), and each band
 // is needed a sixth of a second after the one before, so the first frame
 // waits neither for two whole sheets to upload nor for the storage of a
 // whole sheet to be made (a software renderer clears every byte of a new

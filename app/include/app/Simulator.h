@@ -82,6 +82,7 @@
 #include <glm/ext/vector_int2.hpp>
 #include <glm/vec4.hpp>
 
+#include "app/ArchivePrefetch.h"
 #include "app/Finders.h"
 #include "app/FixedTickClock.h"
 #include "app/FramePacer.h"
@@ -283,20 +284,43 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // ---- lifecycle (SimulatorLifecycle.cpp, StartUp.cpp) ----
-    // Start-up, then the main loop until the application quits.
+    // Start-up, then the main loop until the application quits:
+    // StartToFirstFrame, StartAfterFirstFrame, MainLoop.
     void Run();
+    // The start-up as Run begins it, as far as the first intro frame: the
+    // window, the settings and the window shown (Init, with the GUI, the
+    // shaders and the rest of the start-up left for later), then the first
+    // pass of the main loop, which presents the intro's white. False when
+    // that pass ends the application.
+    bool StartToFirstFrame();
+    // The rest of Run's start-up after the first frame: the shaders, the
+    // archive taken (TakeArchive), the GUI bound, and unless the archive
+    // failed the intro sprite, the GUI pictures and FinishStartUp. The time
+    // it takes is not simulated: the logo animation begins at its start.
+    void StartAfterFirstFrame();
     // The start-up sequence; a failure to open the asset archive leaves the
-    // application in state 6 with the archive's error text.
+    // application in state 6 with the archive's error text (with
+    // FinishStartUpAfterFirstFrame, only once TakeArchive has found it).
     void Init();
+    // Waits for the asset archive's opening and check, begun by Init once
+    // the window was made, and takes what it brings: the intro's sheets
+    // being decoded, the reference databases begun, the archive as the
+    // time-zone database. On a failure: the archive's error text, state 6,
+    // the window shown, and false. Does nothing more once done.
+    bool TakeArchive();
+    // Init's reading of the profile and the locale, and what follows from
+    // them up to the window placed and shown; none of it uses the archive.
+    void ReadSettings();
     // Before Init: the GUI is bound over the window after the first intro
     // frame (BindGui), which draws no GUI, instead of during Init; the
     // binding makes the GUI's shaders and font texture, which cost a good
     // part of a first frame under a software renderer. Run does so.
     void BindGuiAfterFirstFrame() { m_guiAfterFirstFrame = true; }
-    // Before Init: Init ends once the window is shown, and what the intro
-    // does not use (the reference databases, the moon data, the radar cache,
-    // the shape loader, the download thread and the audio device's opening)
-    // waits for FinishStartUp, after the first intro frame. Run does so.
+    // Before Init: Init ends once the window is shown, before the archive
+    // is taken (TakeArchive), and what the intro does not use (the reference
+    // databases, the moon data, the radar cache, the shape loader, the
+    // download thread and the audio device's opening) waits for
+    // FinishStartUp, after the first intro frame. Run does so.
     void FinishStartUpAfterFirstFrame() { m_startUpAfterFirstFrame = true; }
     // The rest of the start-up after Init: a no-op unless Init left it for
     // later. A database missing from the archive throws from here then.
@@ -308,8 +332,8 @@ public:
     // Loads the GUI textures and sets up the intro sprite (after Init):
     // LoadIntroSprite, then LoadGuiPictures.
     void LoadGuiTextures();
-    // The intro's logo animation over its two sheets: all that the first
-    // intro frame draws.
+    // The intro's logo animation over its two sheets (after the archive is
+    // taken): all that the intro draws before the credits.
     void LoadIntroSprite();
     // The twenty GUI pictures (icons and the credits' logos). Nothing draws
     // them before the credits, so Run makes them after the first frame.
@@ -806,6 +830,8 @@ public:
     bool m_guiBound = false;                // 14
     bool m_guiAfterFirstFrame = false;      // BindGuiAfterFirstFrame
     bool m_startUpAfterFirstFrame = false;  // FinishStartUpAfterFirstFrame
+    // The archive's opening and check, begun by Init; TakeArchive takes it.
+    std::future<ArchivePrefetch> m_archivePrefetch;
     // Read on a worker since the archive opened; FinishStartUp takes them.
     std::future<ReferenceTables> m_referenceTables;
     std::shared_ptr<Flavor> m_idleFlavor;   // 15; the lower display line's flavor between simulations
@@ -912,7 +938,7 @@ public:
     glm::vec2 m_stationFinderButtonMax{0.0f, 0.0f};
 
     // The intro's picture sheets being decoded (top row last, ready to upload).
-    std::array<std::future<Quorin::DecodedPicture>, 2> m_introSheets;
+    IntroSheetDecoding m_introSheets;
     // Their upload, a band of frames at a time while the logo animation plays.
     IntroSheetUpload m_introSheetUpload;
 
