@@ -47,7 +47,10 @@ bool Simulator::CloseSequence()
         glfwGetWindowPos(WindowHandle(), &m_profile.m_windowPosition.x, &m_profile.m_windowPosition.y);
     StopDownloadThread();
 
-    // After a failed start-up nothing was read, so nothing is written.
+    // After a failed start-up nothing is written. A close in the first intro
+    // frame, before the start-up has taken the archive, waits for its
+    // verdict.
+    TakeArchive();
     if (m_state != AppState::InitFailure)
     {
         LogLine("Exiting, attempting to save profile and locale...");

@@ -92,7 +92,8 @@ bool Simulator::StartToFirstFrame()
     FinishStartUpAfterFirstFrame();
     m_renderer.MakeShadersLater();
     Init();
-    return RunPass();
+    // A close in that pass ends the start-up there.
+    return RunPass() && m_state != AppState::Quit;
 }
 
 void Simulator::StartAfterFirstFrame()

@@ -3,8 +3,7 @@
 // begun once the window is made, while the main thread reads the settings
 // and presents the first intro frame; then reading and sorting the reference
 // databases, which the intro does not use. The results are handed over at
-// the points of the start-up where they were made before, which log the
-// same lines in the same order.
+// the points of the start-up where they were made before.
 #pragma once
 
 #include <cstddef>

@@ -446,6 +446,40 @@ TEST_F(StartingAsTheProgramDoes, AnArchiveThatFailsAfterTheFirstFrameStopsTheSta
     EXPECT_LT(dialog.Count(IsWhite), dialog.width * dialog.height);
 }
 
+// The window closed as the first intro frame is made, before the start-up
+// has taken the archive: the close waits for the archive's verdict, so
+// settings are saved after a good archive and nothing is written after one
+// that fails, as after any failed start-up; and the start-up ends there.
+TEST_F(StartingAsTheProgramDoes, AWindowClosedInTheFirstFrameWaitsForTheArchivesVerdict)
+{
+    for (const bool good : {true, false})
+    {
+        SCOPED_TRACE(good ? "a good archive" : "a damaged archive");
+        apptest::ProgramDirectory place;
+        if (!good)
+        {
+            std::filesystem::remove(place.File("Data.000"));
+            std::ofstream damaged(place.File("Data.000"), std::ios::binary);
+            damaged << std::string(1 << 20, 'x');
+        }
+        simulator = std::make_unique<Simulator>(place.Path(), place.Executable(), place.Path(), place.Path(),
+                                                Quorin::Audio::OutputMode::Manual);
+        simulator->SetTimer([this] { return now; }, Nanoseconds);
+        // StartToFirstFrame's steps, with the close before its pass.
+        simulator->BindGuiAfterFirstFrame();
+        simulator->FinishStartUpAfterFirstFrame();
+        simulator->m_renderer.MakeShadersLater();
+        simulator->Init();
+        ASSERT_TRUE(simulator->m_archivePrefetch.valid());
+        glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+        simulator->RunPass();
+        EXPECT_EQ(simulator->m_state, AppState::Quit);
+        EXPECT_EQ(std::filesystem::exists(place.File("profile.dat")), good);
+        EXPECT_FALSE(simulator->m_downloadThread.joinable());
+        simulator.reset();
+    }
+}
+
 // As Simulator::Run starts: the audio device is opened only after the first
 // intro frame, since nothing sounds before the configuration window and the
 // opening would have slowed the window and that frame; the sound engine

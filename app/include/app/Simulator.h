@@ -291,7 +291,7 @@ public:
     // window, the settings and the window shown (Init, with the GUI, the
     // shaders and the rest of the start-up left for later), then the first
     // pass of the main loop, which presents the intro's white. False when
-    // that pass ends the application.
+    // that pass ends the application (a close).
     bool StartToFirstFrame();
     // The rest of Run's start-up after the first frame: the shaders, the
     // archive taken (TakeArchive), the GUI bound, and unless the archive
