@@ -50,7 +50,7 @@ void Simulator::UpdateIntro(double dt)
     switch (m_intro.Tick(dt, phase, clicked))
     {
     case IntroTimeline::Step::Skipped:
-        m_introSprite.Update(AnimationEnd);
+        MoveIntroAnimationToItsEnd();
         break;
     case IntroTimeline::Step::BeginCredits:
         m_state = AppState::IntroCredits;
@@ -84,7 +84,12 @@ void Simulator::SkipIntro()
     if (m_state != AppState::IntroLogo && m_state != AppState::IntroCredits)
         return;
     if (m_intro.Skip())
-        m_introSprite.Update(AnimationEnd);
+        MoveIntroAnimationToItsEnd();
+}
+
+void Simulator::MoveIntroAnimationToItsEnd()
+{
+    m_introSprite.Update(AnimationEnd);
 }
 
 void Simulator::ReleaseIntroAnimation()

@@ -311,6 +311,10 @@ void Simulator::LoadIntroSprite()
     const std::vector<std::shared_ptr<Quorin::GLTexture>> sheets = m_introSheetUpload.Begin(m_introSheets, 4, 5);
     m_introSprite.InitSheets(true, sheets, 1, 5, 39, 30.0f, glm::vec2(0.0f, 0.0f), glm::vec2(145.0f, 30.0f),
                              RGBAColor(255, 255, 255, 255), &frameRates);
+    // A key pressed as the window appeared, in the first intro frame's pass,
+    // skipped the logo before its sprite had sheets to move on.
+    if (m_intro.m_timer >= IntroTimeline::SkipTo)
+        MoveIntroAnimationToItsEnd();
     startup_timeline::Mark("intro_sprite_ready");
 }
 

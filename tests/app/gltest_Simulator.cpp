@@ -413,6 +413,35 @@ TEST_F(StartingAsTheProgramDoes, TheFirstFrameGoesUpBeforeTheArchiveIsTaken)
     EXPECT_GT(later.width * later.height - later.Count(IsWhite), 10000u);
 }
 
+// As Simulator::Run starts: a key pressed as the window appears reaches the
+// program in the first frame's pass, before the logo animation has its
+// sheets. It skips the logo as a key does later in the intro: the animation
+// shows its last frame, the finished logo, until the white covers it.
+TEST_F(StartingAsTheProgramDoes, AKeyInTheFirstFrameSkipsTheLogoToItsLastFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(StartToFirstFrame(Quorin::Audio::OutputMode::Manual, true));
+    Simulator& simulator = *this->simulator;
+    ASSERT_TRUE(simulator.m_introSprite.m_sheets.empty());
+    // The key as the window library delivers it, through whatever callback
+    // is installed.
+    GLFWwindow* window = simulator.WindowHandle();
+    const GLFWkeyfun installed = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, installed);
+    ASSERT_NE(installed, nullptr);
+    installed(window, GLFW_KEY_SPACE, 0, GLFW_PRESS, 0);
+    EXPECT_DOUBLE_EQ(simulator.m_intro.m_timer, IntroTimeline::SkipTo);
+
+    simulator.StartAfterFirstFrame();
+    PassAfter(FixedTickClock::TickSeconds);
+    ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
+    EXPECT_EQ(simulator.m_introSprite.m_anim.frame, simulator.m_introSprite.m_frameCount - 1u);
+    PassAfter(0.25);
+    ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
+    EXPECT_EQ(simulator.m_introSprite.m_anim.frame, simulator.m_introSprite.m_frameCount - 1u);
+    const Frame logo = ReadWindow("frame_intro_skipped_in_the_first_frame.png");
+    EXPECT_GT(logo.Count(IsDeepBlue), logo.width * logo.height / 20u);
+}
+
 // As Simulator::Run starts without a usable archive: the first intro frame
 // has gone up before the archive's check ends; then the start-up stops at
 // the failure, whose dialog the GUI shows, and starts nothing more.

@@ -389,6 +389,8 @@ public:
     void KeepIntroClick(AppState shown);
     // A key press or click early in an intro phase jumps to its end.
     void SkipIntro();
+    // The logo animation on to its last frame, as a skip leaves it.
+    void MoveIntroAnimationToItsEnd();
     void DrawIntro(double t);
     // The end of the intro: the configuration colours and the working size.
     void FinishIntro();
