@@ -144,11 +144,6 @@ void Simulator::ReadSettings()
         m_profile.m_loadError = profileRead.errorText;
         LogPrint("******* failure reading profile.dat: ");
         LogLine("%s", profileRead.errorText.c_str());
-        if (m_settingsBackup.IsMarked(profilePath))
-        {
-            m_profileNotice = KeepUnreadableProfile(profilePath, profileRead.errorText);
-            m_profileNoticePending = true;
-        }
         m_profile.m_flavors = presentation_link::BuiltInFlavors();
         // The default seasons come later; seasons read before the failure
         // would stand beside them twice over.
@@ -211,6 +206,16 @@ void Simulator::FinishStartUp()
     // Left by Init; not again once done, and not after the archive failed.
     if (!TakeArchive() || !m_referenceTables.valid())
         return;
+
+    // An unreadable profile is kept once the archive is known to be good:
+    // after a failed start-up nothing is written, not even this copy, which
+    // would replace one kept by an earlier run.
+    const std::string profilePath = JoinPath(m_profileDirectory, "profile.dat");
+    if (m_settingsBackup.IsMarked(profilePath))
+    {
+        m_profileNotice = KeepUnreadableProfile(profilePath, m_profile.m_loadError);
+        m_profileNoticePending = true;
+    }
 
     // A missing or damaged cache only means that the frames are fetched again.
     RadarData::LoadCache(JoinPath(m_radarCacheDirectory, "radar.cache"));

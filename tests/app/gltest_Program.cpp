@@ -281,11 +281,12 @@ TEST_F(ProgramTest, IntroToConfigurationThenCloseSavesTheProfile)
         "render initialized",
         "Read profile.dat...",
         "******* failure reading profile.dat: File " + directory.File("profile.dat") + " is corrupted",
-        // Kept at once, before anything could write over it.
-        "Kept the settings file " + directory.File("profile.dat"),
         // After the first intro frame.
         "Init datamanager...",
         "Get tz data...",
+        // Kept once the archive proved good, before anything could write
+        // over it.
+        "Kept the settings file " + directory.File("profile.dat"),
         "Get cities db data...",
         "Setup mb/istream for db ptr...",
         "Created istream, datasize of ",

@@ -509,6 +509,44 @@ TEST_F(StartingAsTheProgramDoes, AWindowClosedInTheFirstFrameWaitsForTheArchives
     }
 }
 
+// As Simulator::Run starts with a profile.dat that cannot be read: the
+// settings are read before the archive's verdict, but the unreadable file is
+// kept as profile.dat.bak only once the archive proves good; after a failed
+// archive nothing is written, so a copy kept by an earlier run stays.
+TEST_F(StartingAsTheProgramDoes, AnUnreadableProfileIsKeptOnlyOnceTheArchiveIsGood)
+{
+    const std::vector<uint8_t> unreadable(100, 0x5A);
+    const std::vector<uint8_t> keptBefore(60, 0x33);
+    for (const bool good : {true, false})
+    {
+        SCOPED_TRACE(good ? "a good archive" : "a damaged archive");
+        apptest::ProgramDirectory place;
+        if (!good)
+        {
+            std::filesystem::remove(place.File("Data.000"));
+            apptest::WriteBytes(place.File("Data.000"), std::vector<uint8_t>(1 << 20, 'x'));
+        }
+        const std::string profilePath = place.File("profile.dat");
+        apptest::WriteBytes(profilePath, unreadable);
+        apptest::WriteBytes(profilePath + ".bak", keptBefore);
+        simulator = std::make_unique<Simulator>(place.Path(), place.Executable(), place.Path(), place.Path(),
+                                                Quorin::Audio::OutputMode::Manual);
+        simulator->SetTimer([this] { return now; }, Nanoseconds);
+        ASSERT_TRUE(simulator->StartToFirstFrame());
+        simulator->StartAfterFirstFrame();
+        ASSERT_EQ(simulator->m_state == AppState::InitFailure, !good);
+        EXPECT_EQ(simulator->m_profileNoticePending, good);
+        EXPECT_EQ(apptest::ReadBytes(profilePath + ".bak"), good ? unreadable : keptBefore);
+
+        glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
+        PassAfter(0.1);
+        EXPECT_EQ(simulator->m_state, AppState::Quit);
+        EXPECT_EQ(apptest::ReadBytes(profilePath + ".bak"), good ? unreadable : keptBefore);
+        EXPECT_EQ(apptest::ReadBytes(profilePath) == unreadable, !good);
+        simulator.reset();
+    }
+}
+
 // As Simulator::Run starts: the audio device is opened only after the first
 // intro frame, since nothing sounds before the configuration window and the
 // opening would have slowed the window and that frame; the sound engine
