@@ -301,6 +301,13 @@ protected:
         simulator->LoadIntroSprite();
         ASSERT_TRUE(simulator->RunPass());
     }
+
+    // The window after the last pass shows the logo well under way.
+    void ExpectTheLogoShown(const std::string& artefact)
+    {
+        const Frame shown = ReadWindow(artefact);
+        EXPECT_GT(shown.width * shown.height - shown.Count(IsWhite), 10000u);
+    }
 };
 
 } // namespace
@@ -364,9 +371,7 @@ TEST_F(StartingAsTheProgramDoes, TheFirstFrameIsTheClearWithoutShadersOrPictures
     ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
     EXPECT_TRUE(simulator.m_renderer.ShadersMade());
     EXPECT_GE(simulator.m_introSheetUpload.UploadedBands(), 1u);
-    const Frame later = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
-                                            "frame_intro_after_the_first_frame.png");
-    EXPECT_GT(later.width * later.height - later.Count(IsWhite), 10000u);
+    ExpectTheLogoShown("frame_intro_after_the_first_frame.png");
 }
 
 // As Simulator::Run starts: the first intro frame, the intro's white, goes up
@@ -408,9 +413,7 @@ TEST_F(StartingAsTheProgramDoes, TheFirstFrameGoesUpBeforeTheArchiveIsTaken)
     // One second on, the logo is well under way.
     PassAfter(1.0);
     ASSERT_EQ(simulator.m_state, AppState::IntroLogo);
-    const Frame later = apptest::ReadWindow(simulator.m_renderWidth, simulator.m_renderHeight,
-                                            "frame_intro_a_second_after_the_start_up.png");
-    EXPECT_GT(later.width * later.height - later.Count(IsWhite), 10000u);
+    ExpectTheLogoShown("frame_intro_a_second_after_the_start_up.png");
 }
 
 // As Simulator::Run starts: a key pressed as the window appears reaches the
