@@ -90,7 +90,7 @@ bool Simulator::SaveSettings()
         }
     }
 
-    const std::string profilePath = JoinPath(m_profileDirectory, "profile.dat");
+    const std::string profilePath = ProfilePath();
     OpResult saved = m_settingsBackup.KeepBeforeSave(profilePath);
     if (saved.success)
         saved = WriteProfileFile(profilePath, m_profile);

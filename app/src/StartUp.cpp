@@ -132,7 +132,7 @@ bool Simulator::TakeArchive()
 void Simulator::ReadSettings()
 {
     LogLine("Read profile.dat...");
-    const std::string profilePath = JoinPath(m_profileDirectory, "profile.dat");
+    const std::string profilePath = ProfilePath();
     const OpResult profileRead = ReadProfileFile(profilePath, m_profile);
     m_settingsBackup.NoteLoad(profilePath, profileRead.success);
     if (profileRead.success)
@@ -197,6 +197,11 @@ void Simulator::ReadSettings()
         m_profile.CreateDefaultSeasons();
 }
 
+std::string Simulator::ProfilePath() const
+{
+    return JoinPath(m_profileDirectory, "profile.dat");
+}
+
 void Simulator::FinishStartUp()
 {
     // Nothing sounds before the configuration window: the device's opening,
@@ -210,7 +215,7 @@ void Simulator::FinishStartUp()
     // An unreadable profile is kept once the archive is known to be good:
     // after a failed start-up nothing is written, not even this copy, which
     // would replace one kept by an earlier run.
-    const std::string profilePath = JoinPath(m_profileDirectory, "profile.dat");
+    const std::string profilePath = ProfilePath();
     if (m_settingsBackup.IsMarked(profilePath))
     {
         m_profileNotice = KeepUnreadableProfile(profilePath, m_profile.m_loadError);

@@ -311,6 +311,8 @@ public:
     // Init's reading of the profile and the locale, and what follows from
     // them up to the window placed and shown; none of it uses the archive.
     void ReadSettings();
+    // "profile.dat" in the profile directory.
+    std::string ProfilePath() const;
     // Before Init: the GUI is bound over the window after the first intro
     // frame (BindGui), which draws no GUI, instead of during Init; the
     // binding makes the GUI's shaders and font texture, which cost a good
