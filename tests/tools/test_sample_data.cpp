@@ -460,6 +460,33 @@ TEST(SampleBulletins, AnyZoneNamesOnlyWellShapedCodes)
     EXPECT_NE(NWSBulletinData(pieces[1]).m_text.find("FOR YOUR AREA"), std::string::npos);
 }
 
+TEST(SampleBulletins, ACycleBegunInThePastPutsItsWarningInForceNow)
+{
+    // The benchmark's cycle: begun five minutes ago, so that its warning is
+    // in force for one minute more and its statement after that.
+    const int64_t now = Monday2024 + 12 * Hour + 7 * 60 + 13;
+    const int64_t cycleStart = now + 60 - 6 * 60;
+    const std::vector<std::string> pieces = sampledata::SampleBulletinPieces("ZONE IAZ060", cycleStart, 0, now);
+    ASSERT_EQ(pieces.size(), 2u);
+    const NWSBulletinData warning(pieces[0]);
+    const NWSBulletinData statement(pieces[1]);
+    EXPECT_EQ(warning.m_category, NWSBulletinData::CategoryWarning);
+    EXPECT_EQ(warning.m_expires, NWSBulletinData::TimePoint(std::chrono::seconds(now + 60)));
+    EXPECT_NE(warning.m_text.find("ZONE IAZ060"), std::string::npos);
+    EXPECT_EQ(statement.m_category, NWSBulletinData::CategoryStatement);
+    EXPECT_EQ(statement.m_expires, NWSBulletinData::TimePoint(std::chrono::seconds(cycleStart + 15 * 60)));
+    // The reply of the server's own cycle is made of the same pieces.
+    const int64_t quarter = Monday2024 + 12 * Hour;
+    EXPECT_EQ(Pieces(sampledata::SampleBulletinReply(BulletinParams("IA", "060", "19700101000000"),
+                                                     std::string("IAZ060"), now)),
+              (std::vector<std::string>{testsupport::Timestamp14(now),
+                                        sampledata::SampleBulletinPieces("ZONE IAZ060", quarter, 0, now)[0],
+                                        sampledata::SampleBulletinPieces("ZONE IAZ060", quarter, 0, now)[1]}));
+    // Nothing of a cycle that begins later, nor what was issued by `after`.
+    EXPECT_TRUE(sampledata::SampleBulletinPieces("ZONE IAZ060", now + 1, 0, now).empty());
+    EXPECT_EQ(sampledata::SampleBulletinPieces("ZONE IAZ060", cycleStart, cycleStart, now).size(), 1u);
+}
+
 // ---- Command line and log ----------------------------------------------------------
 
 TEST(SampleServerOptions, Endpoints)

@@ -87,17 +87,24 @@ std::vector<uint8_t> SampleBulletinReply(const std::multimap<std::string, std::s
         const std::string area = located ? "ZONE " + requested : "YOUR AREA";
         const int64_t after = ParseAfter(Param(params, "after"));
         const int64_t cycle = FloorDivide(now, BulletinCycleSeconds) * BulletinCycleSeconds;
-        for (const SampleBulletin& bulletin : SampleBulletins)
-        {
-            const int64_t issued = cycle + bulletin.issuedInCycle;
-            if (issued <= after || issued > now)
-                continue;
-            std::string text = bulletin.text;
-            ReplaceAll(text, "@", area);
-            pieces.push_back(testsupport::BulletinPiece(bulletin.code, issued, cycle + bulletin.expiresInCycle, text));
-        }
+        pieces = SampleBulletinPieces(area, cycle, after, now);
     }
     return testsupport::BulletinReply(testsupport::Timestamp14(now), pieces);
+}
+
+std::vector<std::string> SampleBulletinPieces(const std::string& area, int64_t cycleStart, int64_t after, int64_t now)
+{
+    std::vector<std::string> pieces;
+    for (const SampleBulletin& bulletin : SampleBulletins)
+    {
+        const int64_t issued = cycleStart + bulletin.issuedInCycle;
+        if (issued <= after || issued > now)
+            continue;
+        std::string text = bulletin.text;
+        ReplaceAll(text, "@", area);
+        pieces.push_back(testsupport::BulletinPiece(bulletin.code, issued, cycleStart + bulletin.expiresInCycle, text));
+    }
+    return pieces;
 }
 
 } // namespace sampledata

@@ -27,4 +27,11 @@ bool IsBulletinZone(const std::string& zone);
 std::vector<uint8_t> SampleBulletinReply(const std::multimap<std::string, std::string>& params,
                                          const std::optional<std::string>& zone, int64_t now);
 
+// The pieces (testsupport::BulletinPiece) of the sample bulletins of the
+// cycle that begins at cycleStart, "@" in their texts replaced by the area:
+// those issued after `after` and not later than now. A cycle begun in the
+// past puts its warning in force at once, for what is left of its minutes
+// (benchmarks that need a crawl and a scroll now).
+std::vector<std::string> SampleBulletinPieces(const std::string& area, int64_t cycleStart, int64_t after, int64_t now);
+
 } // namespace sampledata
