@@ -13,6 +13,12 @@
 //   draws nothing (its logo frame is blank), so the program's start can
 //   come in below it. The moment the logo animation begins, once the rest of
 //   the start-up is done, is reported beside it.
+//   That first frame is all white, as is the bare window's: the viewer waits
+//   for the logo. The headline is therefore the start of the real program
+//   (the built zephra in a folder of its own, see RealProgram.h) to the first
+//   frame on the screen that shows the logo animation, its first frame with
+//   content, watched on the X server, against the bare window's first frame
+//   ("logo_ratio"); every start interleaved with the others in one run.
 // - one pass of the main loop in the configuration state, vertical sync
 //   off. Target: a median of at most 2 ms on the CPU side (the main thread's
 //   CPU time; the software rasteriser's own threads are not counted).
@@ -40,6 +46,8 @@
 #include "foundation/Log.h"
 #include "foundation/MoonData.h"
 #include "locations/ReferenceDatabases.h"
+// Last: Xlib's macros.
+#include "RealProgram.h"
 
 namespace
 {
@@ -110,12 +118,14 @@ double ToMonotonicMs(startup_timeline::Clock::time_point moment)
 // One start in a fresh process, as the program starts (Simulator::Run's
 // StartToFirstFrame), as far as the first pass of the main loop, which
 // presents the first intro frame; then the rest of the start-up after it
-// (StartAfterFirstFrame), at whose end the logo animation begins. Prints the
-// milliseconds from the parent's start of this process to its construction
-// of the Simulator, the rest of the start-up's own length, and the moments
-// of the first frame and of the animation's beginning; then the number of
-// the start-up's marked steps and each step's name with its moment from the
-// parent's start.
+// (StartAfterFirstFrame), at whose end the logo animation begins; then the
+// main loop's paced passes (as Run goes on) up to the first presented frame
+// that draws a frame of the animation with content (its first is blank).
+// Prints the milliseconds from the parent's start of this process to its
+// construction of the Simulator, the rest of the start-up's own length, and
+// the moments of the first frame, of the animation's beginning and of its
+// first frame with content; then the number of the start-up's marked steps
+// and each step's name with its moment from the parent's start.
 int RunFirstFrameChild(const std::string& directory, double startedMs)
 {
     LogCallback = &LogLine;
@@ -133,8 +143,27 @@ int RunFirstFrameChild(const std::string& directory, double startedMs)
         std::fprintf(stderr, "%s\n", simulator.m_archiveError.c_str());
         return 1;
     }
-    std::printf("%f %f %f %f\n", constructed - startedMs, animationBegins - firstFrame, firstFrame - startedMs,
-                animationBegins - startedMs);
+    double logoFrame = -1.0;
+    const double deadline = animationBegins + 20000.0;
+    simulator.PaceFrame();
+    while (logoFrame < 0.0 && MonotonicMs() < deadline)
+    {
+        const uint64_t presented = simulator.m_renderer.m_window.m_frameCount;
+        if (!simulator.RunPass())
+            break;
+        if (simulator.m_renderer.m_window.m_frameCount > presented && simulator.m_introSprite.m_anim.frame >= 1)
+            logoFrame = MonotonicMs();
+        else
+            simulator.PaceFrame();
+    }
+    if (logoFrame < 0.0)
+    {
+        std::fprintf(stderr, "no frame of the logo animation was presented\n");
+        return 1;
+    }
+    startup_timeline::Mark("logo_frame_presented");
+    std::printf("%f %f %f %f %f\n", constructed - startedMs, animationBegins - firstFrame, firstFrame - startedMs,
+                animationBegins - startedMs, logoFrame - startedMs);
     const auto steps = startup_timeline::Steps();
     std::printf("%zu\n", steps.size());
     for (const auto& [step, moment] : steps)
@@ -189,42 +218,137 @@ double RunWindowAlone(bool draw = false)
     return figures.empty() ? -1.0 : figures[0];
 }
 
-double Median(std::vector<double> values)
+using bench::Median;
+
+// Where the logo animation's first frame with content lies on the screen: a
+// small mark at its left (the sprite's frame drawn at (145, 30), its first
+// drawn pixels near (152..172, 134..152)), with a margin.
+constexpr int LogoX = 140;
+constexpr int LogoY = 120;
+constexpr int LogoWidth = 80;
+constexpr int LogoHeight = 60;
+// A row across the middle of the window, which the intro's first frame
+// leaves white.
+constexpr int RowY = 240;
+constexpr int RowWidth = 640;
+
+bool IsWhite(uint32_t pixel)
 {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    return (pixel >> 16 & 0xFF) >= 0xF0 && (pixel >> 8 & 0xFF) >= 0xF0 && (pixel & 0xFF) >= 0xF0;
+}
+
+bool IsInk(uint32_t pixel)
+{
+    return (pixel >> 16 & 0xFF) < 0xD0 || (pixel >> 8 & 0xFF) < 0xD0 || (pixel & 0xFF) < 0xD0;
+}
+
+// One start of the real program, watched on the X server as a viewer sees
+// it: milliseconds from the start of its process to its window's first frame
+// (the intro's white, seen over the window's middle row and the logo's mark)
+// and to the first frame that shows the logo animation (at least 16 pixels
+// of ink in the logo's mark, after the white). Before its first frame the
+// window shows what lay under it (on a virtual X server the root window's
+// pattern, never all white). Negative figures, with the reason in `error`,
+// when it did not get there.
+struct ProgramStart
+{
+    double firstFrameMs = -1.0;
+    double logoFrameMs = -1.0;
+};
+
+ProgramStart WatchProgramStart(const bench::ProgramFolder& folder, bench::ViewerScreen& screen, std::string& error)
+{
+    ProgramStart start;
+    bench::ProgramChild child(folder, "127.0.0.1");
+    const double deadline = child.Started() + 60.0;
+    ::Window window = 0;
+    std::vector<uint32_t> row;
+    std::vector<uint32_t> mark;
+    while (start.logoFrameMs < 0.0)
+    {
+        if (!child.Running())
+        {
+            error = "the program ended before its logo showed: " + bench::LastLines(folder.File("stderr.txt"), 3) +
+                    " / log: " + bench::LastLines(folder.File("log.txt"), 3);
+            return start;
+        }
+        if (bench::MonotonicSeconds() > deadline)
+        {
+            error = "the program's logo did not show within 60 s";
+            return start;
+        }
+        if (window == 0)
+            window = screen.FindWindow(child.Pid());
+        if (window != 0 && screen.Read(window, 0, RowY, RowWidth, 1, row) &&
+            screen.Read(window, LogoX, LogoY, LogoWidth, LogoHeight, mark))
+        {
+            const double now = (bench::MonotonicSeconds() - child.Started()) * 1000.0;
+            if (start.firstFrameMs < 0.0)
+            {
+                if (std::all_of(row.begin(), row.end(), IsWhite) && std::all_of(mark.begin(), mark.end(), IsWhite))
+                    start.firstFrameMs = now;
+            }
+            else if (std::count_if(mark.begin(), mark.end(), IsInk) >= 16)
+            {
+                start.logoFrameMs = now;
+            }
+        }
+        // A look costs the X server a little: often enough to place the
+        // frames within a few milliseconds, seldom enough to leave the
+        // program its cores.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return start;
 }
 
 // Start to the first presented intro frame, each time in a fresh process,
 // so that loading the program and its libraries and everything that the
 // first start of a process pays (the GL driver, fresh memory) is counted.
-// Each start is followed by a start of the bare window and one of the least
-// first frame that draws, so that the three meet the same machine; "ratio"
-// is the median start over the median bare window of this run,
-// "ratio_to_floor" over the median least first frame that draws. Target: a
-// ratio of at most 1.15. Also the moment the logo animation begins, once the
-// rest of the start-up after the first frame is done ("animation_begins"),
-// which is when the intro first shows anything of the archive.
+// Each start is followed by a start of the bare window, one of the least
+// first frame that draws and one of the real program watched on the screen,
+// so that the four meet the same machine; "ratio" is the median start over
+// the median bare window of this run, "ratio_to_floor" over the median least
+// first frame that draws. Target: a ratio of at most 1.15. Also the moment
+// the logo animation begins, once the rest of the start-up after the first
+// frame is done ("animation_begins"), and the first frame that shows it
+// ("logo_frame": the first frame with content).
+//
+// The headline, "logo_ratio": the real program's start to the first frame
+// on the screen that shows the logo animation, over the bare window's first
+// frame (medians). "program_first_frame" is the real program's white first
+// frame as seen on the screen.
 void BM_StartToFirstIntroFrame(benchmark::State& state)
 {
     if (!HaveDisplay(state))
         return;
     ProgramFiles files;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    bench::ProgramFolder program(sample_settings::MakeSampleFlavor(), true);
+    if (!program.Error().empty())
+    {
+        state.SkipWithError(program.Error().c_str());
+        return;
+    }
+    bench::ViewerScreen screen;
+    if (!screen.IsConnected())
+    {
+        state.SkipWithError("cannot connect to the X display");
+        return;
+    }
     double loadMs = 0.0;
     double afterFirstFrameMs = 0.0;
     std::vector<double> starts;
     std::vector<double> animations;
+    std::vector<double> logoFrames;
     std::vector<double> windows;
     std::vector<double> floors;
+    std::vector<double> programFirstFrames;
+    std::vector<double> programLogoFrames;
     Timeline timeline;
     for (auto _ : state)
     {
         const std::vector<double> figures =
-            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 4, &timeline);
+            RunChild(self, std::string(FirstFrameChildFlag) + " '" + files.Path() + "'", 5, &timeline);
         if (figures.empty())
         {
             state.SkipWithError("the measured start failed");
@@ -234,6 +358,7 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
         afterFirstFrameMs += figures[1];
         starts.push_back(figures[2]);
         animations.push_back(figures[3]);
+        logoFrames.push_back(figures[4]);
         state.SetIterationTime(figures[2] / 1000.0);
 
         const double window = RunWindowAlone();
@@ -251,16 +376,32 @@ void BM_StartToFirstIntroFrame(benchmark::State& state)
             break;
         }
         floors.push_back(floor);
+
+        std::string error;
+        const ProgramStart seen = WatchProgramStart(program, screen, error);
+        if (!error.empty())
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        programFirstFrames.push_back(seen.firstFrameMs);
+        programLogoFrames.push_back(seen.logoFrameMs);
     }
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double window = Median(windows);
+    const auto toWindow = [window](double ms) { return window > 0.0 ? ms / window : 0.0; };
     state.counters["load_ms"] = loadMs / n;
     state.counters["after_first_frame_ms"] = afterFirstFrameMs / n;
     state.counters["start_median_ms"] = Median(starts);
     state.counters["animation_begins_median_ms"] = Median(animations);
-    state.counters["window_median_ms"] = Median(windows);
-    state.counters["ratio"] = Median(windows) > 0.0 ? Median(starts) / Median(windows) : 0.0;
+    state.counters["logo_frame_median_ms"] = Median(logoFrames);
+    state.counters["window_median_ms"] = window;
+    state.counters["ratio"] = toWindow(Median(starts));
     state.counters["floor_median_ms"] = Median(floors);
     state.counters["ratio_to_floor"] = Median(floors) > 0.0 ? Median(starts) / Median(floors) : 0.0;
+    state.counters["program_first_frame_median_ms"] = Median(programFirstFrames);
+    state.counters["program_logo_frame_median_ms"] = Median(programLogoFrames);
+    state.counters["logo_ratio"] = toWindow(Median(programLogoFrames));
     // The timeline: each step's mean moment from the start of the process,
     // printed in time order (the counters sort by name).
     std::vector<std::pair<double, std::string>> order;

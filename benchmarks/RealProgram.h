@@ -1,0 +1,509 @@
+// The real program as a viewer runs it, for the benchmarks that measure what
+// a viewer sees: the built zephra, hard-linked (or copied) into a folder of
+// its own beside a link to the built Data.000, as build/bin holds them (it
+// finds its archive beside itself and writes its log, lock and settings
+// there), with the sample settings written by the program's own save
+// functions (as zephra-seed writes them), started as a child process with
+// the benchmark's environment. The benchmark watches it from outside only:
+// its window on the X server (what the viewer sees), its log (which already
+// says when a presentation begins and, at each font it loads, how many
+// frames the window has presented), and the kernel's figures for its
+// process (the CPU of every thread, the GL driver's included, and the
+// resident size).
+//
+// Every host but the data server goes to a closed port on this machine
+// through the proxy variables that the transfer library reads: the program
+// sends nothing beyond this machine and finds those hosts offline, as a
+// machine without a network does. The sample flavor needs none of them.
+//
+// Needs an X display (Xvfb with Mesa's software OpenGL for the figures of
+// record), Xlib, and the build's zephra and Data.000.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "SampleSettings.h"
+#include "presentation/Flavor.h"
+
+extern char** environ;
+
+namespace bench
+{
+
+// Seconds on CLOCK_MONOTONIC.
+inline double MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The value below which the given share of the values lie (nearest rank; the
+// median for 0.5 takes the mean of the middle two); 0 for no values.
+inline double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    if (share == 0.5)
+    {
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    }
+    const double rank = std::ceil(share * static_cast<double>(values.size()));
+    const size_t index = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size()))) - 1;
+    return values[index];
+}
+
+inline double Median(std::vector<double> values)
+{
+    return Percentile(std::move(values), 0.5);
+}
+
+// A program folder like build/bin: the program, Data.000 and the sample
+// settings (the sample locale and a profile that plays the flavor in every
+// season, looping when loop is set). `Error()` says why, when it could not
+// be made.
+class ProgramFolder
+{
+public:
+    ProgramFolder(const std::shared_ptr<Flavor>& flavor, bool loop)
+    {
+        char pattern[] = "/tmp/zephra-bench-program-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+        {
+            m_error = std::string("mkdtemp: ") + std::strerror(errno);
+            return;
+        }
+        m_path = pattern;
+        std::error_code error;
+        // A hard link or a copy, not a symbolic link: the program takes the
+        // folder of its own resolved path as its folder.
+        std::filesystem::create_hard_link(ZEPHRA_RUNTIME_DIR "/zephra", Executable(), error);
+        if (error)
+            std::filesystem::copy_file(ZEPHRA_RUNTIME_DIR "/zephra", Executable(), error);
+        if (error)
+        {
+            m_error = "cannot place the program: " + error.message();
+            return;
+        }
+        std::filesystem::create_symlink(ZEPHRA_RUNTIME_DIR "/Data.000", File("Data.000"), error);
+        ConfigData locale;
+        sample_settings::MakeLocale(locale);
+        ProfileData profile;
+        sample_settings::MakeProfile(profile, File(sample_settings::LocaleFileName), flavor, loop);
+        const OpResult written = sample_settings::WriteSettings(m_path, profile, locale);
+        if (!written.success)
+            m_error = "cannot write the settings: " + written.errorText;
+    }
+
+    ~ProgramFolder()
+    {
+        if (m_path.empty())
+            return;
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    const std::string& Error() const { return m_error; }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    std::string Executable() const { return File("zephra"); }
+
+private:
+    std::string m_path;
+    std::string m_error;
+};
+
+// The program of a folder, started in that folder with its standard output
+// and error written to files there. Ended (killed, if it still runs) with
+// this object.
+class ProgramChild
+{
+public:
+    // dataServerHost: the host that the proxy variables leave alone.
+    ProgramChild(const ProgramFolder& folder, const std::string& dataServerHost)
+    {
+        const std::string closed = "http://127.0.0.1:9";
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string text = *entry;
+            const std::string name = text.substr(0, text.find('='));
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (lower != "http_proxy" && lower != "https_proxy" && lower != "all_proxy" && lower != "no_proxy")
+                environment.push_back(text);
+        }
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            environment.push_back(std::string(name) + "=" + closed);
+        for (const char* name : {"no_proxy", "NO_PROXY"})
+            environment.push_back(std::string(name) + "=" + dataServerHost);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+        const std::string out = folder.File("stdout.txt");
+        const std::string err = folder.File("stderr.txt");
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::string program = folder.Executable();
+        char* argv[] = {program.data(), nullptr};
+        m_started = MonotonicSeconds();
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~ProgramChild() { Kill(); }
+
+    ProgramChild(const ProgramChild&) = delete;
+    ProgramChild& operator=(const ProgramChild&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // CLOCK_MONOTONIC seconds just before the start.
+    double Started() const { return m_started; }
+
+    bool Running()
+    {
+        if (m_pid <= 0 || m_reaped)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_reaped = true;
+            m_status = status;
+            return false;
+        }
+        return true;
+    }
+
+    // Seconds of CPU of every thread of the process so far (those that have
+    // ended included); negative once it is gone.
+    double CpuSeconds() const
+    {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string stat;
+        if (m_pid <= 0 || !std::getline(in, stat))
+            return -1.0;
+        // The name in parentheses may hold spaces: the fields count from
+        // the last ')', whose next field is the third (the state).
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos)
+            return -1.0;
+        std::vector<std::string> fields;
+        size_t at = nameEnd + 2;
+        while (at < stat.size())
+        {
+            const size_t end = stat.find(' ', at);
+            fields.push_back(stat.substr(at, end - at));
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        // utime and stime: fields 14 and 15.
+        if (fields.size() < 13)
+            return -1.0;
+        const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+        return (std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr)) / ticks;
+    }
+
+    // The resident size in MB (2^20 bytes); negative once it is gone.
+    double ResidentMb() const
+    {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/statm");
+        long pages = 0;
+        long resident = 0;
+        if (m_pid <= 0 || !(in >> pages >> resident))
+            return -1.0;
+        return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    }
+
+    // Waits for the end for at most the seconds given: the exit status, or
+    // -1 when it did not end (or ended by a signal).
+    int Wait(double seconds)
+    {
+        const double deadline = MonotonicSeconds() + seconds;
+        while (Running() && MonotonicSeconds() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!m_reaped || !WIFEXITED(m_status))
+            return -1;
+        return WEXITSTATUS(m_status);
+    }
+
+    void Kill()
+    {
+        if (m_pid <= 0 || m_reaped)
+            return;
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_reaped = true;
+        m_status = status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    double m_started = 0.0;
+    bool m_reaped = false;
+    int m_status = 0;
+};
+
+// The X server as the viewer's screen: the program's window found by its
+// process, its pixels read back, and a key, a click or the close button
+// given to it as a user would.
+class ViewerScreen
+{
+public:
+    ViewerScreen()
+    {
+        m_display = XOpenDisplay(nullptr);
+        // A window that goes away (or is not mapped yet) while it is looked
+        // at is no failure.
+        if (m_display != nullptr)
+            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+
+    ~ViewerScreen()
+    {
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+
+    ViewerScreen(const ViewerScreen&) = delete;
+    ViewerScreen& operator=(const ViewerScreen&) = delete;
+
+    bool IsConnected() const { return m_display != nullptr; }
+
+    // A mapped top-level window of the process (its _NET_WM_PID); 0 when none.
+    Window FindWindow(pid_t pid)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count) == 0)
+            return 0;
+        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", True);
+        Window found = 0;
+        for (unsigned int i = 0; i < count && found == 0 && pidAtom != None; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data) == Success &&
+                data != nullptr && items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid)
+            {
+                found = children[i];
+            }
+            if (data != nullptr)
+                XFree(data);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
+    // The pixels of a rectangle of the window as 0xRRGGBB, row by row; false
+    // when they cannot be read (the window is gone or not shown yet).
+    bool Read(Window window, int x, int y, int width, int height, std::vector<uint32_t>& pixels)
+    {
+        XImage* image = XGetImage(m_display, window, x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        const auto channel = [](unsigned long pixel, unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && (mask & 1u) == 0)
+            {
+                mask >>= 1;
+                ++shift;
+            }
+            return static_cast<uint32_t>(((pixel >> shift) & mask) * 255u / (mask == 0 ? 1u : mask));
+        };
+        for (int row = 0; row < height; ++row)
+        {
+            for (int column = 0; column < width; ++column)
+            {
+                const unsigned long pixel = XGetPixel(image, column, row);
+                pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] =
+                    channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                    channel(pixel, image->blue_mask);
+            }
+        }
+        XDestroyImage(image);
+        return true;
+    }
+
+    // A key press and release, as from the keyboard.
+    void PressKey(Window window, KeySym key)
+    {
+        XEvent event{};
+        event.xkey.display = m_display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(m_display);
+        event.xkey.time = CurrentTime;
+        event.xkey.same_screen = True;
+        event.xkey.keycode = XKeysymToKeycode(m_display, key);
+        event.xkey.type = KeyPress;
+        XSendEvent(m_display, window, True, KeyPressMask, &event);
+        event.xkey.type = KeyRelease;
+        XSendEvent(m_display, window, True, KeyReleaseMask, &event);
+        XFlush(m_display);
+    }
+
+    // A left click at the window's point: the pointer moved there (the GUI
+    // asks the server where the pointer is), then the press and the release.
+    void Click(Window window, int x, int y)
+    {
+        XWarpPointer(m_display, None, window, 0, 0, 0, 0, x, y);
+        XSync(m_display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XEvent event{};
+        event.xbutton.display = m_display;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(m_display);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.same_screen = True;
+        event.xbutton.button = Button1;
+        event.xbutton.type = ButtonPress;
+        XSendEvent(m_display, window, True, ButtonPressMask, &event);
+        XFlush(m_display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        event.xbutton.type = ButtonRelease;
+        event.xbutton.state = Button1Mask;
+        XSendEvent(m_display, window, True, ButtonReleaseMask, &event);
+        XFlush(m_display);
+    }
+
+    // WM_DELETE_WINDOW, as a window manager sends it for the close button.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display = nullptr;
+};
+
+// The lines that the program adds to its log, as they come.
+class LogFollower
+{
+public:
+    explicit LogFollower(std::string path) : m_path(std::move(path)) {}
+
+    // The whole lines written since the last call.
+    std::vector<std::string> NewLines()
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in)
+            return lines;
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        // The log moved to log.txt.1 and began anew.
+        if (size < m_offset)
+        {
+            m_offset = 0;
+            m_partial.clear();
+        }
+        in.seekg(m_offset);
+        std::string text(static_cast<size_t>(size - m_offset), '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        m_offset += in.gcount();
+        text.resize(static_cast<size_t>(in.gcount()));
+        m_partial += text;
+        size_t start = 0;
+        for (size_t end = m_partial.find('\n'); end != std::string::npos; end = m_partial.find('\n', start))
+        {
+            lines.push_back(m_partial.substr(start, end - start));
+            start = end + 1;
+        }
+        m_partial.erase(0, start);
+        return lines;
+    }
+
+private:
+    std::string m_path;
+    std::streamoff m_offset = 0;
+    std::string m_partial;
+};
+
+// The last lines of a file, joined with " / ": what a benchmark that fails
+// tells of the program's log and error stream, whose folder goes with it.
+inline std::string LastLines(const std::string& path, size_t count)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.push_back(line);
+        if (lines.size() > count)
+            lines.erase(lines.begin());
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : " / ") + line;
+    return text;
+}
+
+// The window's presented frames that a log line of the engine gives (a font
+// loaded says how many frames the window had presented), or nothing.
+inline std::optional<double> PresentedFramesIn(const std::string& line)
+{
+    const size_t font = line.find("SpriteFont::Init: ");
+    const size_t frame = font == std::string::npos ? std::string::npos : line.rfind(", frame ");
+    if (frame == std::string::npos || frame < font)
+        return std::nullopt;
+    return std::strtod(line.c_str() + frame + 8, nullptr);
+}
+
+} // namespace bench
