@@ -19,7 +19,14 @@
 //   fall between passes as they do when paced: the CPU from one presented
 //   frame to the next (a pass that presents nothing is no frame; its CPU
 //   counts towards the next frame), the CPU a pass costs on average, and
-//   what 60 such passes a second take against the goal.
+//   what 60 such passes a second take against the goal. Most passes present
+//   nothing and cost little, so the average pass says little of a frame:
+//   beside it, the CPU of the pass that composes and presents a frame, and
+//   what 60 such frames a second would take against the goal.
+//
+// These play the benchmark's own process with a short flavor; the real
+// program's figures over a whole loop of the sample flavor, with and
+// without bulletins, are bench_program_broadcast's.
 // - BM_BroadcastResidentSize: the resident size while the broadcast plays,
 //   and over an hour of playback at a faster tick (eight ticks a pass),
 //   which must not grow. Goal: at most 150 MB.
@@ -234,19 +241,24 @@ void BM_BroadcastFrameCost(benchmark::State& state)
     double cpu = 0.0;
     double wall = 0.0;
     double passes = 0.0;
+    double presentingCpu = 0.0;
     for (auto _ : state)
     {
         const double cpuStart = ProcessCpuSeconds();
         const double wallStart = WallSeconds();
         // One iteration: the passes up to and with the next composed frame.
         const uint64_t swapsStart = simulator.m_renderer.m_window.m_frameCount;
+        double passStart = cpuStart;
         while (simulator.m_renderer.m_window.m_frameCount == swapsStart && simulator.m_state != AppState::Quit)
         {
             now += DisplayPeriod;
+            passStart = ProcessCpuSeconds();
             simulator.RunPass();
             passes += 1.0;
         }
-        cpu += ProcessCpuSeconds() - cpuStart;
+        const double cpuEnd = ProcessCpuSeconds();
+        presentingCpu += cpuEnd - passStart;
+        cpu += cpuEnd - cpuStart;
         wall += WallSeconds() - wallStart;
     }
     // The window library's timer again, for what runs next.
@@ -260,6 +272,11 @@ void BM_BroadcastFrameCost(benchmark::State& state)
     const double cpuPerPass = cpu / passes;
     state.counters["cpu_ms_per_pass"] = cpuPerPass * 1000.0;
     state.counters["ratio_to_goal_at_60"] = cpuPerPass * 60.0 / CoreShareGoal;
+    // The pass that presents, alone (the driver finishes the frame's
+    // drawing on its threads before the swap returns).
+    state.counters["cpu_ms_per_presented_frame"] = presentingCpu * 1000.0 / n;
+    state.counters["cpu_ms_per_idle_pass"] = passes > n ? (cpu - presentingCpu) * 1000.0 / (passes - n) : 0.0;
+    state.counters["presented_frame_ratio_to_goal_at_60"] = presentingCpu / n * 60.0 / CoreShareGoal;
 }
 BENCHMARK(BM_BroadcastFrameCost)->Unit(benchmark::kMillisecond)->Iterations(600)->UseRealTime();
 

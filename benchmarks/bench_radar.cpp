@@ -11,10 +11,10 @@
 // textures released at the simulation start, their pictures decoded by the
 // download thread. Init composes the six frames; the GL work is finished
 // inside the timing. Counter "of_a_frame": the start's median cost as a share
-// of one frame at 60 Hz; target below 1. Argument 0: the screen's archive
-// pictures (banner, gradient) are decoded anew, as when no other screen holds
-// them; argument 1: another showing holds them, which leaves the radar's own
-// part of the start.
+// of one frame at 60 Hz; target below 1 ("median_ms" in milliseconds).
+// Argument 0: the screen's archive pictures (banner, gradient) are decoded
+// anew, as when no other screen holds them; argument 1: another showing
+// holds them, which leaves the radar's own part of the start.
 //
 // Also: composing one such frame (four background tiles, the echoes, four
 // overlay tiles) as the showing's Init does six times, and the map preview of
@@ -168,6 +168,7 @@ void BM_LocalRadarStart(benchmark::State& state)
     {
         std::sort(seconds.begin(), seconds.end());
         state.counters["of_a_frame"] = seconds[seconds.size() / 2] * 60.0;
+        state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000.0;
     }
 }
 BENCHMARK(BM_LocalRadarStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
