@@ -207,6 +207,29 @@ void GLTexture::Delete()
 // ---------------------------------------------------------------------------
 // PNG decoding
 
+namespace
+{
+
+// The bytes a picture's image data inflates to: its rows, each with its
+// filter byte, once for each of the seven passes of an interlaced one.
+size_t InflatedBytes(unsigned width, unsigned height, unsigned bitsPerPixel, bool interlaced)
+{
+    const auto rows = [bitsPerPixel](size_t w, size_t h) {
+        return w == 0 || h == 0 ? 0 : h * (1 + (w * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced)
+        return rows(width, height);
+    static const unsigned Start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+    static const unsigned Step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    size_t bytes = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        bytes += rows((width + Step[pass][0] - Start[pass][0] - 1) / Step[pass][0],
+                      (height + Step[pass][1] - Start[pass][1] - 1) / Step[pass][1]);
+    return bytes;
+}
+
+} // namespace
+
 OpResult DecodePNG(const uint8_t* png, size_t byteCount, unsigned maxWidth, unsigned maxHeight,
                    DecodedPicture& out)
 {
@@ -214,10 +237,8 @@ OpResult DecodePNG(const uint8_t* png, size_t byteCount, unsigned maxWidth, unsi
     // before its pixels are decoded.
     unsigned width = 0;
     unsigned height = 0;
-    LodePNGState state;
-    lodepng_state_init(&state);
+    lodepng::State state;
     unsigned error = lodepng_inspect(&width, &height, &state, png, byteCount);
-    lodepng_state_cleanup(&state);
     if (error != 0)
         return OpResult::Fail(std::string("Decoding PNG failed: ") + lodepng_error_text(error));
     if (maxWidth != 0 && width > maxWidth)
@@ -226,12 +247,24 @@ OpResult DecodePNG(const uint8_t* png, size_t byteCount, unsigned maxWidth, unsi
     if (maxHeight != 0 && height > maxHeight)
         return OpResult::Fail("PNG file has a height in excess of height constraint " +
                               std::to_string(maxHeight));
+    if (width > PngMaxPictureSide || height > PngMaxPictureSide)
+        return OpResult::Fail("Decoding PNG failed: picture wider or taller than " +
+                              std::to_string(PngMaxPictureSide) + " pixels");
 
     if (ReadPNG(png, byteCount, out))
         return OpResult::Ok();
-    // What libpng refused gets lodepng's verdict and error text.
+    // What libpng refused gets lodepng's verdict and error text, within the
+    // same limits: image data that inflates to more than the picture's rows
+    // is cut off there (16 KiB of it inflated to 16 MiB for one pixel), and
+    // texts, which lodepng would keep every one of, are not read.
+    state.info_raw.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = 8;
+    state.decoder.zlibsettings.max_output_size =
+        InflatedBytes(width, height, lodepng_get_bpp(&state.info_png.color), state.info_png.interlace_method != 0);
+    state.decoder.max_icc_size = PngMaxChunkBytes;
+    state.decoder.read_text_chunks = 0;
     std::vector<uint8_t> pixels;
-    error = lodepng::decode(pixels, width, height, png, byteCount, LCT_RGBA, 8);
+    error = lodepng::decode(pixels, width, height, state, png, byteCount);
     if (error != 0)
         return OpResult::Fail(std::string("Decoding PNG failed: ") + lodepng_error_text(error));
     out.width = width;

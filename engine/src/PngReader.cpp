@@ -3,6 +3,7 @@
 // destructor is ever skipped.
 #include "engine/PngReader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -20,6 +21,16 @@ namespace
 
 // Deflate cannot expand data by more than this factor.
 constexpr size_t MaxDeflateRatio = 1032;
+
+// Ancillary chunks libpng keeps (texts, suggested palettes) for a picture:
+// the program reads none of them, and each may inflate to the chunk limit.
+constexpr png_uint_32 MaxKeptChunks = 8;
+
+// The largest block libpng is given: a chunk read whole with the byte it
+// ends it with. libpng's other blocks (a row of the widest picture at 16
+// bits a channel, zlib's window) are smaller.
+constexpr size_t MaxBlockBytes = PngMaxChunkBytes + 1;
+static_assert(size_t(PngMaxPictureSide) * 8 + 64 <= MaxBlockBytes);
 
 struct Reader
 {
@@ -51,6 +62,21 @@ void OnError(png_structp png, png_const_charp)
 
 // Warnings (unknown profiles and the like) change nothing of the pixels.
 void OnWarning(png_structp, png_const_charp) {}
+
+// libpng only warns of a chunk longer than its chunk limit, and then makes
+// room for the whole announced length and zeroes it before it finds the
+// data missing: 42 bytes announcing 1 GiB took 1 GiB and seconds. Such a
+// block is refused here instead, and libpng skips the chunk or gives up on
+// the picture.
+png_voidp AllocateBlock(png_structp, png_alloc_size_t size)
+{
+    return size <= MaxBlockBytes ? std::malloc(size) : nullptr;
+}
+
+void FreeBlock(png_structp, png_voidp block)
+{
+    std::free(block);
+}
 
 bool ReadHeader(Reader& r)
 {
@@ -104,9 +130,13 @@ bool ReadPNG(const uint8_t* png, size_t byteCount, DecodedPicture& out)
     Reader reader;
     reader.data = png;
     reader.size = byteCount;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnError, &OnWarning);
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, &OnError, &OnWarning, nullptr,
+                                          &AllocateBlock, &FreeBlock);
     if (reader.png == nullptr)
         return false;
+    png_set_user_limits(reader.png, PngMaxPictureSide, PngMaxPictureSide);
+    png_set_chunk_malloc_max(reader.png, PngMaxChunkBytes);
+    png_set_chunk_cache_max(reader.png, MaxKeptChunks);
     reader.info = png_create_info_struct(reader.png);
     bool ok = reader.info != nullptr;
     if (ok)

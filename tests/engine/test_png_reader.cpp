@@ -124,11 +124,12 @@ TEST(ReadPNG, DamagedOrImpossiblePicturesAreLeftToLodepng)
     const std::vector<uint8_t> good = EngineTest::MakePng(300, 200, {EngineTest::Red, EngineTest::Blue});
     std::vector<uint8_t> badCrc = good;
     badCrc.at(badCrc.size() - 20) ^= 0x40; // inside the last image data chunk
-    // A header that claims 60000 x 60000 pixels over the same few bytes of
-    // data: refused before a buffer of that size is made.
+    // A header that claims 4000 x 4000 pixels (within the side limit) over
+    // the same few bytes of data: refused before a buffer of that size is
+    // made.
     std::vector<uint8_t> huge = good;
-    PutBigEndian(huge, 16, 60000);
-    PutBigEndian(huge, 20, 60000);
+    PutBigEndian(huge, 16, 4000);
+    PutBigEndian(huge, 20, 4000);
     PutBigEndian(huge, 29, lodepng_crc32(huge.data() + 12, 17));
 
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {

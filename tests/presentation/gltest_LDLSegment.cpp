@@ -12,6 +12,7 @@
 #include <lodepng.h>
 #include <unistd.h>
 
+#include "engine/support/PngMaker.h"
 #include "foundation/DataManager.h"
 #include "locations/ProfileData.h"
 #include "presentation/Flavor.h"
@@ -20,6 +21,7 @@
 #include "presentation/NWS_Segment.h"
 #include "support/ArchivePicture.h"
 #include "support/GuiFrame.h"
+#include "support/HeapWatch.h"
 #include "support/Observations.h"
 #include "support/LineGLTest.h"
 #include "support/PresentationGLTest.h"
@@ -215,6 +217,34 @@ TEST_F(LDLScreen, LogoFailuresAndARemovedLogo)
     missing.Init(Renderer(), true);
     EXPECT_EQ(missing.m_logoError, "");
     EXPECT_EQ(std::count(missing.GetLayers().begin(), missing.GetLayers().end(), &missing.m_logo), 0);
+}
+
+TEST_F(LDLScreen, ALogoAnnouncingAChunkOfAGibibyteIsRefusedWithinAFewMegabytes)
+{
+    if (!heapwatch::Works())
+        GTEST_SKIP() << "a sanitizer's allocator takes the place of the heap watch";
+    // The line, its fonts and the clock are made first, so that the watch
+    // sees the logo's reading and little else.
+    TestLDLSegment first;
+    first.Init(Renderer(), false);
+
+    // 42 bytes under the logo's 100 KB that announce a chunk of 1 GiB.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("zephra-logo-" + std::to_string(::getpid()) + "-announcing.png"))
+            .string();
+    EngineTest::WriteBytes(path, EngineTest::PngAnnouncingChunkOf(0x4000000C));
+    m_logoPaths.push_back(path);
+    m_profile.m_logoPath = path;
+    TestLDLSegment s;
+    const heapwatch::Use use = heapwatch::Watch(size_t(256) << 20, [&] { s.Init(Renderer(), false); });
+    EXPECT_EQ(s.m_logoError, path + ": Decoding PNG failed: chunk length too large, chunk broken off at end of file");
+    EXPECT_EQ(std::count(s.GetLayers().begin(), s.GetLayers().end(), &s.m_logo), 0);
+    EXPECT_LE(use.largestBlock, size_t(4) << 20);
+    EXPECT_LE(use.peakHeld, int64_t(4) << 20);
+    InGuiFrame([&] {
+        RenderFrame(s, 0.0);
+        ExpectLogoFailureWindow(LDLSegment::LogoPosition);
+    });
 }
 
 TEST_F(LDLScreen, NWSPagesAtTheirLinesAndTurning)

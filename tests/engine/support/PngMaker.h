@@ -38,6 +38,27 @@ inline std::vector<uint8_t> MakePng(unsigned width, unsigned height,
     return png;
 }
 
+// A 4 x 4 interlaced RGBA header followed by a suggested-palette (sPLT)
+// chunk that announces `announced` bytes and holds one: 42 bytes that ask a
+// reader to make room for the whole announced chunk before it finds the
+// data missing.
+inline std::vector<uint8_t> PngAnnouncingChunkOf(uint32_t announced)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto put32 = [&png](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    put32(13);
+    const size_t header = png.size();
+    // 4 x 4, 8-bit RGBA, Adam7.
+    png.insert(png.end(), {'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4, 8, 6, 0, 0, 1});
+    put32(lodepng_crc32(png.data() + header, png.size() - header));
+    put32(announced);
+    png.insert(png.end(), {'s', 'P', 'L', 'T', 'x'});
+    return png;
+}
+
 // Writes the bytes to the file; a set-up that cannot write fails loudly.
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
