@@ -1,18 +1,26 @@
 #!/bin/sh
 # scripts/setup as root without sudo, as a user with sudo, as a user without
 # sudo, and with nothing missing: it raises its rights only when it installs
-# something and is not root. id, dpkg-query, sudo and apt-get are stand-ins
-# on PATH that record how they were called; nothing is installed.
+# something and is not root. Nothing is installed: each case runs the script
+# with a PATH of one folder, which holds stand-ins for id, dpkg-query,
+# apt-get and (where the case has it) sudo, recording how they were called,
+# and copies of the plain tools the script uses. The machine's own sudo and
+# package manager are not on it, nor anything else: a command the case does
+# not provide is not found, and that fails the case.
 set -u
 setup="$1/scripts/setup"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/expect.sh"
+shell=$(command -v sh)
 
 # make_bin DIR UID MISSING WITH_SUDO
 make_bin() {
   dir=$1
   mkdir -p "$dir"
+  for tool in grep env; do
+    cp "$(command -v "$tool")" "$dir/$tool"
+  done
   printf '#!/bin/sh\necho %s\n' "$2" >"$dir/id"
   if [ "$3" = yes ]; then
     printf '#!/bin/sh\necho "deinstall ok config-files"\n' >"$dir/dpkg-query"
@@ -21,20 +29,21 @@ make_bin() {
   fi
   printf '#!/bin/sh\necho "apt-get [${DEBIAN_FRONTEND:-}] $*" >>"%s/calls"\n' "$dir" >"$dir/apt-get"
   if [ "$4" = yes ]; then
-    # Like sudo: runs the command without the caller's environment.
-    printf '#!/bin/sh\necho "sudo $1" >>"%s/calls"\nexec env -i PATH="$PATH" "$@"\n' "$dir" >"$dir/sudo"
+    # Like sudo: runs the command without the caller's environment, on a
+    # PATH of its own, which here is the case's folder again.
+    printf '#!/bin/sh\necho "sudo $1" >>"%s/calls"\nexec env -i PATH="%s" "$@"\n' "$dir" "$dir" >"$dir/sudo"
   fi
   chmod +x "$dir"/*
   : >"$dir/calls"
 }
 
-# check NAME EXPECTED_STATUS GREP_PATTERN... (patterns prefixed with ! must not match)
+# check NAME EXPECTED_STATUS DIR GREP_PATTERN... (patterns prefixed with ! must not match)
 check() {
   name=$1 expected=$2 dir=$3
   shift 3
   status=0
-  PATH="$dir:/usr/bin:/bin" sh "$setup" >"$dir/out" 2>&1 || status=$?
-  expect "$name" "$expected" "$status" "$dir" "$@"
+  env -i PATH="$dir" "$shell" "$setup" >"$dir/out" 2>&1 || status=$?
+  expect "$name" "$expected" "$status" "$dir" "$@" "!not found"
 }
 
 make_bin "$work/root" 0 yes no
