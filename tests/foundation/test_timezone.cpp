@@ -1,6 +1,8 @@
 // The time-zone database built from assets/db/northamerica through the stream
-// provider, checked against the C library's compiled zoneinfo, and the local
-// zone with its fall-back to the system's own offset.
+// provider, checked against the C library reading zoneinfo that zic compiled
+// from that same text (so the parser is checked, whatever release of tzdata
+// the machine has), and the local zone with its fall-back to the system's
+// own offset.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include <date/tz.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/DateTime.h"
 #include "foundation/Log.h"
@@ -29,18 +34,54 @@ namespace
 
 const std::string SourcePath = std::string(ZEPHRA_SOURCE_DIR) + "/assets/db/northamerica";
 
-// The tzdata release named after "prefix" on the first line of the file that
-// has it; empty when none does.
-std::string ReleaseNamed(const std::string& path, const std::string& prefix)
+// zoneinfo compiled by zic (the C library's own compiler, in libc-bin) from
+// the database's source text into a temporary folder, once per test program
+// and removed at its end; empty when zic failed. The machine's zoneinfo is
+// another release of tzdata as soon as Debian updates it.
+class CompiledZoneinfo
 {
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);)
+public:
+    static const std::string& Folder()
     {
-        const size_t at = line.find(prefix);
-        if (at != std::string::npos)
-            return line.substr(at + prefix.size(), line.find_first_of(" \t(", at + prefix.size()) - at - prefix.size());
+        static const CompiledZoneinfo compiled;
+        return compiled.m_folder;
     }
-    return {};
+
+private:
+    CompiledZoneinfo()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zephra-zic-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        m_made = pattern;
+        // A user's PATH has no sbin folder.
+        std::string zic = "/usr/sbin/zic";
+        if (access(zic.c_str(), X_OK) != 0)
+            zic = "zic";
+        std::string folder = pattern;
+        std::string source = SourcePath;
+        char* argv[] = {zic.data(), const_cast<char*>("-d"), folder.data(), source.data(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, zic.c_str(), nullptr, nullptr, argv, environ) == 0 &&
+            waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            m_folder = pattern;
+    }
+    ~CompiledZoneinfo()
+    {
+        if (!m_made.empty())
+            std::filesystem::remove_all(m_made);
+    }
+
+    std::string m_made;
+    std::string m_folder;
+};
+
+// The compiled file of a zone or link, by its path: the C library then reads
+// it whatever TZ or TZDIR named before.
+std::string CompiledZone(const std::string& name)
+{
+    return CompiledZoneinfo::Folder() + "/" + name;
 }
 
 TimePoint Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
@@ -170,9 +211,11 @@ TEST_F(TimeZone, UnknownZoneNameThrows)
 }
 
 // Every hour of 2017 to 2026 and every change of offset to the second, for the
-// zones the program shows most, against the C library's compiled zoneinfo.
-TEST_F(TimeZone, OffsetsMatchTheSystemZoneinfo2017To2026)
+// zones the program shows most, against the C library's reading of the same
+// rules compiled by zic.
+TEST_F(TimeZone, OffsetsMatchZoneinfoCompiledFromTheSameText2017To2026)
 {
+    ASSERT_FALSE(CompiledZoneinfo::Folder().empty()) << "zic could not compile " << SourcePath;
     const char* zones[] = {
         "America/New_York", "America/Chicago", "America/Denver", "America/Phoenix",
         "America/Los_Angeles", "America/Anchorage", "Pacific/Honolulu",
@@ -184,7 +227,7 @@ TEST_F(TimeZone, OffsetsMatchTheSystemZoneinfo2017To2026)
     for (const char* zone : zones)
     {
         SCOPED_TRACE(zone);
-        ScopedTZ tz(zone);
+        ScopedTZ tz(CompiledZone(zone).c_str());
         int failures = 0;
         int changes = 0;
         auto check = [&](int64_t t) {
@@ -224,13 +267,14 @@ TEST_F(TimeZone, OffsetsMatchTheSystemZoneinfo2017To2026)
     }
 }
 
-// Every zone and link of the database against the system's compiled zoneinfo
-// of the same name, 1970 to 2040: the UTC offset that the clock shows, whether
-// daylight saving is in force and the abbreviation. Both sides of every change
-// are checked, the database's own and the system's (found by a weekly sweep),
-// and random instants in between.
-TEST_F(TimeZone, EveryZoneAndLinkMatchesTheSystemZoneinfo1970To2040)
+// Every zone and link of the database against the zoneinfo that zic compiled
+// from the same text, 1970 to 2040: the UTC offset that the clock shows,
+// whether daylight saving is in force and the abbreviation. Both sides of
+// every change are checked, the database's own and the C library's (found by
+// a weekly sweep), and random instants in between.
+TEST_F(TimeZone, EveryZoneAndLinkMatchesZoneinfoCompiledFromTheSameText1970To2040)
 {
+    ASSERT_FALSE(CompiledZoneinfo::Folder().empty()) << "zic could not compile " << SourcePath;
     struct State
     {
         long offset;
@@ -245,13 +289,6 @@ TEST_F(TimeZone, EveryZoneAndLinkMatchesTheSystemZoneinfo1970To2040)
         return State{tm.tm_gmtoff, tm.tm_isdst > 0, tm.tm_zone != nullptr ? tm.tm_zone : ""};
     };
     auto sys = [](int64_t t) { return date::sys_seconds(std::chrono::seconds(t)); };
-
-    // Future rules differ once the system's tzdata is newer than the release
-    // the database was made from; the past is checked by the test above.
-    const std::string ours = ReleaseNamed(SourcePath, "from Debian's tzdata ");
-    const std::string systems = ReleaseNamed("/usr/share/zoneinfo/tzdata.zi", "# version ");
-    if (ours.empty() || ours != systems)
-        GTEST_SKIP() << "the database is made from tzdata " << ours << ", the system has " << systems;
 
     const date::tzdb& db = date::get_tzdb();
     std::vector<std::string> names;
@@ -269,8 +306,8 @@ TEST_F(TimeZone, EveryZoneAndLinkMatchesTheSystemZoneinfo1970To2040)
     for (const std::string& name : names)
     {
         SCOPED_TRACE(name);
-        const std::string path = "/usr/share/zoneinfo/" + name;
-        ASSERT_TRUE(std::ifstream(path).good()) << "the system has no zone file " << path;
+        const std::string path = CompiledZone(name);
+        ASSERT_TRUE(std::ifstream(path).good()) << "zic made no zone file " << path;
         ScopedTZ tz(path.c_str());
         const date::time_zone* zone = db.locate_zone(name);
         int failures = 0;
@@ -439,7 +476,7 @@ TEST_F(TimeZone, LocalZoneNameThroughARelativeLinkOfAZoneinfoTree)
         SCOPED_TRACE(c.link);
         fs::create_directories((zoneinfo / c.zone).parent_path());
         fs::create_directories((zoneinfo / c.link).parent_path());
-        fs::create_symlink(fs::path("/usr/share/zoneinfo") / c.zone, zoneinfo / c.zone);
+        fs::create_symlink(fs::path(CompiledZone(c.zone)), zoneinfo / c.zone);
         fs::create_symlink(c.target, zoneinfo / c.link);
         ScopedTZ tz((zoneinfo / c.link).c_str());
         EXPECT_EQ(GetLocalZoneName(), c.zone);
