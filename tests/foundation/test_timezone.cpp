@@ -195,6 +195,10 @@ TEST_F(TimeZone, ToZoneShiftsByTheOffsetInForce)
         {"Pacific/Honolulu", Utc(2026, 1, 1), "2025-12-31 14:00:00"},
         {"America/Indiana/Indianapolis", Utc(2018, 8, 1), "2018-07-31 20:00:00"},
         {"America/St_Johns", Utc(2019, 1, 1), "2018-12-31 20:30:00"},
+        // Rules of tzdata 2026: Cuba keeps daylight time through the winter
+        // of 2026, Alberta keeps its summer offset from November 2026.
+        {"America/Havana", Utc(2026, 11, 15, 12), "2026-11-15 08:00:00"},
+        {"America/Edmonton", Utc(2026, 12, 1, 12), "2026-12-01 06:00:00"},
     };
     for (const Case& c : cases)
     {
@@ -262,6 +266,8 @@ TEST_F(TimeZone, OffsetsMatchZoneinfoCompiledFromTheSameText2017To2026)
             EXPECT_EQ(changes, 0);
         else if (std::string(zone) == "America/Mexico_City")
             EXPECT_EQ(changes, 12); // no DST after October 2022
+        else if (std::string(zone) == "America/Havana")
+            EXPECT_EQ(changes, 19); // DST from March 2026 on into 2027
         else
             EXPECT_EQ(changes, 20);
     }
