@@ -185,13 +185,14 @@ void CutPreview(Simulator& simulator, const std::shared_ptr<Song>& shared, bool&
 }
 
 // The VScroll song of the entry's loaded song: choose, retry, unset, offset,
-// volume and the cut preview.
+// volume and the cut preview. A chosen file that does not load leaves its
+// text in audioError and opens "Cannot read audio file", which the section
+// shows.
 void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shared, char* pathPair,
                          bool* dialogOpen, bool* browserOpen, bool& cutPreview, int& cutPosition,
-                         uint32_t& vscrollCutPosition)
+                         uint32_t& vscrollCutPosition, std::string& audioError)
 {
     Song& song = *shared;
-    static std::string error;
     ImGui::Separator();
     ImGui::Text("VScroll Song");
     ImGui::TextWrapped("If you want, you may choose an alternative song which will cut in during the Vertical "
@@ -253,7 +254,7 @@ void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shar
     if (simulator.FileDialog(VScrollDialogTitle, &FileKinds::Audio, pathPair, AudioFileExtensions(), dialogOpen, browserOpen,
                    false))
     {
-        std::shared_ptr<Song> chosen = simulator.LoadSongFile(PathField(pathPair), error);
+        std::shared_ptr<Song> chosen = simulator.LoadSongFile(PathField(pathPair), audioError);
         if (chosen != nullptr)
         {
             song.m_linked = chosen;
@@ -265,7 +266,6 @@ void VScrollSongControls(Simulator& simulator, const std::shared_ptr<Song>& shar
             ImGui::OpenPopup(AudioReadFailedTitle);
         }
     }
-    AudioReadFailedModal(error);
 }
 
 } // namespace
@@ -664,7 +664,6 @@ void Simulator::SeasonalPlaylistsConfig()
             else
                 ImGui::OpenPopup(AudioReadFailedTitle);
         }
-        AudioReadFailedModal(audioError);
 
         std::vector<std::shared_ptr<Flavor>>& flavors = m_profile.m_flavors;
         int flavorIndex = -1;
@@ -737,9 +736,15 @@ void Simulator::SeasonalPlaylistsConfig()
                 song->m_narrationVolume = Song::ClampVolume(song->m_narrationVolume);
             }
             VScrollSongControls(*this, song, vscrollPathPair, &vscrollDialogOpen, &vscrollBrowserOpen, cutPreview,
-                                cutPosition, vscrollCutPosition);
+                                cutPosition, vscrollCutPosition, audioError);
         }
     }
+    // One popup for every song refused, from "Assign Song..." or the VScroll
+    // song, with the text of the last refusal: the two ways drew it each
+    // with a text of their own, so the window of one popup held both texts
+    // and both buttons (an empty text and its "OK" over the VScroll song's
+    // message, which fell past the popup's height).
+    AudioReadFailedModal(audioError);
     ImGui::EndChild();
     ImGui::EndChild();
     ImGui::Unindent(SectionIndent);

@@ -466,6 +466,86 @@ TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
     }
 }
 
+// Every song refused, through "Assign Song..." or as the VScroll song, for
+// whatever reason (a damaged WAV, a missing file, a file of no sound at all),
+// shows "Cannot read audio file" with its own text once and one "OK", inside
+// the popup. The two ways drew the one popup each with a text of its own: a
+// refused VScroll song showed an empty text and "OK" with its message below,
+// past the popup's bottom edge, or the text of an earlier refusal of
+// "Assign Song..." with its "OK" above its own.
+TEST_F(ProfileEditorTest, EveryRefusedSongShowsOneMessage)
+{
+    const fs::path music = DefaultSeasonsAndMusicFolder();
+    WriteTone((music / "tone.ogg").string());
+    {
+        // A WAV whose sound is in a format of no number.
+        std::ofstream damaged(music / "damaged.wav", std::ios::binary);
+        const char header[] = "RIFF\x24\x08\x00\x00" "WAVEfmt \x10\x00\x00\x00\x34\x12\x01\x00\x22\x56\x00\x00"
+                              "\x44\xac\x00\x00\x02\x00\x10\x00" "data\x00\x08\x00\x00";
+        damaged.write(header, sizeof header - 1);
+        damaged << std::string(2048, '\x5a');
+    }
+    std::ofstream(music / "noise.ogg") << "not a song at all";
+    const fs::path refused[] = {music / "damaged.wav", music / "missing.wav", music / "noise.ogg"};
+    OnlyProfileSection("Seasonal Playlists");
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    const std::shared_ptr<Season> spring = simulator->m_profile.m_seasons[1];
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* <Untitled> */));
+
+    const auto choose = [&](const std::string& button, const std::string& dialog, const fs::path& file) {
+        ASSERT_TRUE(gui->Click("songcontrols", {button}));
+        ASSERT_TRUE(gui->PopupOpen(dialog));
+        ASSERT_TRUE(gui->Type(dialog, {"Path"}, file.string()));
+        ASSERT_TRUE(gui->Click(dialog, {"OK##loadfile"}));
+        gui->Frames(2);
+    };
+    const auto expectOneMessage = [&](const fs::path& file, const std::string& shot) {
+        Song probe(file.string());
+        probe.Load();
+        ASSERT_TRUE(probe.HasError());
+        ASSERT_TRUE(gui->PopupOpen("Cannot read audio file"));
+        const ImGuiWindow* modal = gui->FindWindow("Cannot read audio file");
+        ASSERT_NE(modal, nullptr);
+        // The title, the message on its wrapped lines and "OK", nothing more.
+        const std::vector<std::string> texts = gui->DrawnTexts("Cannot read audio file");
+        ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
+        EXPECT_EQ(texts.front(), "Cannot read audio file");
+        EXPECT_EQ(texts.back(), "OK");
+        std::string message = texts[1];
+        for (size_t i = 2; i + 1 < texts.size(); ++i)
+            message += " " + texts[i];
+        EXPECT_EQ(message, probe.m_errorText) << ::testing::PrintToString(texts);
+        // All of it in view: no scroll bar, and the content within the
+        // window's inner area.
+        EXPECT_FALSE(modal->ScrollbarY);
+        EXPECT_LE(modal->ContentSize.y + 2.0f * ImGui::GetStyle().WindowPadding.y, modal->InnerRect.GetHeight());
+        Screenshot(shot);
+        ASSERT_TRUE(gui->Click("Cannot read audio file", {"OK##songerror"}));
+        EXPECT_FALSE(gui->PopupOpen("Cannot read audio file"));
+    };
+
+    for (const fs::path& file : refused)
+    {
+        SCOPED_TRACE("Assign Song... " + file.filename().string());
+        choose("Assign Song...", "Choose audio file", file);
+        expectOneMessage(file, "refused_song_" + file.stem().string());
+        EXPECT_EQ(spring->m_playlist[0].song, nullptr);
+    }
+
+    choose("Assign Song...", "Choose audio file", music / "tone.ogg");
+    const std::shared_ptr<Song> song = spring->m_playlist[0].song;
+    ASSERT_NE(song, nullptr);
+    ASSERT_FALSE(song->HasError()) << song->m_errorText;
+    for (const fs::path& file : refused)
+    {
+        SCOPED_TRACE("VScroll " + file.filename().string());
+        choose("...##addvscrollsong", "Choose audio file##vscroll", file);
+        expectOneMessage(file, "refused_vscroll_song_" + file.stem().string());
+        EXPECT_EQ(song->m_linked, nullptr);
+    }
+}
+
 TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
 {
     ProfileData& profile = simulator->m_profile;

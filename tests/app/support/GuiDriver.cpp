@@ -1,6 +1,10 @@
 #include "GuiDriver.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <map>
+#include <utility>
 
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -174,6 +178,73 @@ bool GuiDriver::PopupOpen(const std::string& title) const
             return true;
     }
     return false;
+}
+
+std::vector<std::string> GuiDriver::DrawnTexts(const std::string& window) const
+{
+    const ImGuiWindow* found = FindWindow(window);
+    if (found == nullptr || found->DrawList == nullptr)
+        return {};
+    // A glyph's quad starts at the glyph's own top-left corner in the font
+    // atlas; shapes are drawn with the atlas' white pixel instead.
+    std::map<std::pair<float, float>, std::pair<const ImFont*, const ImFontGlyph*>> glyphs;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+    {
+        for (const ImFontGlyph& glyph : font->Glyphs)
+        {
+            if (glyph.Visible)
+                glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), std::make_pair(font, &glyph));
+        }
+    }
+    struct Placed
+    {
+        float top;
+        float pen;
+        const ImFont* font;
+        const ImFontGlyph* glyph;
+    };
+    std::vector<Placed> placed;
+    const ImVector<ImDrawVert>& vertices = found->DrawList->VtxBuffer;
+    for (int i = 0; i + 3 < vertices.Size; ++i)
+    {
+        const ImDrawVert& a = vertices[i];
+        const ImDrawVert& b = vertices[i + 1];
+        const ImDrawVert& d = vertices[i + 3];
+        const auto glyph = glyphs.find(std::make_pair(a.uv.x, a.uv.y));
+        if (glyph == glyphs.end() || b.pos.y != a.pos.y || d.pos.x != a.pos.x || b.uv.y != a.uv.y ||
+            d.uv.x != a.uv.x)
+            continue;
+        const auto [font, shape] = glyph->second;
+        placed.push_back({a.pos.y - shape->Y0, a.pos.x - shape->X0, font, shape});
+        i += 3;
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& x, const Placed& y) {
+        return x.top != y.top ? x.top < y.top : x.pen < y.pen;
+    });
+
+    std::vector<std::string> runs;
+    const Placed* previous = nullptr;
+    for (const Placed& each : placed)
+    {
+        bool joined = false;
+        if (previous != nullptr && previous->top == each.top && previous->font == each.font)
+        {
+            const float gap = each.pen - (previous->pen + previous->glyph->AdvanceX);
+            const float blank = each.font->FindGlyph(' ')->AdvanceX;
+            const float blanks = std::round(gap / blank);
+            if (blanks >= 0.0f && blanks <= 4.0f && std::fabs(gap - blanks * blank) < 0.5f)
+            {
+                runs.back().append(static_cast<size_t>(blanks), ' ');
+                joined = true;
+            }
+        }
+        if (!joined)
+            runs.emplace_back();
+        char utf8[5];
+        runs.back() += ImTextCharToUtf8(utf8, each.glyph->Codepoint);
+        previous = &each;
+    }
+    return runs;
 }
 
 } // namespace apptest

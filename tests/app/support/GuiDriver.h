@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -62,6 +63,13 @@ public:
     void SetSectionOpen(const std::string& label, bool open);
     // A popup of that window name is open.
     bool PopupOpen(const std::string& title) const;
+    // The texts that the window (by FindWindow's name) drew in the last
+    // frame, read back from the glyphs of its draw list: a run of characters
+    // on one line for each piece of text, top to bottom and left to right;
+    // a run ends where the line does or the pen jumps past more than a few
+    // blanks (to the next item). A glyph clipped away was not drawn and is
+    // not there, so a text cut at the window's edge reads cut.
+    std::vector<std::string> DrawnTexts(const std::string& window) const;
 
 private:
     Simulator& m_simulator;
