@@ -233,8 +233,7 @@ void Simulator::FlavorsConfig()
 
     ImGui::Indent(SectionIndent);
     ImGui::SetNextItemWidth(FlavorComboWidth);
-    if (ImGui::Combo("Selected Flavor", &selectedFlavor, &FlavorNameGetter, &flavors,
-                     static_cast<int>(flavors.size())))
+    if (NameCombo("Selected Flavor", &selectedFlavor, &FlavorNameGetter, &flavors, static_cast<int>(flavors.size())))
     {
         layout = 0;
         selectedSegment.reset();

@@ -166,6 +166,51 @@ size_t NameFieldCapacity(const char* label, const char* name, size_t maxLength, 
     return std::min(longest + 1, size);
 }
 
+bool NameCombo(const char* label, int* current, bool (*getter)(void* data, int index, const char** text), void* data,
+               int count)
+{
+    const char* preview = nullptr;
+    if (*current >= 0 && *current < count)
+        getter(data, *current, &preview);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    bool chosen = false;
+    // The combo leaves its preview box empty; the name is drawn into it below.
+    if (ImGui::BeginCombo(label, "", ImGuiComboFlags_CustomPreview))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const char* name = nullptr;
+            getter(data, i, &name);
+            const bool selected = i == *current;
+            ImGui::PushID(i);
+            if (ImGui::Selectable(NameComboRowId, selected))
+            {
+                *current = i;
+                chosen = true;
+            }
+            if (selected)
+                ImGui::SetItemDefaultFocus();
+            ImGui::SameLine(0.0f, 0.0f);
+            ImGui::TextUnformatted(name);
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    // The last item is the combo again (also after its list): where it is in
+    // view, the preview box that it laid out is this combo's, and the name
+    // goes there as the combo draws a preview, only not cut at a "##".
+    if (preview != nullptr && !window->SkipItems && ImGui::IsItemVisible())
+    {
+        const ImRect box = GImGui->ComboPreviewData.PreviewRect;
+        const ImVec2 padding = ImGui::GetStyle().FramePadding;
+        ImGui::RenderTextClippedEx(window->DrawList, ImVec2(box.Min.x + padding.x, box.Min.y + padding.y), box.Max,
+                                   preview, preview + std::strlen(preview), nullptr);
+    }
+    if (chosen)
+        ImGui::MarkItemEdited(GImGui->LastItemData.ID);
+    return chosen;
+}
+
 bool TimeZoneNameGetter(void* /*data*/, int index, const char** text)
 {
     if (index < 0 || static_cast<size_t>(index) >= TimeZoneNames.size())

@@ -338,7 +338,7 @@ void Simulator::SeasonalPlaylistsConfig()
         if (seasons[i] == season)
             seasonIndex = static_cast<int>(i);
     ImGui::SetNextItemWidth(SeasonComboWidth);
-    if (ImGui::Combo("Selected Season", &seasonIndex, &SeasonNameGetter, &seasons, static_cast<int>(seasons.size())))
+    if (NameCombo("Selected Season", &seasonIndex, &SeasonNameGetter, &seasons, static_cast<int>(seasons.size())))
     {
         releaseEntrySong();
         entry = nullptr;
@@ -673,8 +673,7 @@ void Simulator::SeasonalPlaylistsConfig()
             flavorIndex = static_cast<int>(found - flavors.begin());
         }
         ImGui::SetNextItemWidth(FlavorComboWidth);
-        if (ImGui::Combo("Assigned flavor", &flavorIndex, &FlavorNameGetter, &flavors,
-                         static_cast<int>(flavors.size())))
+        if (NameCombo("Assigned flavor", &flavorIndex, &FlavorNameGetter, &flavors, static_cast<int>(flavors.size())))
             entry->flavor = flavors[flavorIndex];
 
         bool playNext = m_playNextEntry.Designates(entry);

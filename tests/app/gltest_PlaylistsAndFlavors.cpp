@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 #include <sndfile.h>
 
+#include "app/GuiWidgets.h"
 #include "app/ProfileFile.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
@@ -102,7 +103,7 @@ protected:
         entry.song->m_narrationEnabled = narrationEnabled ? 1 : 0;
         winter->m_playlist.push_back(std::move(entry));
         OnlyProfileSection("Seasonal Playlists");
-        EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+        EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, NameComboRowId /* Winter */));
         EXPECT_TRUE(gui->ClickId(SongRow(0)));
         return winter->m_playlist[0].song;
     }
@@ -119,7 +120,7 @@ protected:
         EXPECT_GE(segment.m_narrationChoices.size(), 2u);
         simulator->m_profile.m_flavors = {flavor};
         OnlyProfileSection("Flavors");
-        EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "Narrated"));
+        EXPECT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, NameComboRowId /* Narrated */));
         EXPECT_TRUE(gui->ClickId(gui->IndexedItemId("IncludedSegsList", 0, segment.GetName())));
         const char* narrationName = nullptr;
         NarrationNameGetter(&segment.m_narrationChoices, 1, &narrationName);
@@ -175,7 +176,7 @@ TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
     EXPECT_STREQ(profile.m_seasons.back()->m_name, "Monsoon");
     EXPECT_TRUE(profile.m_seasons.back()->m_dates.empty());
 
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 5, "Monsoon"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 5, NameComboRowId /* Monsoon */));
     // The unchanged name is one that a season has.
     ASSERT_TRUE(gui->Click("add_date", {"Apply"}));
     EXPECT_TRUE(gui->PopupOpen("Name already in use"));
@@ -197,7 +198,7 @@ TEST_F(ProfileEditorTest, SeasonsAndTheirDates)
     Screenshot("seasons");
 
     // The season of 1 January cannot lose that date or be deleted.
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, NameComboRowId /* Winter */));
     ASSERT_TRUE(DoubleClickRow("datelist", 0));
     EXPECT_TRUE(gui->PopupOpen("Cannot remove date"));
     ASSERT_TRUE(gui->Click("Cannot remove date", {"OK##remove_date_failed"}));
@@ -215,7 +216,7 @@ TEST_F(ProfileEditorTest, PlaylistEntriesKeepThePlayNextMark)
     WriteTone((music / "two.OGG").string());
     std::ofstream(music / "notes.txt") << "not a song";
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, NameComboRowId /* Spring */));
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
     ASSERT_STREQ(spring->m_name, "Spring");
 
@@ -285,7 +286,7 @@ TEST_F(ProfileEditorTest, PlaylistShowsNamesWithHashesAsTheyAre)
     const std::string fileName = "hash##tone.ogg";
     WriteTone((music / fileName).string());
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, NameComboRowId /* Spring */));
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
     // The list is as wide as the name in full; a name cut at its "##" would
     // leave it as wide as the part before.
@@ -320,6 +321,79 @@ TEST_F(ProfileEditorTest, PlaylistShowsNamesWithHashesAsTheyAre)
     Screenshot("playlist_hash_names");
 }
 
+// Season and flavor names are shown whole in their combos and the combos'
+// lists, as the user typed them: "##" in a name began the hidden id of a
+// Dear ImGui label, so "Zeason ## two ABCDEF" read "Zeason" in "Selected
+// Season" and its list, and "AA##hidden flavor" and "AA##other" both read
+// "AA" in "Selected Flavor" and "Assigned flavor".
+TEST_F(ProfileEditorTest, SeasonAndFlavorNamesWithHashesAreShownWhole)
+{
+    ProfileData& profile = simulator->m_profile;
+    DefaultSeasonsAndMusicFolder();
+    const std::string seasonName = "Zeason ## two ABCDEF";
+    std::snprintf(profile.m_seasons[1]->m_name, sizeof profile.m_seasons[1]->m_name, "%s", seasonName.c_str());
+    const std::vector<std::string> flavorNames = {"AA##hidden flavor", "AA##other"};
+    profile.m_flavors.clear();
+    for (const std::string& name : flavorNames)
+    {
+        auto flavor = std::make_shared<Flavor>();
+        std::snprintf(flavor->m_name, sizeof flavor->m_name, "%s", name.c_str());
+        profile.m_flavors.push_back(flavor);
+    }
+    // The rows of the open combo list.
+    const auto openList = [&](const std::string& window, const std::string& combo) {
+        EXPECT_TRUE(gui->Click(window, {combo}));
+        gui->Frame();
+        return gui->DrawnTexts("##Combo_00");
+    };
+    const auto contains = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    // The combo's preview: the text that the window drew beginning as the
+    // names do.
+    const auto preview = [&](const std::string& window, const std::string& start) {
+        for (const std::string& text : gui->DrawnTexts(window))
+        {
+            if (text.compare(0, start.size(), start) == 0)
+                return text;
+        }
+        return std::string();
+    };
+
+    OnlyProfileSection("Seasonal Playlists");
+    std::vector<std::string> rows = openList("Configuration", "Selected Season");
+    EXPECT_TRUE(contains(rows, seasonName)) << ::testing::PrintToString(rows);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("##Combo_00", 1, NameComboRowId)));
+    gui->Frame();
+    // The box is narrower than the name: it shows as much as fits, past "##".
+    std::string shown = preview("Configuration", "Zeason");
+    EXPECT_GT(shown.size(), std::string("Zeason ##").size()) << shown;
+    EXPECT_EQ(seasonName.compare(0, shown.size(), shown), 0) << shown;
+    Screenshot("season_hash_name");
+
+    ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
+    ASSERT_TRUE(gui->ClickId(SongRow(0) /* <Untitled> */));
+    rows = openList("songcontrols", "Assigned flavor");
+    EXPECT_TRUE(contains(rows, flavorNames[0]) && contains(rows, flavorNames[1])) << ::testing::PrintToString(rows);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("##Combo_00", 1, NameComboRowId)));
+    EXPECT_EQ(profile.m_seasons[1]->m_playlist[0].flavor, profile.m_flavors[1]);
+    gui->Frame();
+    EXPECT_EQ(preview("songcontrols", "AA"), flavorNames[1]);
+
+    // The section opens for a home city inside the zones.
+    SeedCompleteLocale();
+    OnlyProfileSection("Flavors");
+    rows = openList("Configuration", "Selected Flavor");
+    EXPECT_TRUE(contains(rows, flavorNames[0]) && contains(rows, flavorNames[1])) << ::testing::PrintToString(rows);
+    ASSERT_TRUE(gui->ClickId(gui->IndexedItemId("##Combo_00", 0, NameComboRowId)));
+    gui->Frame();
+    EXPECT_EQ(preview("Configuration", "AA"), flavorNames[0]);
+    // The preview stays while the list is open over it.
+    rows = openList("Configuration", "Selected Flavor");
+    EXPECT_EQ(preview("Configuration", "AA"), flavorNames[0]);
+    Screenshot("flavor_hash_names");
+}
+
 // A whole folder dropped at once: each file is read to check that it plays,
 // but only the selected entry's song stays open, as when entries are chosen
 // one by one. Every dropped song kept its file open and its decoder in
@@ -338,7 +412,7 @@ TEST_F(ProfileEditorTest, DroppedFilesAreNotKeptOpen)
     }
     const auto openInMusic = [&music] { return OpenFilesIn(music); };
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, NameComboRowId /* Spring */));
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
 
     ASSERT_TRUE(gui->Click("songcontrols", {"Drag + Drop..."}));
@@ -384,7 +458,7 @@ TEST_F(ProfileEditorTest, AnEntryLeftForNewEntriesLetsItsSongGo)
     const std::string dropped = (music / "dropped.ogg").string();
     WriteTone(dropped);
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, NameComboRowId /* Spring */));
 
     const auto drop = [&] {
         ASSERT_TRUE(gui->Click("songcontrols", {"Drag + Drop..."}));
@@ -424,7 +498,7 @@ TEST_F(ProfileEditorTest, AudioFileThatCannotBeReadAndAnEntryWithoutSong)
     const fs::path music = DefaultSeasonsAndMusicFolder();
     std::ofstream(music / "noise.ogg") << "not a song at all";
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, NameComboRowId /* Spring */));
     const std::shared_ptr<Season> spring = profile.m_seasons[1];
     ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
     ASSERT_EQ(spring->m_playlist.size(), 1u);
@@ -488,7 +562,7 @@ TEST_F(ProfileEditorTest, EveryRefusedSongShowsOneMessage)
     std::ofstream(music / "noise.ogg") << "not a song at all";
     const fs::path refused[] = {music / "damaged.wav", music / "missing.wav", music / "noise.ogg"};
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, "Spring"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 1, NameComboRowId /* Spring */));
     const std::shared_ptr<Season> spring = simulator->m_profile.m_seasons[1];
     ASSERT_TRUE(gui->Click("songcontrols", {"Create new"}));
     ASSERT_TRUE(gui->ClickId(SongRow(0) /* <Untitled> */));
@@ -561,7 +635,7 @@ TEST_F(ProfileEditorTest, VScrollSongAndTheCutPreviewOffer)
         winter->m_playlist.push_back(std::move(entry));
     }
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, NameComboRowId /* Winter */));
 
     for (int row : {0, 1})
     {
@@ -604,7 +678,7 @@ TEST_F(ProfileEditorTest, ASongUnassignedDuringItsCutPreviewEndsThePreview)
     entry.song = std::make_shared<Song>((music / "long.ogg").string());
     winter->m_playlist.push_back(std::move(entry));
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, NameComboRowId /* Winter */));
     ASSERT_TRUE(gui->ClickId(SongRow(0) /* long.ogg */));
     ASSERT_TRUE(gui->Click("songcontrols", {"...##addvscrollsong"}));
     ASSERT_TRUE(gui->Type("Choose audio file##vscroll", {"Path"}, (music / "scroll.ogg").string()));
@@ -800,7 +874,7 @@ TEST_F(ProfileEditorTest, RunSimulationEndsThePreviewsOfTheWindow)
     const ImTextureID play = reinterpret_cast<ImTextureID>(simulator->m_textures.controlPlay->GetHandle());
 
     OnlyProfileSection("Seasonal Playlists");
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, "Winter"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Season", 0, NameComboRowId /* Winter */));
     ASSERT_TRUE(gui->ClickId(SongRow(0) /* tone.ogg */));
     ASSERT_TRUE(gui->ClickId(gui->PictureButtonId("songcontrols", "playsong", play)));
     ASSERT_TRUE(song->IsPlaying());

@@ -50,6 +50,16 @@ int RegexCharFilter(ImGuiInputTextCallbackData* data);
 // back the text it started with, which it cannot when that does not fit.
 size_t NameFieldCapacity(const char* label, const char* name, size_t maxLength, size_t size);
 
+// A combo over names that are the user's text, never labels (seasons,
+// flavors): "##" in a name begins a label's hidden id, so such a name would
+// show cut at it, in the combo and in its list. The preview and the rows
+// show the names whole; a row's id is NameComboRowId inside its index. As
+// Dear ImGui's Combo with an items getter otherwise: true when a row was
+// chosen, whose index current then holds.
+inline constexpr const char* NameComboRowId = "##name";
+bool NameCombo(const char* label, int* current, bool (*getter)(void* data, int index, const char** text), void* data,
+               int count);
+
 // Combo items over TimeZoneNames: the name, "Use System Timezone" for the
 // empty one. Always true.
 bool TimeZoneNameGetter(void* data, int index, const char** text);

@@ -7,6 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "app/GuiWidgets.h"
 #include "feeds/Endpoints.h"
 #include "foundation/Log.h"
 #include "presentation/Flavor.h"
@@ -151,7 +152,7 @@ void ConfigurationWindowTest::OpenSegmentList()
     simulator->m_profile.m_flavors = {flavor};
     gui->SetSectionOpen("Flavors", true);
     gui->Frames(2);
-    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, "A"));
+    ASSERT_TRUE(gui->ChooseCombo("Configuration", "Selected Flavor", 0, NameComboRowId /* A */));
     gui->SetSectionOpen("Add a segment", true);
     gui->Frame();
 }

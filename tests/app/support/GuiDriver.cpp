@@ -182,8 +182,9 @@ bool GuiDriver::PopupOpen(const std::string& title) const
 
 std::vector<std::string> GuiDriver::DrawnTexts(const std::string& window) const
 {
+    // A window not drawn in the last frame keeps what it drew before.
     const ImGuiWindow* found = FindWindow(window);
-    if (found == nullptr || found->DrawList == nullptr)
+    if (found == nullptr || !found->Active || found->DrawList == nullptr)
         return {};
     // A glyph's quad starts at the glyph's own top-left corner in the font
     // atlas; shapes are drawn with the atlas' white pixel instead.

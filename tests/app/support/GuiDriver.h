@@ -68,7 +68,8 @@ public:
     // on one line for each piece of text, top to bottom and left to right;
     // a run ends where the line does or the pen jumps past more than a few
     // blanks (to the next item). A glyph clipped away was not drawn and is
-    // not there, so a text cut at the window's edge reads cut.
+    // not there, so a text cut at the window's edge reads cut; a window not
+    // drawn in the last frame drew nothing.
     std::vector<std::string> DrawnTexts(const std::string& window) const;
 
 private:
