@@ -132,7 +132,11 @@ void Simulator::RenderOptionsConfig()
     static std::vector<std::string> modeTexts;
     static int modeIndex = 0;
     static int presetIndex = -1;
+    static glm::ivec2 presetFrom{0, 0};
     ProfileData::MonitorConfig& config = m_profile.m_monitor;
+    GLFWwindow* window = WindowHandle();
+    const glm::ivec2 renderSize(m_renderWidth, m_renderHeight);
+    const bool inFullScreen = window != nullptr && glfwGetWindowMonitor(window) != nullptr;
     if (owner != this)
     {
         owner = this;
@@ -141,13 +145,25 @@ void Simulator::RenderOptionsConfig()
         int32_t found = 0;
         FindVideoMode(config, found);
         modeIndex = std::max(found, 0);
-        presetIndex = FindWindowSizePreset(m_renderWidth, m_renderHeight);
+        // No size yet: the first frame takes the window's.
+        presetFrom = glm::ivec2(0, 0);
     }
+    // "Window size" shows the preset of the window's size as that changes (a
+    // size asked for comes some frames later, and the system may give
+    // another): it kept the size of the section's first frame, so a window
+    // made 1200 x 980 after it showed "640 x 480". A preset just chosen
+    // stays until the size comes. In full screen the render size is the
+    // monitor's mode: the window's size is then the one it goes back to,
+    // which it has when the render size next changes.
+    if (inFullScreen)
+        presetIndex = FindWindowSizePreset(m_profile.m_windowSize.x, m_profile.m_windowSize.y);
+    else if (renderSize != presetFrom)
+        presetIndex = FindWindowSizePreset(renderSize.x, renderSize.y);
+    presetFrom = renderSize;
 
     if (!SectionHeader("Render Options", m_textures.gpu, nullptr, true))
         return;
     ImGui::Indent(SectionIndent);
-    GLFWwindow* window = WindowHandle();
 
     bool vsync = m_profile.m_vsync != 0;
     if (ImGui::Checkbox("Vertical Sync", &vsync))

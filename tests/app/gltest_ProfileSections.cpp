@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -187,6 +188,38 @@ TEST_F(ProfileSectionsTest, RenderOptionsApplyToTheWindow)
     ASSERT_TRUE(gui->Click("fullscreenoptions", {"Use Full Screen"}));
     EXPECT_EQ(profile.m_fullScreen, 0);
     EXPECT_EQ(glfwGetWindowMonitor(simulator->WindowHandle()), nullptr);
+}
+
+// "Window size" shows the preset of the size the window has, and no choice
+// for a size of no preset: it kept the size of the section's first frame or
+// of the last choice, so a window of 1024 x 768 made 1200 x 980 afterwards
+// still showed "1024 x 768", and a window that came to a preset's size
+// showed nothing.
+TEST_F(ProfileSectionsTest, WindowSizeShowsTheSizeTheWindowHas)
+{
+    using Texts = std::vector<std::string>;
+    const auto expectShown = [&](const Texts& texts) {
+        gui->Frame();
+        EXPECT_EQ(gui->DrawnTexts("windowedoptions"), texts);
+    };
+    ResizeWindow(640, 480);
+    OnlyProfileSection("Render Options");
+    expectShown({"Windowed mode options", "640 x 480", "Window size"});
+    ResizeWindow(1200, 980);
+    expectShown({"Windowed mode options", "Window size"});
+
+    ASSERT_TRUE(gui->ChooseCombo("windowedoptions", "Window size", 2, "1024 x 768"));
+    ASSERT_TRUE(apptest::WaitFor(
+        [&] {
+            glfwPollEvents();
+            return simulator->m_renderWidth == 1024 && simulator->m_renderHeight == 768;
+        },
+        std::chrono::seconds(10)));
+    expectShown({"Windowed mode options", "1024 x 768", "Window size"});
+    // Made larger from outside, as a window manager may.
+    ResizeWindow(1200, 980);
+    expectShown({"Windowed mode options", "Window size"});
+    Screenshot("window_size_of_no_preset");
 }
 
 TEST_F(ProfileSectionsTest, SimulationCustomizationLoopAndLogoThroughTheBrowser)

@@ -3,6 +3,7 @@
 // and switching modes there would change the screen under other tests),
 // given a second mode before the program's window is made.
 #include <string>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -99,8 +100,14 @@ TEST_F(RenderOptionsModesTest, AWindowSizeChosenInFullScreenKeepsTheFullScreenMo
     ASSERT_TRUE(gui->ChooseCombo("fullscreenoptions", "Resolution", 1, VideoModeText(modes[1])));
     ASSERT_EQ(glm::ivec2(profile.m_monitor.width, profile.m_monitor.height), glm::ivec2(1280, 1024));
 
+    // In full screen "Window size" shows the size to come back to, not the
+    // monitor's mode (nor the size before, 900 x 1000, of no preset).
+    using Texts = std::vector<std::string>;
+    profile.m_windowSize = glm::ivec2(1024, 768);
     ASSERT_TRUE(gui->Click("fullscreenoptions", {"Use Full Screen"}));
     ASSERT_EQ(glfwGetWindowMonitor(window), glfwGetPrimaryMonitor());
+    gui->Frame();
+    EXPECT_EQ(gui->DrawnTexts("windowedoptions"), (Texts{"Windowed mode options", "1024 x 768", "Window size"}));
     ASSERT_TRUE(gui->ChooseCombo("windowedoptions", "Window size", 1, "800 x 600"));
     for (int i = 0; i < 5; ++i)
     {
@@ -108,6 +115,7 @@ TEST_F(RenderOptionsModesTest, AWindowSizeChosenInFullScreenKeepsTheFullScreenMo
         gui->Frame();
     }
     EXPECT_EQ(profile.m_windowSize, glm::ivec2(800, 600));
+    EXPECT_EQ(gui->DrawnTexts("windowedoptions"), (Texts{"Windowed mode options", "800 x 600", "Window size"}));
     EXPECT_EQ(glfwGetWindowMonitor(window), glfwGetPrimaryMonitor());
     EXPECT_EQ(MonitorMode(), glm::ivec2(1280, 1024));
     EXPECT_EQ(glm::ivec2(simulator->m_renderWidth, simulator->m_renderHeight), glm::ivec2(1280, 1024));
@@ -122,6 +130,8 @@ TEST_F(RenderOptionsModesTest, AWindowSizeChosenInFullScreenKeepsTheFullScreenMo
         },
         std::chrono::seconds(10)));
     EXPECT_EQ(MonitorMode(), glm::ivec2(1280, 1024));
+    gui->Frame();
+    EXPECT_EQ(gui->DrawnTexts("windowedoptions"), (Texts{"Windowed mode options", "800 x 600", "Window size"}));
 }
 
 } // namespace
