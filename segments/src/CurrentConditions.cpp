@@ -2,6 +2,9 @@
 // its report, the icon, and drawing the screen.
 #include "segments/CurrentConditions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/RenderManager.h"
 #include "engine/SpriteBatch.h"
 #include "foundation/Log.h"
@@ -25,6 +28,8 @@ void GraphicalCurrentConditions::Init(Quorin::RenderManager& renderer, bool prev
     m_preview = preview;
     m_iconName.clear();
     m_iconFailed = false;
+    m_iconRoom.reset();
+    m_iconOffset = glm::vec2(0.0f);
     m_table.clear();
     DataSegment::Init(renderer, preview);
 
@@ -65,7 +70,39 @@ void GraphicalCurrentConditions::ChooseIcon()
                 GetName().c_str(), name.c_str());
         return;
     }
+    if (!FitIconToRoom(entry->second))
+    {
+        // The condition's words come first: its lines have left no room.
+        LogLine("%s::Init: no room for the icon \"%s\" under the condition's %zu lines", GetName().c_str(),
+                name.c_str(), m_conditionLines.size());
+        return;
+    }
     m_iconName = entry->first;
+}
+
+bool GraphicalCurrentConditions::FitIconToRoom(WeatherIcon& icon)
+{
+    // The table's icons are kept from showing to showing: undo the last fit.
+    icon.m_drawScale = 1.0f;
+    m_iconOffset = glm::vec2(0.0f);
+    if (!m_iconRoom)
+        return true;
+    const glm::vec2 size = icon.GetSize();
+    if (size.y <= 0.0f)
+        return true;
+    const float room = m_iconRoom->y - m_iconRoom->x;
+    const float scale = std::min(1.0f, room / size.y);
+    if (scale < SmallestIconScale)
+        return false;
+    // Centred where the table centres the picture, and in the room; the
+    // batch scales a picture about its bottom-left corner.
+    const float width = size.x * scale;
+    const float height = size.y * scale;
+    const glm::vec2 topLeft(std::round(icon.m_position.x + (size.x - width) / 2.0f),
+                            std::round(m_iconRoom->x + (room - height) / 2.0f));
+    m_iconOffset = topLeft - glm::vec2(0.0f, size.y - height) - icon.m_position;
+    icon.m_drawScale = scale;
+    return true;
 }
 
 bool GraphicalCurrentConditions::ShowsNoReport() const
@@ -93,7 +130,7 @@ void GraphicalCurrentConditions::Draw(Quorin::RenderManager& renderer, const dou
 {
     LDLSegment::Draw(renderer, t);
     if ((m_preview || (m_hasData && m_hasIcon)) && !m_iconName.empty())
-        m_icons[m_iconName].Draw(*renderer.m_currentBatch, t, glm::vec2(0.0f));
+        m_icons[m_iconName].Draw(*renderer.m_currentBatch, t, m_iconOffset);
     if (TextTexture.m_id != 0)
         DrawTextTexture(*renderer.m_currentBatch);
 }

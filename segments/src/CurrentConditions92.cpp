@@ -63,7 +63,16 @@ const LayoutRow Layout[] = {
 };
 
 constexpr glm::vec2 ConditionCentre{178.0f, 140.0f};
-constexpr float ConditionLineStep = 40.0f;
+// A condition that wraps shares the left column between the temperature
+// (inked down to y 132) and the wind line (inked from y 308) with the icon:
+// its lines start 12 px higher and stand 30 px apart, the closest that keeps
+// a descender off the next line's letters (a line inks from its y + 6 to its
+// y + 36), and the icon takes the rows below the last line, one clear row
+// from each. The tallest pictures (118 px) are drawn a little smaller there.
+constexpr float WrappedConditionTop = 128.0f;
+constexpr float WrappedConditionStep = 30.0f;
+constexpr float IconRoomBelowLine = 38.0f;
+constexpr float IconRoomBottom = 307.0f;
 constexpr glm::vec2 CityNamePosition{316.0f, 90.0f};
 constexpr float CityNameSpacing = -0.952f;
 // The trend mark starts this far right of the pressure value's left edge
@@ -156,10 +165,15 @@ void CurrentConditions92::SetLayout(Quorin::RenderManager& renderer)
     m_values.pressureValue = FitToWidth(*m_fonts[FontA], m_values.pressureValue, PressureSpacing, PressureRoom);
 
     m_table.clear();
-    for (size_t line = 0; line < m_conditionLines.size(); ++line)
-        m_table.push_back({m_conditionLines[line],
-                           ConditionCentre + glm::vec2(0.0f, ConditionLineStep * static_cast<float>(line)),
-                           m_fonts[FontExtendedE].get(), 0.0f, DataColor, TextAlign::Centre});
+    const bool wrapped = m_conditionLines.size() > 1;
+    glm::vec2 line = wrapped ? glm::vec2(ConditionCentre.x, WrappedConditionTop) : ConditionCentre;
+    for (const std::string& text : m_conditionLines)
+    {
+        m_table.push_back({text, line, m_fonts[FontExtendedE].get(), 0.0f, DataColor, TextAlign::Centre});
+        line.y += wrapped ? WrappedConditionStep : 0.0f;
+    }
+    if (wrapped)
+        m_iconRoom = glm::vec2(m_table.back().position.y + IconRoomBelowLine, IconRoomBottom);
     m_table.push_back(
         {city != nullptr ? city->NameText() : std::string(), CityNamePosition, m_fonts[FontP].get(), CityNameSpacing,
          HighlightColor, Left});

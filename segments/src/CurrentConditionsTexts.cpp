@@ -21,9 +21,10 @@ const std::string FallingMark(1, static_cast<char>(197));
 constexpr float ConditionBoxWidth = 243.0f;
 constexpr float ConditionBoxHeight = 400.0f;
 constexpr uint64_t ConditionLineHeight = 40;
-// The weather icon stands right under the first line (from y 161 down to the
-// wind line): a second line would be drawn over it.
-constexpr size_t ConditionLinesShown = 1;
+// Five lines fit between the temperature and the wind line at the wrapped
+// condition's 30 px a line (CurrentConditions92); a real condition wraps to
+// three at most, a longer server text is cut there like any text to its box.
+constexpr size_t ConditionLinesShown = 5;
 
 std::string Whole(int value)
 {

@@ -22,6 +22,8 @@ namespace
 {
 
 const std::string Deg(1, static_cast<char>(176));
+// The shadow that the screen's texts are drawn with.
+const RGBAColor TextShadow{20, 20, 20, 255};
 
 // The longitude on the equator where the sun stands highest (hours = 12) or
 // lowest (hours = 0) at this moment.
@@ -267,33 +269,102 @@ TEST_F(CurrentConditionsScreen, TheTrendMarkFollowsThePressure)
     }
 }
 
-TEST_F(CurrentConditionsScreen, AConditionThatWrapsIsNotDrawnOverTheIcon)
+TEST_F(CurrentConditionsScreen, AConditionThatWrapsShowsEveryWordClearOfTheIconAndTheOtherTexts)
 {
-    // Two conditions the sample server sends, each against the same report
-    // with a one-word condition: under the first line the frames agree.
+    // Long conditions of real reports, each with the icon it comes with, the
+    // tallest pictures (SleetIce, FreezingRain) and one of three lines among
+    // them. Against the same report with a one-line condition, the
+    // temperature above, the wind lines below and the right column must be
+    // the same pixels, and no text may reach into the icon, which shows its
+    // whole picture (drawn smaller where the room is lower than it).
     struct Case
     {
         const char* icon;
         const char* condition;
-        const char* shortCondition;
+        const char* file;
     };
-    for (const Case& c : {Case{"Thunder", "Thunder in the Vicinity", "Thunder"},
-                          Case{"SleetIce", "Freezing Rain and Sleet", "Sleet"}})
+    const Case cases[] = {
+        {"Thunder", "Thunder in the Vicinity", "wrapped_thunder_vicinity"},
+        {"SleetIce", "Light Freezing Rain and Sleet", "wrapped_freezing_rain_sleet"},
+        {"TStorm", "Thunderstorm Heavy Rain", "wrapped_thunderstorm_heavy_rain"},
+        {"FreezingRain", "Light Freezing Rain Fog/Mist", "wrapped_freezing_rain_mist"},
+        {"TStorm", "Thunderstorm Light Rain Fog/Mist", "wrapped_thunderstorm_rain_mist"},
+    };
+    for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.condition);
         Observe(m_config.m_ccPrimary, c.icon);
         m_config.m_ccPrimary.m_report.m_conditions = c.condition;
         CurrentConditions92 screen;
         screen.Init(Renderer(), false);
-        EXPECT_EQ(screen.m_conditionLines.size(), 1u) << c.condition;
-        const Shot frame = Frame(screen, std::string("currentconditions_wrapped_") + c.icon);
+        const Shot frame = Frame(screen, std::string("currentconditions_") + c.file);
+        ExpectTableDrawn(frame, screen.m_table);
 
-        m_config.m_ccPrimary.m_report.m_conditions = c.shortCondition;
+        // Every word, in order, each line inside the left column's 243 px.
+        std::string shown;
+        for (size_t i = 0; i < screen.m_conditionLines.size(); ++i)
+        {
+            const ScreenText& row = screen.m_table[i];
+            EXPECT_EQ(row.text, screen.m_conditionLines[i]);
+            const glm::vec2 origin = TextOrigin(row);
+            EXPECT_GE(origin.x, 56.0f) << row.text;
+            EXPECT_LE(origin.x + row.font->GetStringWidth(row.text, row.spacing), 300.0f) << row.text;
+            shown += (i == 0 ? "" : " ") + row.text;
+        }
+        EXPECT_EQ(shown, c.condition);
+
+        m_config.m_ccPrimary.m_report.m_conditions = "Rain";
         CurrentConditions92 plain;
         plain.Init(Renderer(), false);
         const Shot expected = Frame(plain);
-        // From below the first line down to the wind line, left of the values.
-        EXPECT_EQ(frame.Count(DefaultTextColor, 52, 182, 330, 300), expected.Count(DefaultTextColor, 52, 182, 330, 300))
-            << c.condition;
+        auto sameArea = [&](int x0, int y0, int x1, int y1) {
+            int differing = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    differing += !(frame.At(x, y) == expected.At(x, y));
+            return differing;
+        };
+        EXPECT_EQ(sameArea(52, 88, 330, 134), 0) << "temperature";
+        EXPECT_EQ(sameArea(52, 307, 330, 398), 0) << "wind and gusts";
+        EXPECT_EQ(sameArea(330, 88, 588, 398), 0) << "right column";
+
+        // The icon under the lines: where it is drawn, no pixel of a text or
+        // of a text's shadow, and its picture whole (smaller where the room
+        // is lower than the picture).
+        ASSERT_FALSE(screen.m_iconName.empty());
+        WeatherIcon& icon = screen.m_icons[screen.m_iconName];
+        const Shot picture = ArchivePicture(icon.m_picture);
+        const glm::vec2 size = icon.GetSize();
+        const float scale = icon.m_drawScale;
+        const glm::vec2 at = icon.m_position + screen.m_iconOffset + glm::vec2(0.0f, size.y * (1.0f - scale));
+        const int x0 = static_cast<int>(at.x);
+        const int y0 = static_cast<int>(at.y);
+        const int x1 = static_cast<int>(std::ceil(at.x + size.x * scale));
+        const int y1 = static_cast<int>(std::ceil(at.y + size.y * scale));
+        EXPECT_GT(y0, static_cast<int>(screen.m_table[screen.m_conditionLines.size() - 1].position.y) + 36);
+        EXPECT_LE(y1, 307);
+        EXPECT_EQ(picture.Count(DefaultTextColor, 0, 0, picture.width, picture.height), 0);
+        EXPECT_EQ(picture.Count(TextShadow, 0, 0, picture.width, picture.height), 0);
+        EXPECT_EQ(frame.Count(DefaultTextColor, x0, y0, x1, y1), 0) << c.icon;
+        EXPECT_EQ(frame.Count(TextShadow, x0, y0, x1, y1), 0) << c.icon;
+        const auto [same, opaque] =
+            Matching(frame, x0, y0, picture, 0, 0, static_cast<int>(size.x), static_cast<int>(size.y));
+        if (scale == 1.0f)
+            EXPECT_EQ(same, opaque) << c.icon;
+        else
+        {
+            EXPECT_GE(scale, GraphicalCurrentConditions::SmallestIconScale) << c.icon;
+            m_config.m_ccPrimary.m_report.m_conditions = c.condition;
+            m_config.m_ccPrimary.m_report.m_icon.clear();
+            CurrentConditions92 bare;
+            bare.Init(Renderer(), false);
+            const Shot without = Frame(bare);
+            int drawn = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    drawn += !(frame.At(x, y) == without.At(x, y));
+            EXPECT_GT(drawn, opaque * scale * scale * 0.9f) << c.icon;
+        }
     }
 }
 

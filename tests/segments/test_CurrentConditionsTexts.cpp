@@ -264,14 +264,19 @@ TEST(CurrentConditionsTexts, ConditionLines)
     EXPECT_EQ(ConditionLines(font, "Mostly Cloudy", day), std::vector<std::string>{"Mostly Cloudy"});
     EXPECT_EQ(asked, 2);
 
-    // A condition that wraps shows its first line only: the icon stands
-    // where a second line would go.
+    // A condition that wraps keeps every word, each line inside the box.
     const std::vector<std::string> lines =
         ConditionLines(font, "Light Freezing Rain and Snow with Fog", night);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Light Freezing Rain and");
-    EXPECT_LE(font.GetStringWidth(lines[0], 0.0f), 243.0f);
-    EXPECT_EQ(ConditionLines(font, std::string(6000, 'T'), night).size(), 1u);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Light Freezing Rain and", "Snow with Fog"}));
+    for (const std::string& line : lines)
+        EXPECT_LE(font.GetStringWidth(line, 0.0f), 243.0f) << line;
+    // A server text longer than any condition stops at the five lines that
+    // the screen has room for.
+    std::string words;
+    while (words.size() < 6000)
+        words += "Thunderstorms ";
+    EXPECT_EQ(ConditionLines(font, words, night).size(), 5u);
+    EXPECT_LE(ConditionLines(font, std::string(6000, 'T'), night).size(), 5u);
     for (const std::string& line : ConditionLines(font, "", day))
         EXPECT_EQ(line, "");
 }

@@ -13,6 +13,7 @@
 // that names none), instead of ending the program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,11 +72,23 @@ public:
     std::vector<ScreenText> m_table;
     // The key into m_icons of the icon shown; empty when none is.
     std::string m_iconName;
+    // The rows that a condition of several lines leaves the icon between its
+    // last line and the wind line (top, bottom exclusive), set by SetLayout;
+    // without them the icon stands where its table places it.
+    std::optional<glm::vec2> m_iconRoom;
+    // Where the icon is drawn from its table position, for the room.
+    glm::vec2 m_iconOffset{0.0f};
     bool m_preview = false;
     // The report's icon could not be found or loaded: it is shown without.
     bool m_iconFailed = false;
 
+    // A picture smaller than this part of its size is not worth showing.
+    static constexpr float SmallestIconScale = 0.5f;
+
 private:
     // Looks the report's (or the preview's) icon up and loads it.
     void ChooseIcon();
+    // Centres the loaded icon in m_iconRoom, smaller where the room is lower
+    // than the picture; false when it would be too small to show.
+    bool FitIconToRoom(WeatherIcon& icon);
 };

@@ -56,8 +56,8 @@ CurrentConditionsTexts CurrentConditionsFromReport(const WeatherReport& report);
 // The fixed sample texts of the preview.
 CurrentConditionsTexts CurrentConditionsPreview();
 
-// The condition text wrapped into the 243 px wide box of the screen, of
-// which the first line is shown (the icon stands below it), trimmed; a first
+// The condition text wrapped into the 243 px wide box of the screen, every
+// line of it up to the five that the screen has room for, trimmed; a first
 // line of exactly "Clear" reads "Sunny" while the city is not dark (asked
 // only then: the test logs).
 std::vector<std::string> ConditionLines(const Quorin::SpriteFont& font, const std::string& condition,
