@@ -36,6 +36,10 @@ void GraphicalExtendedForecastSegment::EFBox::LoadIcon()
     m_iconError.clear();
     if (m_day == nullptr || m_icons == nullptr)
         return;
+    // A day that names no icon is shown without a picture, as a regional
+    // city without one is; only a name that cannot be shown is an error.
+    if (m_day->Image.empty())
+        return;
     // Server data chose the name: a name the table lacks or a picture the
     // archive lacks shows the error text, logged, instead of the icon.
     WeatherIconTable::value_type* entry = FindWeatherIcon(*m_icons, m_day->Image, BoxCaller, m_substitutes);

@@ -1,6 +1,7 @@
 // The extended forecast under a real window: the preview's sample days, a
-// forecast with an unknown icon and one shown with a substitute picture, and
-// the unavailable form of a bad or short forecast. Every frame is written as
+// forecast with an unknown icon and one shown with a substitute picture, a
+// day that names no icon, and the unavailable form of a bad or short
+// forecast. Every frame is written as
 // segments_ef_*.png.
 #include <gtest/gtest.h>
 
@@ -165,6 +166,39 @@ TEST_F(ExtendedForecastScreen, ForecastWithSubstituteAndUnknownIcons)
     ExtendedForecast9209 again;
     again.Init(Renderer(), false);
     EXPECT_EQ(LogCount("showing \"Snow\" instead"), 1);
+}
+
+TEST_F(ExtendedForecastScreen, ADayThatNamesNoIconShowsWithoutAPicture)
+{
+    // A day without an icon name is no error: its box shows every text of the
+    // day and nothing where the icon would stand, as the regional maps show a
+    // city without one.
+    Forecast().m_days = {
+        ForecastDay("Thursday", "Rain", "Rain Likely", "38", "50"),
+        ForecastDay("Friday", "", "Breezy", "20", "31"),
+        ForecastDay("Saturday", "Cloudy", "Cloudy", "12", "25"),
+    };
+    ExtendedForecast9209 screen;
+    screen.Init(Renderer(), false);
+    const auto& box = *screen.m_boxes[1];
+    EXPECT_EQ(box.m_iconError, "");
+    EXPECT_TRUE(box.m_icon.m_sheets.empty());
+    for (const BoxText& text : box.m_texts)
+        EXPECT_NE(text.line.text, IconErrorText);
+    EXPECT_EQ(LogCount("no weather icon named \"\""), 0);
+
+    Play(screen, 0.5);
+    const Shot frame = Frame(screen, "ef_no_icon_name", 0.0);
+    ExpectBoxesDrawn(frame);
+    EXPECT_EQ(ChangedInBox(frame, 1, 2, IconTop, 168, 138), 0);
+    // Its day name, condition, labels and values.
+    EXPECT_GT(CountInBox(frame, 1, Segment::TitleColor, 62, 3, 120, 35), 60);
+    EXPECT_GT(CountInBox(frame, 1, DefaultTextColor, 10, 140, 160, 175), 60);
+    EXPECT_GT(CountInBox(frame, 1, LowLabelColor, 34, 213, 70, 245), 20);
+    EXPECT_GT(CountInBox(frame, 1, DefaultTextColor, 10, 248, 150, 292), 100);
+    // Its neighbours keep their pictures.
+    EXPECT_GT(ChangedInBox(frame, 0, 10, IconTop, 160, IconBottom), 500);
+    EXPECT_GT(ChangedInBox(frame, 2, 10, IconTop, 160, IconBottom), 500);
 }
 
 TEST_F(ExtendedForecastScreen, ServerTextsOfThousandsOfLettersKeepToTheirBoxes)

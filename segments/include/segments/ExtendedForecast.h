@@ -9,7 +9,8 @@
 // The home city's extended forecast is read once, in Init. A forecast that
 // is bad or has fewer than three days shows the boxes empty under
 // "Temporarily Unavailable"; an icon that cannot be shown leaves a short
-// error text in its box. Neither ends the program.
+// error text in its box, and a day that names no icon shows without one.
+// None of these ends the program.
 #pragma once
 
 #include <memory>
