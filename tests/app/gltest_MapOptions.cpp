@@ -1,10 +1,12 @@
-// The regional map as the configuration window uses it: the regional list's
-// red mark for a city off the map, the finder's distance to the map, and the
+// The regional map as the configuration window uses it, and the first run's
+// sample regional cities on both regional screens: the regional list's red
+// mark for a city off the map, the finder's distance to the map, and the
 // "Map Options" window over the regional preview (the map offset's limits and
 // the delayed re-render, the city windows at their icons, and city moves that
 // would take an icon off the map undone), and the Flavors section's previews
 // drawn again after an edit in either map window.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,12 +14,16 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
+#include <lodepng.h>
 
 #include "SampleSettings.h"
 #include "app/MapPreviews.h"
 #include "presentation/Flavor.h"
 #include "presentation/Segment.h"
 #include "presentation/SegmentFactory.h"
+#include "engine/GLTexture.h"
+#include "segments/RegionalForecast92.h"
+#include "segments/RegionalObs92.h"
 #include "segments/RegionalPreview.h"
 #include "foundation/Log.h"
 #include "support/ConfigurationFixture.h"
@@ -48,7 +54,104 @@ void RenameInMapOptions(Simulator& simulator, apptest::GuiDriver& gui, const Cit
     gui.Frames(2);
 }
 
+// A drawn part of a regional icon: its name, its temperature or its picture.
+struct DrawnBox
+{
+    const char* part;
+    glm::vec2 topLeft;
+    glm::vec2 size;
+};
+
+// The three boxes that a regional icon draws, as the screen laid them out.
+std::vector<DrawnBox> DrawnBoxes(const RegionalWeatherIcon& icon)
+{
+    RegionalWeatherIcon& picture = const_cast<RegionalWeatherIcon&>(icon);
+    return {
+        {"name", icon.m_cityTextPosition, icon.m_cityTextSize},
+        {"temperature", icon.m_temperatureTextPosition, icon.m_temperatureTextSize},
+        {"picture", icon.m_position + icon.m_drawOffset, picture.GetSize()},
+    };
+}
+
+// Boxes that neither overlap nor touch: a clear pixel between them.
+bool KeepApart(const DrawnBox& a, const DrawnBox& b)
+{
+    return a.topLeft.x + a.size.x + 1.0f <= b.topLeft.x || b.topLeft.x + b.size.x + 1.0f <= a.topLeft.x ||
+           a.topLeft.y + a.size.y + 1.0f <= b.topLeft.y || b.topLeft.y + b.size.y + 1.0f <= a.topLeft.y;
+}
+
+// The screen's frame as the main loop draws it, written as frame_<name>.png.
+void WriteFrame(Quorin::RenderManager& renderer, Segment& screen, const std::string& name)
+{
+    Quorin::GLTexture target;
+    target.InitEmpty(glm::ivec2(640, 480), false);
+    screen.PreRender(renderer, 0.0);
+    screen.RenderText(renderer);
+    screen.EndRenderText(renderer);
+    renderer.BeginFrameBuffer(glm::vec4(0, 0, 640, 480), target, nullptr, RGBAColor(14, 14, 14, 255));
+    screen.Draw(renderer, 0.0);
+    renderer.EndFrameBuffer();
+    std::vector<uint8_t> pixels = target.ReadPixels();
+    Quorin::FlipRows(pixels, 640, 480);
+    const std::string file = "frame_" + name + ".png";
+    EXPECT_EQ(lodepng::encode(file, pixels, 640u, 480u), 0u) << file;
+}
+
 } // namespace
+
+// The locale of a first run on both regional screens: every city shows, and
+// no name, temperature or picture of one city touches those of another, with
+// temperatures of three characters, the widest that a report or a forecast
+// gives.
+TEST_F(ConfigurationWindowTest, TheSampleRegionalCitiesKeepApartOnBothRegionalScreens)
+{
+    ConfigData& config = simulator->m_config;
+    sample_settings::MakeLocale(config);
+    const auto now = std::chrono::system_clock::now();
+    for (const std::shared_ptr<CityRegional>& city : config.m_regionalCities)
+    {
+        WeatherReport& report = city->m_report;
+        report.m_badData = false;
+        report.m_expiresAt = now + std::chrono::hours(1);
+        report.m_observedAt = now - std::chrono::minutes(10);
+        report.m_icon = "Cloudy";
+        report.m_temperature = -23.3; // -10 F
+        WeatherForecast& forecast = city->m_forecast;
+        forecast.m_badData = false;
+        forecast.m_expiresAt = now + std::chrono::hours(1);
+        WeatherForecast::ForecastInfo first;
+        first.Day = "Tonight";
+        first.Image = "Rain";
+        first.High = "100";
+        forecast.m_days = {first};
+    }
+
+    RegionalObs92 observations;
+    RegionalForecast92 forecasts;
+    const std::pair<GraphicalRegionalSegment*, const char*> screens[] = {
+        {&observations, "sample_regional_observations"},
+        {&forecasts, "sample_regional_forecast"},
+    };
+    for (const auto& [screen, name] : screens)
+    {
+        SCOPED_TRACE(name);
+        screen->Init(simulator->m_renderer, false);
+        WriteFrame(simulator->m_renderer, *screen, name);
+        const std::vector<RegionalWeatherIcon>& icons = screen->GetCityIcons();
+        ASSERT_EQ(icons.size(), config.m_regionalCities.size());
+        for (size_t i = 0; i < icons.size(); ++i)
+        {
+            EXPECT_EQ(icons[i].m_temperatureText.size(), 3u) << icons[i].m_cityText;
+            for (size_t j = i + 1; j < icons.size(); ++j)
+                for (const DrawnBox& a : DrawnBoxes(icons[i]))
+                    for (const DrawnBox& b : DrawnBoxes(icons[j]))
+                        EXPECT_TRUE(KeepApart(a, b))
+                            << icons[i].m_cityText << "'s " << a.part << " at " << a.topLeft.x << "," << a.topLeft.y
+                            << " and " << icons[j].m_cityText << "'s " << b.part << " at " << b.topLeft.x << ","
+                            << b.topLeft.y;
+        }
+    }
+}
 
 // The locale of a first run: every one of its regional cities has its icon on
 // the regional map, as the list's colours and the regional screens judge it.

@@ -41,14 +41,18 @@ constexpr StationRecord ObservationStations[] = {
     {"Sioux City", "KSUX", "Sioux Gateway", "-96", "23", "42", "24"},
     {"Dubuque", "KDBQ", "Dubuque Regional", "-90", "42", "42", "24"},
 };
-// Around Des Moines, each far enough from the others for its icon, and all
-// inside the regional map's window around the home city.
+// Around Des Moines and inside the regional map's window around it, placed
+// so that no city's name, temperature or picture touches another city's on
+// either regional screen, even with three-character temperatures (the map
+// options test checks the drawn boxes). Sioux City, Waterloo and Davenport,
+// the nearer choices, each ran into a neighbour: Sioux City's picture into
+// Omaha's name, Waterloo's into Des Moines' and Davenport's names.
 constexpr StationRecord RegionalStations[] = {
     DesMoines,
     {"Omaha", "KOMA", "Eppley Airfield", "-95", "54", "41", "18"},
-    {"Sioux City", "KSUX", "Sioux Gateway", "-96", "23", "42", "24"},
-    {"Waterloo", "KALO", "Waterloo Regional", "-92", "24", "42", "33"},
-    {"Davenport", "KDVN", "Davenport Municipal", "-90", "35", "41", "37"},
+    {"Le Mars", "KLRJ", "Le Mars Municipal", "-96", "12", "42", "47"},
+    {"Oelwein", "KOLZ", "Oelwein Municipal", "-91", "58", "42", "41"},
+    {"Moline", "KMLI", "Quad City International", "-90", "31", "41", "27"},
     {"Kirksville", "KIRK", "Kirksville Regional", "-92", "33", "40", "06"},
 };
 
@@ -67,7 +71,7 @@ void SetStation(CityASOS& city, const StationRecord& record, const char* state)
 
 const char* StateOf(const StationRecord& record)
 {
-    static const std::pair<const char*, const char*> states[] = {{"KOMA", "NE"}, {"KIRK", "MO"}};
+    static const std::pair<const char*, const char*> states[] = {{"KOMA", "NE"}, {"KIRK", "MO"}, {"KMLI", "IL"}};
     for (const auto& [id, state] : states)
         if (std::strcmp(id, record.id) == 0)
             return state;

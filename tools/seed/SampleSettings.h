@@ -22,8 +22,8 @@ inline constexpr char LocaleFileName[] = "DesMoines.zqx";
 
 // Des Moines as home and primary current-conditions city (station KDSM),
 // Ames as the backup, seven Iowa observation cities, six regional cities
-// in and around Iowa (all on the regional map, none covering another), the default travel cities
-// and the Chicago time zone.
+// in and around Iowa (all on the regional map, none touching another), the
+// default travel cities and the Chicago time zone.
 void MakeLocale(ConfigData& config);
 
 // The name of the flavor that a first run plays.
