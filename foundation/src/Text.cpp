@@ -613,8 +613,11 @@ OpResult WriteToDevice(const std::string& path, const std::vector<uint8_t>& payl
 }
 
 // Writes the whole block at offset through writer; false with errno set.
-bool WriteAllAt(file_writing::PositionalWriter writer, int fd, const uint8_t* data, size_t size, off_t offset)
+// reached is the offset up to which the block was written, also on failure.
+bool WriteAllAt(file_writing::PositionalWriter writer, int fd, const uint8_t* data, size_t size, off_t offset,
+                uint64_t& reached)
 {
+    reached = static_cast<uint64_t>(offset);
     while (size > 0)
     {
         const ssize_t written = writer(fd, data, size, offset);
@@ -632,6 +635,7 @@ bool WriteAllAt(file_writing::PositionalWriter writer, int fd, const uint8_t* da
         data += written;
         size -= static_cast<size_t>(written);
         offset += static_cast<off_t>(written);
+        reached = static_cast<uint64_t>(offset);
     }
     return true;
 }
@@ -771,9 +775,14 @@ OpResult WriteInPlace(const std::string& path, const std::vector<uint8_t>& paylo
 
     LogLine("WriteFile: the folder of '%s' takes no new files; writing it in place, the save is not atomic",
             path.c_str());
-    const bool written = (headerSize == 0 || WriteAllAt(writer, fd, header->data(), headerSize, 0)) &&
-                         WriteAllAt(writer, fd, payload.data(), payload.size(), static_cast<off_t>(headerSize)) &&
-                         ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+    // The new bytes are written from the start on: below changedEnd the
+    // file holds new bytes, from it on its old ones, until the cut to the
+    // new size.
+    uint64_t changedEnd = 0;
+    const bool wroteAll =
+        (headerSize == 0 || WriteAllAt(writer, fd, header->data(), headerSize, 0, changedEnd)) &&
+        WriteAllAt(writer, fd, payload.data(), payload.size(), static_cast<off_t>(headerSize), changedEnd);
+    const bool written = wroteAll && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
     const int error = written ? 0 : errno;
     if (written)
     {
@@ -782,12 +791,32 @@ OpResult WriteInPlace(const std::string& path, const std::vector<uint8_t>& paylo
         return OpResult::Ok();
     }
 
-    // The blocks were reserved, so the old bytes fit where they were.
-    const bool restored = canRestore && WriteAllAt(::pwrite, fd, old.data(), old.size(), 0) &&
-                          ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
-    LogLine(restored ? "WriteFile: the failed save of '%s' was undone, the old content is back"
-                     : "WriteFile: the failed save of '%s' could not be undone, the file is damaged",
-            path.c_str());
+    // Only the old bytes that were overwritten go back: the rest are still
+    // there, and a save stopped by a limit on the file's size (the old file
+    // already reaching past it) would stop their rewrite at the same limit,
+    // though nothing past it had changed. The blocks were reserved, so the
+    // old bytes fit where they were.
+    const uint64_t restoreSize = canRestore ? old.size() : oldSize;
+    const uint64_t overwritten = wroteAll ? restoreSize : std::min(changedEnd, restoreSize);
+    uint64_t rewritten = 0;
+    const bool bytesBack = overwritten == 0 || (canRestore && WriteAllAt(::pwrite, fd, old.data(),
+                                                                         static_cast<size_t>(overwritten), 0,
+                                                                         rewritten));
+    struct stat now;
+    const bool sizeBack = (::fstat(fd, &now) == 0 && static_cast<uint64_t>(now.st_size) == restoreSize) ||
+                          ::ftruncate(fd, static_cast<off_t>(restoreSize)) == 0;
+    const bool flushed = !bytesBack || !sizeBack || ::fsync(fd) == 0;
+    const int flushError = flushed ? 0 : errno;
+    if (!bytesBack || !sizeBack)
+        LogLine("WriteFile: the failed save of '%s' could not be undone, the file is damaged", path.c_str());
+    else if (!flushed)
+        LogLine("WriteFile: the failed save of '%s' was undone, but the old content could not be flushed to the "
+                "disk: %s",
+                path.c_str(), SystemErrorText(flushError).c_str());
+    else if (changedEnd == 0)
+        LogLine("WriteFile: the failed save of '%s' overwrote nothing, the old content is intact", path.c_str());
+    else
+        LogLine("WriteFile: the failed save of '%s' was undone, the old content is back", path.c_str());
     return fail(error);
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <istream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1013,6 +1014,139 @@ TEST_F(FileTest, InPlaceSaveThatFailsHalfwayPutsTheOldBytesBack)
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.errorText, "Unable to write '" + file.string() + "': No space left on device");
     EXPECT_EQ(Get(file), old);
+}
+
+} // namespace
+
+namespace {
+
+// Runs the call while this process may write files of limit bytes at most;
+// a write past it fails with EFBIG instead of raising the signal.
+template <typename Call>
+OpResult WithFileSizeLimit(rlim_t limit, Call call)
+{
+    struct rlimit saved;
+    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return OpResult::Fail("getrlimit failed");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit capped = saved;
+    capped.rlim_cur = limit;
+    OpResult result = OpResult::Fail("setrlimit failed");
+    if (::setrlimit(RLIMIT_FSIZE, &capped) == 0)
+    {
+        result = call();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    return result;
+}
+
+// The file may be written but not read while the object lives, so that a
+// save in place cannot keep its old bytes. Root reads every file, so for root
+// the checks are made as an ordinary user (the file-system identity of this
+// thread); the file's folder must let others through.
+class WriteOnlyFile
+{
+public:
+    explicit WriteOnlyFile(const fs::path& file)
+    {
+        if (::geteuid() == 0)
+        {
+            (void)::chown(file.c_str(), Nobody, Nobody);
+            ::setfsuid(Nobody);
+            ::setfsgid(Nobody);
+            m_asNobody = true;
+        }
+        ::chmod(file.c_str(), 0200);
+        const int writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        m_holds = writer >= 0 && ::open(file.c_str(), O_RDONLY | O_CLOEXEC) < 0 && errno == EACCES;
+        if (writer >= 0)
+            ::close(writer);
+    }
+    ~WriteOnlyFile()
+    {
+        if (m_asNobody)
+        {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    bool Holds() const { return m_holds; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    bool m_asNobody = false;
+    bool m_holds = false;
+};
+
+ssize_t FailsAtOnce(int, const void*, size_t, off_t)
+{
+    errno = EIO;
+    return -1;
+}
+
+// A save in place that fails says what became of the file, as its bytes
+// show: put back, never touched, or damaged. A save stopped by the limit on
+// a file's size (past which the old file already reaches) overwrote only the
+// bytes below the limit; putting back more than those stopped at the same
+// limit and called the intact file damaged.
+TEST_F(FileTest, AFailedInPlaceSaveSaysWhatBecameOfTheFile)
+{
+    const fs::path file = dir / "profile.dat";
+    const std::string old(8192, 'o');
+    ::chmod(dir.c_str(), 0755);
+    struct Case
+    {
+        const char* name;
+        bool writeOnly;
+        rlim_t limit; // 0: none
+        file_writing::PositionalWriter writer;
+        bool intact;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"stopped by the size limit", false, 4096, ::pwrite, true, "was undone, the old content is back"},
+        {"cannot be read back, stopped after ten bytes", true, 0, FullAfterTenBytes, false,
+         "could not be undone, the file is damaged"},
+        {"cannot be read back, nothing written", true, 0, FailsAtOnce, true, "overwrote nothing, the old content is intact"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Put(file, old);
+        ::chmod(file.c_str(), 0644);
+        LogToMemory() = true;
+        LogClearMemory();
+        OpResult result = OpResult::Ok();
+        {
+            std::unique_ptr<WriteOnlyFile> writeOnly;
+            if (c.writeOnly)
+            {
+                writeOnly = std::make_unique<WriteOnlyFile>(file);
+                if (!writeOnly->Holds())
+                {
+                    LogToMemory() = false;
+                    GTEST_SKIP() << "the file cannot be made write-only here";
+                }
+            }
+            const auto save = [&] {
+                return file_writing::WriteInPlace(file.string(), std::vector<uint8_t>(6000, 'n'), nullptr, c.writer);
+            };
+            result = c.limit != 0 ? WithFileSizeLimit(c.limit, save) : save();
+        }
+        const std::vector<std::string> lines = LogMemoryLines();
+        LogToMemory() = false;
+        ::chmod(file.c_str(), 0644);
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(Get(file) == old, c.intact);
+        EXPECT_EQ(fs::file_size(file), old.size());
+        const auto says = [&](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        };
+        EXPECT_TRUE(says(std::string("WriteFile: the failed save of '") + file.string() + "' " + c.said));
+        EXPECT_EQ(says("the file is damaged"), !c.intact);
+    }
 }
 
 } // namespace
