@@ -104,6 +104,9 @@ private:
 struct FileSinkState
 {
     std::string path;
+    // Only a regular file is moved aside at the cap: a named pipe's reader
+    // would meet the pipe's end, and the lines after it a new file instead.
+    bool rotates = false;
     uint64_t bytes = 0;
     uint64_t cap = DefaultLogFileCap;
     std::string prefix;
@@ -125,7 +128,7 @@ FileSinkState& FileState()
 void RotateIfFull(size_t adding)
 {
     FileSinkState& state = FileState();
-    if (state.bytes == 0 || state.bytes + adding <= state.cap || state.path.empty())
+    if (!state.rotates || state.bytes == 0 || state.bytes + adding <= state.cap || state.path.empty())
         return;
     std::ofstream& stream = FileSink();
     stream.close();
@@ -388,6 +391,7 @@ void OpenLogFile(const std::string& path)
     stream.open(path, std::ios::out | std::ios::app);
     if (look >= 0)
         ::close(look);
+    state.rotates = std::filesystem::is_regular_file(path, error);
     LogLineLocked("***** Opening log file *****");
 }
 

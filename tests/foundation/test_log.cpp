@@ -493,6 +493,47 @@ TEST_F(LogFileTest, TheFileIsCappedWithOneEarlierFileKept)
     EXPECT_NE(earlier.find(before), std::string::npos) << first;
 }
 
+// A log that is a named pipe is never moved aside at the cap: its reader
+// would meet the end of the pipe and everything after would go to a new
+// regular file nobody reads. The reader gets every line, past the cap too.
+TEST_F(LogFileTest, ANamedPipeIsNotMovedAsideAtTheCap)
+{
+    const fs::path pipe = dir / "log.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int end = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(end, 0);
+    const uint64_t cap = LogFileCap();
+    LogFileCap() = 4000;
+    OpenLogFile(pipe.string());
+    // The log holds the pipe open now: the reader may wait for its lines.
+    ASSERT_EQ(::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) & ~O_NONBLOCK), 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(end, buffer, sizeof buffer)) > 0)
+            received.append(buffer, static_cast<size_t>(got));
+    });
+    for (int i = 0; i < 300; ++i)
+        LogLine("line %03d to the reader", i);
+    CloseLogFile();
+    reader.join();
+    ::close(end);
+    LogFileCap() = cap;
+
+    EXPECT_GT(received.size(), 4000u * 3);
+    for (int i = 0; i < 300; ++i)
+    {
+        char line[32];
+        std::snprintf(line, sizeof line, "line %03d to the reader\n", i);
+        EXPECT_NE(received.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(received.find("Closing log file"), std::string::npos);
+    EXPECT_EQ(received.find("Log continued"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(fs::exists(dir / "log.txt.1"));
+}
+
 // The count of a repeated line belongs beneath that line: when the count is
 // what takes the file past its cap, it is not moved into the next file, where
 // "the line above" would be the note that the log continues.
