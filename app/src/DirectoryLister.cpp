@@ -57,6 +57,26 @@ bool ChecksDigest(FileKind kind, bool saveMode)
     return !saveMode && kind != FileKinds::Png && kind != FileKinds::Audio;
 }
 
+// Why a settings file is marked bad, or empty when its digest verifies.
+std::string CheckSettingsFile(const std::string& path, FileKind kind)
+{
+    const GuardedFileCheck check = CheckGuardedFile(path, kind);
+    switch (check.outcome)
+    {
+    case GuardedFileCheck::Outcome::Verified:
+        return {};
+    case GuardedFileCheck::Outcome::CannotMeasure:
+        return check.reason;
+    case GuardedFileCheck::Outcome::SizeInvalid:
+        return "file size invalid (" + std::to_string(check.size) + " bytes)";
+    case GuardedFileCheck::Outcome::CannotRead:
+        return "could not be read: " + check.reason;
+    case GuardedFileCheck::Outcome::DigestMismatch:
+        break;
+    }
+    return "its digest does not match (damaged, or not a " + FileKindName(kind) + " file)";
+}
+
 // The lower-case text after the last "." of a name, empty without a dot.
 std::string LowerExtension(const std::string& name)
 {
@@ -255,6 +275,7 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
     {
         LogLine("tdResult is %d", result);
         info.error = "Unable to open location" + SystemErrorSuffix();
+        LogLine("Directory listing of %s failed: %s", resolved, info.error.c_str());
     }
     else if (!task.cancel)
     {
@@ -263,6 +284,12 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
         const size_t count = folder.size();
         info.entries.reserve(count);
         char fullPath[DirectoryPathMax];
+        // The listing is logged as a summary and a line for each entry that
+        // cannot be chosen, with the reason: a line per file checked filled
+        // the log with a folder of thousands of settings files.
+        size_t folders = 0;
+        size_t checked = 0;
+        size_t marked = 0;
         for (size_t i = 0; i < count && !task.cancel; ++i)
         {
             FolderEntry& file = folder[i];
@@ -271,31 +298,49 @@ void ListDirectory(DirInfo& info, char* browseDirectory, FileKind kind, ThreadTa
             entry.name = std::move(file.name);
             entry.fullPath = fullPath;
             entry.isDirectory = file.isDirectory;
+            std::string why;
             if (file.isDirectory)
             {
+                ++folders;
                 DirectoryReader sub{};
                 errno = 0;
                 if (DirectoryReader::Open(&sub, fullPath) == -1 || !sub.has_next)
                     entry.error = "Could not read directory" + SystemErrorSuffix();
                 DirectoryReader::Close(&sub);
+                if (!entry.error.empty())
+                    LogLine("Directory listing: %s cannot be entered: %s", fullPath, entry.error.c_str());
             }
             else if (!file.isRegular)
             {
                 // Only a regular file is opened: a pipe's open waits for a
                 // writer that may never come.
                 entry.bad = true;
+                why = "not a regular file";
             }
             else if (checkDigest)
             {
-                entry.bad = !VerifyHMAC(entry.fullPath, kind);
+                ++checked;
+                why = CheckSettingsFile(entry.fullPath, kind);
+                entry.bad = !why.empty();
+            }
+            if (entry.bad)
+            {
+                ++marked;
+                LogLine("Directory listing: %s is marked bad: %s", fullPath, why.c_str());
             }
             info.entries.push_back(std::move(entry));
             task.progress = static_cast<int>(static_cast<float>(i + 1) / static_cast<float>(count) * 100.0f);
         }
+        if (!task.cancel)
+            LogLine("Directory listing of %s: %zu folders and %zu files, %zu settings files checked, %zu marked bad",
+                    resolved, folders, count - folders, checked, marked);
     }
     // A cancelled listing is thrown away whole: the browser closes on it.
     if (task.cancel)
+    {
+        LogLine("Directory listing of %s cancelled", resolved);
         info.entries.clear();
+    }
     task.done = true;
 }
 

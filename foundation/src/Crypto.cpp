@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -420,30 +421,48 @@ bool VerifyHMACDescriptor(int descriptor, const uint32_t& seed)
     return ConstantTimeCompare(digest, expected);
 }
 
-bool VerifyHMAC(const std::string& path, const uint32_t& seed)
+GuardedFileCheck CheckGuardedFile(const std::string& path, const uint32_t& seed)
 {
-    // Zero unless the measurement succeeds, so that a failed measurement
-    // logs a defined size.
+    GuardedFileCheck check;
     uint64_t size = 0;
     const OpResult measured = GetFileSize(path, size);
     if (!measured.success)
-        size = 0;
-    LogLine("VerifyHMAC: Got file size of %llu", static_cast<unsigned long long>(size));
-    if (!measured.success)
     {
-        LogLine("VerifyHMAC: Could not open file: %s", measured.errorText.c_str());
-        return false;
+        check.outcome = GuardedFileCheck::Outcome::CannotMeasure;
+        check.reason = measured.errorText;
+        return check;
     }
+    check.size = size;
     if (size < GuardedFileMinSize || size > GuardedFileMaxSize)
     {
-        LogLine("VerifyHMAC: file size invalid");
-        return false;
+        check.outcome = GuardedFileCheck::Outcome::SizeInvalid;
+        return check;
     }
 
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
-        return false;
-    return VerifyFromStream(file, seed);
+    {
+        check.outcome = GuardedFileCheck::Outcome::CannotRead;
+        char text[256];
+        // GNU strerror_r: the text may not be in the buffer.
+        check.reason = strerror_r(errno, text, sizeof text);
+        return check;
+    }
+    check.outcome = VerifyFromStream(file, seed) ? GuardedFileCheck::Outcome::Verified
+                                                 : GuardedFileCheck::Outcome::DigestMismatch;
+    return check;
+}
+
+bool VerifyHMAC(const std::string& path, const uint32_t& seed)
+{
+    // A file that could not be measured logs the size 0.
+    const GuardedFileCheck check = CheckGuardedFile(path, seed);
+    LogLine("VerifyHMAC: Got file size of %llu", static_cast<unsigned long long>(check.size));
+    if (check.outcome == GuardedFileCheck::Outcome::CannotMeasure)
+        LogLine("VerifyHMAC: Could not open file: %s", check.reason.c_str());
+    else if (check.outcome == GuardedFileCheck::Outcome::SizeInvalid)
+        LogLine("VerifyHMAC: file size invalid");
+    return check.outcome == GuardedFileCheck::Outcome::Verified;
 }
 
 void CipherInPlace(CryptoPP::StreamTransformation& cipher, uint8_t* bytes, size_t length)

@@ -2,6 +2,7 @@
 // and in which order, what it marks, and the folders that used to break it
 // (a link to nothing, a folder growing while read, names too long to join,
 // a named pipe); and the listings' threads, never waited for while at work.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -128,6 +129,49 @@ TEST_F(DirectoryListerTest, MarksSettingsFilesWhoseDigestFailsExceptInSaveMode)
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(info.entries[2 + i].bad, c.bad[i]) << info.entries[2 + i].name << " save " << c.saveMode;
     }
+}
+
+// A listing is logged as a summary with a line for each file it marks and
+// why, not a line per file checked: a folder of thousands of settings files
+// wrote a line for each.
+TEST_F(DirectoryListerTest, AListingLogsASummaryAndEachMarkedFileWithItsReason)
+{
+    constexpr int Good = 2000;
+    for (int i = 0; i < Good; ++i)
+        WriteGuarded("city" + std::to_string(i) + ".zqx", FileKinds::Locale);
+    WriteGuarded("profile.zqx", FileKinds::Profile); // another kind's key
+    WriteFile("short.zqx", {1, 2, 3});
+    ASSERT_EQ(::mkfifo((root / "pipe.zqx").c_str(), 0600), 0);
+    fs::create_directory(root / "sub");
+
+    LogMuted() = false;
+    LogToMemory() = true;
+    LogClearMemory();
+    const DirInfo info = List(FileKinds::Locale, {"zqx"}, false);
+    std::vector<std::string> lines = LogMemoryLines();
+    lines.pop_back(); // the line not begun
+    LogToMemory() = false;
+
+    ASSERT_TRUE(info.error.empty()) << info.error;
+    ASSERT_EQ(info.entries.size(), size_t{Good + 3 + 3});
+    const std::string folder = info.path;
+    const auto logged = [&](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(logged("VerifyHMAC"), 0);
+    EXPECT_EQ(logged("Directory listing: " + folder + "/profile.zqx is marked bad: its digest does not match "
+                     "(damaged, or not a Locale file)"),
+              1);
+    EXPECT_EQ(logged("Directory listing: " + folder + "/short.zqx is marked bad: file size invalid (3 bytes)"), 1);
+    EXPECT_EQ(logged("Directory listing: " + folder + "/pipe.zqx is marked bad: not a regular file"), 1);
+    EXPECT_EQ(logged("Directory listing of " + folder + ": 3 folders and 2003 files, 2002 settings files checked, "
+                     "3 marked bad"),
+              1);
+    // The two lines on the folder's path, the three marked files, the summary.
+    EXPECT_EQ(lines.size(), 6u);
+    for (const std::string& line : lines)
+        EXPECT_LT(line.size(), 300u) << line;
 }
 
 TEST_F(DirectoryListerTest, LinkToNothingIsLeftOutAndTheRestListed)

@@ -48,6 +48,25 @@ void ComputeHMACOfPieces(const std::vector<const void*>& pieces,
 // Streams through the file; logs its steps; never throws for a bad file.
 bool VerifyHMAC(const std::string& path, const uint32_t& seed);
 
+// The same check without a log line, for callers that check many files and
+// log what they found themselves: the outcome, the size measured (0 when
+// the file could not be measured) and, where the system gave one, its reason.
+struct GuardedFileCheck
+{
+    enum class Outcome
+    {
+        Verified,
+        CannotMeasure,  // reason: GetFileSize's error text
+        SizeInvalid,    // outside 33 to 100,000,000 bytes
+        CannotRead,     // measured, then not opened; reason: the system's text
+        DigestMismatch, // damaged, or guarded under another seed
+    };
+    Outcome outcome = Outcome::CannotMeasure;
+    uint64_t size = 0;
+    std::string reason;
+};
+GuardedFileCheck CheckGuardedFile(const std::string& path, const uint32_t& seed);
+
 // The same check over a seekable stream holding a guarded file from its start.
 // The stream is left with its error flags cleared and positioned at its start.
 bool VerifyHMACStream(std::istream& stream, const uint32_t& seed);
