@@ -277,8 +277,13 @@ void Simulator::CheckBulletins()
         higher = *m_bd > *stored;
         notLower = *m_bd >= *stored;
         // Whole: the issue time moved up by the type takes more than 32 bits.
-        LogLine("Stored priority: %llu m_bd priority: %llu", static_cast<unsigned long long>(stored->m_priority),
-                static_cast<unsigned long long>(m_bd->m_priority));
+        // Said when either changes: every few seconds, it came between the
+        // polls' summaries, and neither was counted as a repeat.
+        const std::pair<uint64_t, uint64_t> priorities{stored->m_priority, m_bd->m_priority};
+        if (priorities != m_prioritiesLogged)
+            LogLine("Stored priority: %llu m_bd priority: %llu", static_cast<unsigned long long>(stored->m_priority),
+                    static_cast<unsigned long long>(m_bd->m_priority));
+        m_prioritiesLogged = priorities;
         if (!(stored->IsActive() && !(*stored > *m_bd)))
         {
             if (!stored->IsActive())

@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/RegexOptions.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ NWSBulletinData::TimePoint s_after{};
 // been set back.
 NWSBulletinData::TimePoint s_lastRequest{};
 uint8_t s_pollState = NWSBulletinData::PollDue;
+// The held bulletins as the last poll's summary left them: the next summary
+// names the bulletins that came, changed and went since.
+NWSBulletinData::BulletinSet s_reported;
 
 // The tests' clock, or empty for the system clock.
 std::function<NWSBulletinData::TimePoint()> s_clockSource;
@@ -58,6 +62,35 @@ const Product Products[] = {
 };
 constexpr uint8_t ProductCount = sizeof(Products) / sizeof(Products[0]);
 
+// The pieces of one reply refused with a line each; the rest are counted.
+constexpr size_t MaxRefusalsLogged = 10;
+// The bytes of a bulletin's text that its log line shows.
+constexpr size_t LoggedTextBytes = 60;
+
+// "warning issued 20240101120000, expires 20240101130000: TEXT...", the
+// text on one line and cut between characters.
+std::string Describe(const NWSBulletinData& bulletin)
+{
+    const std::string& text = bulletin.m_text;
+    std::string shown = text.substr(0, Utf8CutLength(text, 0, LoggedTextBytes));
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    if (shown.size() < text.size())
+        shown += "...";
+    return std::string(bulletin.m_category == NWSBulletinData::CategoryStatement ? "statement" : "warning") +
+           " issued " + NWSBulletinData::FormatTimestamp(bulletin.m_issued) + ", expires " +
+           NWSBulletinData::FormatTimestamp(bulletin.m_expires) + ": " + shown;
+}
+
+// An update of a held bulletin: the same kind of product issued at the same
+// second, with another text or expiry.
+bool Updates(const NWSBulletinData& bulletin, const NWSBulletinData::BulletinSet& held)
+{
+    return std::any_of(held.begin(), held.end(), [&](const NWSBulletinData& other) {
+        return other.m_category == bulletin.m_category && other.m_issued == bulletin.m_issued &&
+               other.m_priority == bulletin.m_priority;
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -67,36 +100,38 @@ NWSBulletinData::NWSBulletinData() = default;
 
 NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
 {
-    LogLine("NWSBulletinData ctor: 1");
+    Parse(bulletinText, *this);
+}
+
+std::string NWSBulletinData::Parse(const std::string& bulletinText, NWSBulletinData& bulletin)
+{
     std::string text = bulletinText;
     ToUpper(text);
 
     std::string header;
-    if (!SplitHeader(text, header, m_text))
-        return;
+    if (!SplitHeader(text, header, bulletin.m_text))
+        return "no header and text parted by a byte 0x01";
 
-    LogLine("NWSBulletinData ctor: 2");
     const std::vector<std::string> fields = Split(header, ',');
     if (fields.size() != 3)
-        return;
+        return "a header of " + std::to_string(fields.size()) + " fields, where 3 are needed";
 
-    LogLine("NWSBulletinData ctor: 3");
     const uint8_t type = ProductToType(fields[0]);
-    m_issued = ParseTimestamp(fields[1]);
-    m_expires = ParseTimestamp(fields[2]);
+    bulletin.m_issued = ParseTimestamp(fields[1]);
+    bulletin.m_expires = ParseTimestamp(fields[2]);
 
     uint8_t category = CategoryStatement;
     if (!TypeToCategory(type, category))
-        return;
-    m_category = category;
-    LogLine("NWSBulletinData ctor: 4");
-    Trim(m_text, " \t");
+        return "the product code \"" + fields[0].substr(0, Utf8CutLength(fields[0], 0, 16)) + "\" is not known";
+    bulletin.m_category = category;
+    Trim(bulletin.m_text, " \t");
     // An issue time before 1970 has no unsigned key of its own: it ranks
     // lowest, as an unreadable one does, instead of wrapping to the top.
-    const int64_t issuedSeconds =
-        std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(m_issued.time_since_epoch()).count());
-    m_priority = static_cast<uint64_t>(issuedSeconds) << TypePriority(type);
-    m_active = true;
+    const int64_t issuedSeconds = std::max<int64_t>(
+        0, std::chrono::duration_cast<std::chrono::seconds>(bulletin.m_issued.time_since_epoch()).count());
+    bulletin.m_priority = static_cast<uint64_t>(issuedSeconds) << TypePriority(type);
+    bulletin.m_active = true;
+    return {};
 }
 
 bool NWSBulletinData::IsActive() const
@@ -362,6 +397,7 @@ void NWSBulletinData::ClearAll()
 {
     std::lock_guard<std::mutex> lock(Mutex());
     s_bulletins.clear();
+    s_reported.clear();
     s_after = TimePoint{};
     s_lastRequest = TimePoint{};
 }
@@ -380,24 +416,52 @@ void NWSBulletinData::PurgeInactive()
 
 void NWSBulletinData::ProcessReply()
 {
+    // A failed transfer is logged by the transfer layer, with its reason.
     WebDownload& transfer = Transfer();
     if (!transfer.Succeeded())
         return;
     const std::shared_ptr<std::vector<uint8_t>> reply = transfer.GetBinary();
     if (!reply || !Auth::VerifyReply(reply->data(), reply->size(), Key()))
+    {
+        LogLine("Bulletin poll: the reply of %zu bytes does not verify, nothing changed",
+                reply ? reply->size() : size_t{0});
         return;
+    }
 
     std::string text(reply->begin(), reply->end() - static_cast<std::ptrdiff_t>(Auth::DigestSize));
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     const std::vector<std::string> pieces = Split(text, '\x03');
     s_after = ParseTimestamp(pieces.empty() ? std::string() : pieces.front());
-    size_t dropped = 0;
+
+    // A server may send every bulletin in force at every poll, thousands in a
+    // busy spell: the poll is logged as one summary, a line for each bulletin
+    // that came, changed or went, and one for each piece refused (the first
+    // few of a reply), never a line per bulletin received.
+    size_t expired = 0;
+    size_t refused = 0;
+    size_t heldAlready = 0;
+    BulletinSet inserted;
     for (size_t i = 1; i < pieces.size(); ++i)
     {
-        NWSBulletinData bulletin(pieces[i]);
-        if (!bulletin.IsActive())
+        NWSBulletinData bulletin;
+        const std::string refusal = Parse(pieces[i], bulletin);
+        if (!refusal.empty())
+        {
+            if (++refused <= MaxRefusalsLogged)
+                LogLine("Bulletin poll: bulletin %zu of the reply refused: %s", i, refusal.c_str());
             continue;
-        s_bulletins.insert(bulletin);
+        }
+        if (!bulletin.IsActive())
+        {
+            ++expired;
+            continue;
+        }
+        if (!s_bulletins.insert(bulletin).second)
+        {
+            ++heldAlready;
+            continue;
+        }
+        inserted.insert(bulletin);
         // A reply may carry any number of pieces: keep the most important
         // ones. Any warning is chosen before any statement, so the statement
         // that stands first in the set's order goes; without one, the first
@@ -408,12 +472,52 @@ void NWSBulletinData::ProcessReply()
                 return held.m_category == CategoryStatement;
             });
             s_bulletins.erase(least != s_bulletins.end() ? least : s_bulletins.begin());
-            ++dropped;
         }
     }
-    if (dropped > 0)
-        LogLine("NWSBulletinData: more than %zu active bulletins, the %zu least important dropped", MaxBulletins,
-                dropped);
+
+    size_t added = 0;
+    size_t changed = 0;
+    size_t dropped = 0;
+    for (const NWSBulletinData& bulletin : s_bulletins)
+    {
+        if (s_reported.count(bulletin) != 0)
+            continue;
+        const bool isUpdate = Updates(bulletin, s_reported);
+        ++(isUpdate ? changed : added);
+        LogLine("Bulletin %s: %s", isUpdate ? "changed" : "new", Describe(bulletin).c_str());
+    }
+    for (const NWSBulletinData& bulletin : s_reported)
+    {
+        if (s_bulletins.count(bulletin) != 0)
+            continue;
+        ++dropped;
+        const std::string why =
+            bulletin.IsActive() ? "beyond the " + std::to_string(MaxBulletins) + " most important" : "expired";
+        LogLine("Bulletin dropped, %s: %s", why.c_str(), Describe(bulletin).c_str());
+    }
+    const size_t notKept =
+        static_cast<size_t>(std::count_if(inserted.begin(), inserted.end(), [](const NWSBulletinData& bulletin) {
+            return s_bulletins.count(bulletin) == 0;
+        }));
+
+    std::string summary = "Bulletin poll: " + std::to_string(pieces.empty() ? 0 : pieces.size() - 1) + " received";
+    std::string counts;
+    const auto add = [&counts](size_t count, const std::string& what) {
+        if (count != 0)
+            counts += (counts.empty() ? ": " : ", ") + std::to_string(count) + " " + what;
+    };
+    add(added, "new");
+    add(changed, "changed");
+    add(heldAlready, "held already");
+    add(expired, "expired");
+    add(refused, "refused");
+    add(notKept, "not kept (only the " + std::to_string(MaxBulletins) + " most important are held)");
+    summary += counts;
+    if (dropped != 0)
+        summary += "; " + std::to_string(dropped) + " dropped";
+    summary += "; " + std::to_string(s_bulletins.size()) + " held";
+    LogLineString(summary);
+    s_reported = s_bulletins;
 }
 
 NWSBulletinData::TimePoint NWSBulletinData::Now()

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,31 @@ size_t CountOf(const std::string& text, const std::string& what)
     return count;
 }
 
+// The log's lines that hold the text, each with the repeats that the log
+// counted beneath it instead of writing it again: two segments may end with
+// nothing logged between them.
+size_t CountLinesOf(const std::string& log, const std::string& what)
+{
+    const std::string repeated = "] (the line above was repeated ";
+    std::istringstream lines(log);
+    std::string line;
+    size_t count = 0;
+    bool above = false;
+    while (std::getline(lines, line))
+    {
+        const size_t at = line.find(repeated);
+        if (at != std::string::npos)
+        {
+            if (above)
+                count += std::stoul(line.substr(at + repeated.size()));
+            continue;
+        }
+        above = line.find(what) != std::string::npos;
+        count += above ? 1 : 0;
+    }
+    return count;
+}
+
 class BroadcastTest : public ::testing::Test
 {
 protected:
@@ -301,7 +327,7 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
             const std::string log = ReadText(directory.File("log.txt"));
             if (log.find("** BEGIN SIMULATION **") == std::string::npos)
                 return false;
-            const size_t playing = CountOf(log, "incrementing to next segment");
+            const size_t playing = CountLinesOf(log, "incrementing to next segment");
             if (log.find("** END SIMULATION **") != std::string::npos)
                 return true;
             // A warning during the simulation, then a statement once the
@@ -372,7 +398,7 @@ TEST_F(BroadcastTest, RunSimulationPlaysEverySegmentOfTheFlavorAndTheSettingsRea
     EXPECT_NE(log.find("Theres a local update in the segments list"), std::string::npos);
     EXPECT_EQ(CountOf(log, "initialize Local Update"), 1u);
     EXPECT_EQ(CountOf(log, "** BEGIN SIMULATION **"), 1u);
-    EXPECT_EQ(CountOf(log, "incrementing to next segment"), segmentCount);
+    EXPECT_EQ(CountLinesOf(log, "incrementing to next segment"), segmentCount);
     EXPECT_EQ(CountOf(log, "** END SIMULATION **"), 1u);
     EXPECT_EQ(log.find("Fatal Error"), std::string::npos);
     // The warning's crawl and the statement's scroll, each handed over once.

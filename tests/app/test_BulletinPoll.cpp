@@ -3,6 +3,7 @@
 // a bulletin scroll, each only when it outranks what is shown or was last
 // shown; nothing is polled while no simulation runs, and the polls go on
 // when the wall clock is set back.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -330,6 +331,111 @@ TEST_F(BulletinPollTest, TheComparedPrioritiesAreLoggedWhole)
     EXPECT_EQ(apptest::CountLogLines("Stored priority: " + std::to_string(tornado) +
                                      " m_bd priority: " + std::to_string(severe)),
               1u);
+}
+
+// A poll is logged as a summary, a line for each bulletin that comes,
+// changes or goes, and a line for each piece refused with its reason, never a
+// line per bulletin received: a reply of thousands of bulletins, sent again
+// at every poll, wrote four lines for each of them every five seconds.
+TEST_F(BulletinPollTest, APollIsLoggedAsASummaryWithWhatChangedAndWhatFailed)
+{
+    const int64_t now = NowSeconds();
+    constexpr int Statements = 2000;
+    std::vector<std::string> pieces;
+    for (int i = 0; i < Statements; ++i)
+        pieces.push_back(testsupport::BulletinPiece("SPS", now - 100000 + i, now + 36000,
+                                                    "statement " + std::to_string(i)));
+    pieces.push_back(testsupport::BulletinPiece("TOR", now - 600, now + 3600, "tornado warning"));
+    pieces.push_back(testsupport::BulletinPiece("FLW", now - 900, now + 1200, "flood warning"));
+    pieces.push_back(testsupport::BulletinPiece("SVR", now - 7200, now - 60, "expired warning"));
+    pieces.push_back(testsupport::BulletinPiece("XYZ", now - 600, now + 3600, "unknown product"));
+    pieces.push_back("SVR,no text");
+    Answer(pieces);
+
+    // The feed's and the download thread's lines; the transfer layer's own
+    // (its first transfer to a server) are not the poll's.
+    const auto logged = [] {
+        std::vector<std::string> lines = LogMemoryLines();
+        lines.pop_back(); // the line not begun
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) {
+                                       return line.find("] CURL: ") != std::string::npos ||
+                                              line.find("multi curl") != std::string::npos;
+                                   }),
+                    lines.end());
+        return lines;
+    };
+    const auto count = [](const std::vector<std::string>& lines, const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const std::string refusedCode =
+        "Bulletin poll: bulletin 2004 of the reply refused: the product code \"XYZ\" is not known";
+    const std::string refusedText =
+        "Bulletin poll: bulletin 2005 of the reply refused: no header and text parted by a byte 0x01";
+
+    // The first poll: each bulletin now held is new. (The download thread's
+    // look may poll once more when its spacing has passed.)
+    LogClearMemory();
+    Poll();
+    std::vector<std::string> lines = logged();
+    const size_t held = NWSBulletinData::MaxBulletins;
+    EXPECT_EQ(count(lines, "Bulletin new: "), static_cast<long>(held));
+    EXPECT_EQ(count(lines, "Bulletin new: warning issued " + testsupport::Timestamp14(now - 600) + ", expires " +
+                               testsupport::Timestamp14(now + 3600) + ": TORNADO WARNING"),
+              1);
+    EXPECT_GE(count(lines, refusedCode), 1);
+    EXPECT_GE(count(lines, refusedText), 1);
+    EXPECT_EQ(count(lines, "Bulletin poll: 2005 received: 256 new, 1 expired, 2 refused, 1746 not kept (only the "
+                           "256 most important are held); 256 held"),
+              1);
+    EXPECT_EQ(count(lines, "ctor"), 0);
+    // Besides the new bulletins: the summary, the two refusals, the crawl
+    // made for the tornado warning (and a second poll's summary and
+    // refusals).
+    EXPECT_LE(lines.size(), held + 7);
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    TakeIntoPlay();
+
+    // The same reply again, twice: nothing new, nothing gone; the stored
+    // warning's priority against the top one is said once.
+    size_t priorities = 0;
+    for (int poll = 0; poll < 2; ++poll)
+    {
+        LogClearMemory();
+        Poll();
+        lines = logged();
+        EXPECT_GE(count(lines, "Bulletin poll: 2005 received: 256 held already, 1 expired, 2 refused, 1746 not kept "
+                               "(only the 256 most important are held); 256 held"),
+                  1);
+        EXPECT_EQ(count(lines, "Bulletin new: "), 0);
+        EXPECT_GE(count(lines, refusedCode), 1);
+        EXPECT_GE(count(lines, refusedText), 1);
+        EXPECT_LE(lines.size(), 7u);
+        priorities += static_cast<size_t>(count(lines, "Stored priority: "));
+    }
+    EXPECT_EQ(priorities, 1u);
+
+    // Half an hour on: the flood warning has expired, the tornado warning is
+    // extended and a severe thunderstorm warning comes. The set is full, so
+    // the oldest statement goes.
+    const ScopedWallClockOffset later(1800);
+    Answer({testsupport::BulletinPiece("TOR", now - 600, now + 7200, "tornado warning continues"),
+            testsupport::BulletinPiece("SVR", now + 1740, now + 5400, "severe thunderstorm warning")});
+    LogClearMemory();
+    Poll();
+    lines = logged();
+    EXPECT_EQ(count(lines, "Bulletin changed: warning issued " + testsupport::Timestamp14(now - 600) + ", expires " +
+                               testsupport::Timestamp14(now + 7200) + ": TORNADO WARNING CONTINUES"),
+              1);
+    EXPECT_EQ(count(lines, "Bulletin new: warning issued " + testsupport::Timestamp14(now + 1740)), 1);
+    EXPECT_EQ(count(lines, "Bulletin dropped, expired: warning issued " + testsupport::Timestamp14(now - 900) +
+                               ", expires " + testsupport::Timestamp14(now + 1200) + ": FLOOD WARNING"),
+              1);
+    EXPECT_EQ(count(lines, "Bulletin dropped, beyond the 256 most important: statement issued " +
+                               testsupport::Timestamp14(now - 100000 + Statements - held + 2)),
+              1);
+    EXPECT_EQ(count(lines, "Bulletin poll: 2 received: 1 new, 1 changed; 2 dropped; 256 held"), 1);
 }
 
 TEST_F(BulletinPollTest, TheDownloadThreadPollsOnAfterTheWallClockIsSetBack)

@@ -577,7 +577,8 @@ TEST_F(NWSBulletinPollTest, TheSetKeepsTheMostImportantFew)
     EXPECT_EQ(held[held.size() - 2].m_text, "STATEMENT " + std::to_string(sent - 1));
     EXPECT_EQ(held.back().m_text, "TORNADO WARNING");
     EXPECT_EQ(NWSBulletinData::GetTopBulletin()->m_text, "TORNADO WARNING");
-    EXPECT_TRUE(feedtest::LogHas("NWSBulletinData: more than 256 active bulletins, the 45 least important dropped"));
+    EXPECT_TRUE(feedtest::LogHas(
+        "Bulletin poll: 301 received: 256 new, 45 not kept (only the 256 most important are held); 256 held"));
 }
 
 // Any warning is chosen before any statement, so a full set gives up its

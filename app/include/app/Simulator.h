@@ -831,6 +831,10 @@ public:
     // The poll has said that no bulletin is active and none has been since:
     // it says so once, not at every look (download thread only).
     bool m_noBulletinsLogged = false;
+    // The stored and the top bulletin's priorities last logged: compared at
+    // every look, they are said again only when either changes (download
+    // thread only).
+    std::pair<uint64_t, uint64_t> m_prioritiesLogged{};
     bool m_guiBound = false;                // 14
     bool m_guiAfterFirstFrame = false;      // BindGuiAfterFirstFrame
     bool m_startUpAfterFirstFrame = false;  // FinishStartUpAfterFirstFrame

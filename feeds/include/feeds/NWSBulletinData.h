@@ -58,6 +58,10 @@ public:
     NWSBulletinData();
     // Parses one bulletin: header "CODE,ISSUED,EXPIRES", byte 0x01, text.
     explicit NWSBulletinData(const std::string& bulletinText);
+    // The same parse into bulletin; why it stays inactive (no header and
+    // text, a header of other than three fields, an unknown product code),
+    // or empty when it parsed (it may still have expired).
+    static std::string Parse(const std::string& bulletinText, NWSBulletinData& bulletin);
 
     // Active flag set and the expiry still ahead.
     bool IsActive() const;
