@@ -80,21 +80,26 @@ bool Simulator::UpdateBulletinScroll(double dt)
     // A scroll that a crawl interrupted comes back where its text was.
     if (m_activeScroll->IsSuspended())
         m_activeScroll->Resume(m_currentSegment.get());
-    Song* song = m_currentSong.get();
     if (!m_activeScroll->IsFinished())
     {
         m_activeScroll->Update(dt);
         m_activeScroll->UpdateShared(dt);
+        const Song* song = m_currentSong.get();
         m_vscrollSongSwitched = song != nullptr && song->m_linked != nullptr && song->m_linked->IsPlaying();
         return false;
     }
-    if (m_vscrollSongSwitched)
-    {
-        m_vscrollSongSwitched = false;
-        if (song != nullptr)
-            song->SwitchToLinked(false);
-    }
+    SwitchBackFromLinkedSong();
     return true;
+}
+
+void Simulator::SwitchBackFromLinkedSong()
+{
+    // The scroll switched to the linked song but never switches back itself.
+    if (!m_vscrollSongSwitched)
+        return;
+    m_vscrollSongSwitched = false;
+    if (m_currentSong != nullptr)
+        m_currentSong->SwitchToLinked(false);
 }
 
 void Simulator::SuspendBulletinScroll()
@@ -103,12 +108,7 @@ void Simulator::SuspendBulletinScroll()
         return;
     m_activeScroll->Suspend();
     // The crawl's beep lowers the music that plays without a scroll.
-    if (m_vscrollSongSwitched)
-    {
-        m_vscrollSongSwitched = false;
-        if (m_currentSong != nullptr)
-            m_currentSong->SwitchToLinked(false);
-    }
+    SwitchBackFromLinkedSong();
 }
 
 void Simulator::TakePendingScroll()
@@ -172,12 +172,7 @@ void Simulator::EndBulletinScroll()
     if (m_activeScroll != nullptr)
         m_activeScroll->EndIt();
     m_activeScroll.reset();
-    if (m_vscrollSongSwitched)
-    {
-        m_vscrollSongSwitched = false;
-        if (m_currentSong != nullptr)
-            m_currentSong->SwitchToLinked(false);
-    }
+    SwitchBackFromLinkedSong();
 }
 
 void Simulator::StopCrawlBeep()

@@ -10,9 +10,7 @@
 // the bulletin poll's, so that the main thread hands a request over without
 // waiting. A request that arrives during the poll interrupts it, as do a
 // quit and the end of the simulation. The store mutex guards the pending and
-// active crawl and scroll and the locale's two bulletin records; the main
-// thread takes it without the download mutex, the download thread only ever
-// after it or alone.
+// active crawl and scroll and the locale's two bulletin records.
 #include "app/Simulator.h"
 
 #include <algorithm>

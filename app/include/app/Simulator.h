@@ -56,7 +56,8 @@
 // Threads: the main thread owns the window, the GL context, the GUI and every
 // segment. The download thread and the shape loader share only what the
 // comments on the members below name, under the locks and atomics named
-// there. Lock order: the download mutex, then the store mutex.
+// there. No thread holds the download mutex and the store mutex together:
+// the bulletin poll, which takes the store mutex, runs without the other.
 #pragma once
 
 #include <array>
@@ -552,6 +553,8 @@ public:
     void DrawBulletin(double t);
     // Ends and destroys the active scroll; stops the crawl's beep.
     void EndBulletinScroll();
+    // The entry's own song again, where the linked song plays for a scroll.
+    void SwitchBackFromLinkedSong();
     void StopCrawlBeep();
 
     // ---- download thread (DownloadThread.cpp) ----
