@@ -47,10 +47,10 @@ bool Simulator::CloseSequence()
         glfwGetWindowPos(WindowHandle(), &m_profile.m_windowPosition.x, &m_profile.m_windowPosition.y);
     StopDownloadThread();
 
-    // After a failed start-up nothing is written. A close in the first intro
-    // frame, before the start-up has taken the archive, waits for its
-    // verdict.
-    TakeArchive();
+    // After a failed start-up nothing is written. A close is met only once
+    // the start-up has taken the archive and read the radar cache: the first
+    // pass, which comes before, reads the window's events after its close
+    // check.
     if (m_state != AppState::InitFailure)
     {
         LogLine("Exiting, attempting to save profile and locale...");

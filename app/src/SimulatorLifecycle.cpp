@@ -92,8 +92,7 @@ bool Simulator::StartToFirstFrame()
     FinishStartUpAfterFirstFrame();
     m_renderer.MakeShadersLater();
     Init();
-    // A close in that pass ends the start-up there.
-    return RunPass() && m_state != AppState::Quit;
+    return RunPass();
 }
 
 void Simulator::StartAfterFirstFrame()

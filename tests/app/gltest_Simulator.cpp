@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include "app/StartUpTimeline.h"
 #include "feeds/Endpoints.h"
 #include "feeds/HMACArchive.h"
+#include "feeds/RadarData.h"
 #include "foundation/DataManager.h"
 #include "foundation/Crypto.h"
 #include "foundation/Log.h"
@@ -44,6 +47,12 @@
 #include "segments/support/TextScreenData.h"
 #include "support/ProgramRun.h"
 #include "support/WindowCapture.h"
+#include "support/X11Client.h"
+
+// Last: the X headers' macros (None, Bool, Status) are not for the headers
+// above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 
 namespace
 {
@@ -478,38 +487,53 @@ TEST_F(StartingAsTheProgramDoes, AnArchiveThatFailsAfterTheFirstFrameStopsTheSta
     EXPECT_LT(dialog.Count(IsWhite), dialog.width * dialog.height);
 }
 
-// The window closed as the first intro frame is made, before the start-up
-// has taken the archive: the close waits for the archive's verdict, so
-// settings are saved after a good archive and nothing is written after one
-// that fails, as after any failed start-up; and the start-up ends there.
-TEST_F(StartingAsTheProgramDoes, AWindowClosedInTheFirstFrameWaitsForTheArchivesVerdict)
+// The window closed by the window system (its close button) as the first
+// intro frame goes up: that pass reads the window's events only after its
+// close check, so the close is met by a pass after the start-up, which has
+// taken the archive and read the radar cache. The settings are saved and the
+// radar cache saved by an earlier run keeps its pictures.
+TEST_F(StartingAsTheProgramDoes, AWindowClosedAsTheFirstFrameGoesUpClosesAfterTheStartUp)
 {
-    for (const bool good : {true, false})
-    {
-        SCOPED_TRACE(good ? "a good archive" : "a damaged archive");
-        apptest::ProgramDirectory place;
-        if (!good)
-        {
-            std::filesystem::remove(place.File("Data.000"));
-            std::ofstream damaged(place.File("Data.000"), std::ios::binary);
-            damaged << std::string(1 << 20, 'x');
-        }
-        simulator = std::make_unique<Simulator>(place.Path(), place.Executable(), place.Path(), place.Path(),
-                                                Quorin::Audio::OutputMode::Manual);
-        simulator->SetTimer([this] { return now; }, Nanoseconds);
-        // StartToFirstFrame's steps, with the close before its pass.
-        simulator->BindGuiAfterFirstFrame();
-        simulator->FinishStartUpAfterFirstFrame();
-        simulator->m_renderer.MakeShadersLater();
-        simulator->Init();
-        ASSERT_TRUE(simulator->m_archivePrefetch.valid());
-        glfwSetWindowShouldClose(simulator->WindowHandle(), GLFW_TRUE);
-        simulator->RunPass();
-        EXPECT_EQ(simulator->m_state, AppState::Quit);
-        EXPECT_EQ(std::filesystem::exists(place.File("profile.dat")), good);
-        EXPECT_FALSE(simulator->m_downloadThread.joinable());
-        simulator.reset();
-    }
+    apptest::X11Client x11;
+    ASSERT_TRUE(x11.IsConnected());
+    const std::string cachePath = directory.File("radar.cache");
+    const auto frameTime = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now());
+    RadarData::Cache.clear();
+    RadarData::Cache[frameTime] = std::make_shared<std::vector<uint8_t>>(64, uint8_t{0x2A});
+    ASSERT_TRUE(RadarData::SaveCache(cachePath).success);
+    RadarData::Cache.clear();
+
+    simulator = std::make_unique<Simulator>(directory.Path(), directory.Executable(), directory.Path(),
+                                            directory.Path(), Quorin::Audio::OutputMode::Manual);
+    simulator->SetTimer([this] { return now; }, Nanoseconds);
+    // StartToFirstFrame's steps, the close request made before its pass.
+    simulator->BindGuiAfterFirstFrame();
+    simulator->FinishStartUpAfterFirstFrame();
+    simulator->m_renderer.MakeShadersLater();
+    simulator->Init();
+    const unsigned long window = x11.FindWindow("Zephra Simulator", static_cast<long>(getpid()));
+    ASSERT_NE(window, 0ul);
+    x11.RequestClose(window);
+    // Round trips: the server has passed the request on when it answers the
+    // test's client, and the program's connection has it queued (unread by
+    // the window library) when the server answers that one.
+    x11.WindowTitle(window);
+    XSync(glfwGetX11Display(), False);
+    ASSERT_TRUE(simulator->RunPass());
+    ASSERT_TRUE(glfwWindowShouldClose(simulator->WindowHandle()));
+    EXPECT_EQ(simulator->m_state, AppState::IntroLogo);
+    EXPECT_FALSE(std::filesystem::exists(directory.File("profile.dat")));
+
+    simulator->StartAfterFirstFrame();
+    PassAfter(0.1);
+    EXPECT_EQ(simulator->m_state, AppState::Quit);
+    EXPECT_TRUE(std::filesystem::exists(directory.File("profile.dat")));
+    simulator.reset();
+    RadarData::Cache.clear();
+    ASSERT_TRUE(RadarData::LoadCache(cachePath).success);
+    EXPECT_EQ(RadarData::Cache.size(), 1u);
+    EXPECT_EQ(RadarData::Cache.count(frameTime), 1u);
+    RadarData::Cache.clear();
 }
 
 // As Simulator::Run starts with a profile.dat that cannot be read: the

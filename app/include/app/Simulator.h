@@ -291,8 +291,9 @@ public:
     // The start-up as Run begins it, as far as the first intro frame: the
     // window, the settings and the window shown (Init, with the GUI, the
     // shaders and the rest of the start-up left for later), then the first
-    // pass of the main loop, which presents the intro's white. False when
-    // that pass ends the application (a close).
+    // pass of the main loop, which presents the intro's white. That pass
+    // reads the window's events after its close check: a close made while
+    // its frame goes up is met by the next pass, after the start-up.
     bool StartToFirstFrame();
     // The rest of Run's start-up after the first frame: the shaders, the
     // archive taken (TakeArchive), the GUI bound, and unless the archive
