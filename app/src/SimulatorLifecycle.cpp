@@ -26,6 +26,7 @@ Simulator::Simulator(const std::string& exeDirectory, const std::string& exePath
     presentation_link::PointSegmentsAt(m_config, m_profile);
     presentation_link::PreparePrototypes();
     WebDownload::SetQuitFlag(&m_quit);
+    DownloadableData::SetGivenUpFlag(&m_interruptBatch);
 }
 
 Simulator::~Simulator()
@@ -60,6 +61,7 @@ Simulator::~Simulator()
     presentation_link::SetNarrationSettings(nullptr);
     presentation_link::SetSegmentAudio(nullptr);
     WebDownload::SetQuitFlag(nullptr);
+    DownloadableData::SetGivenUpFlag(nullptr);
     if (WeatherReportAuth == &m_auth)
         PublishAuth(nullptr);
     if (Song::Engine == &m_sound)

@@ -7,7 +7,22 @@ namespace {
 
 constexpr std::chrono::seconds RetryDelay{120};
 
+std::atomic<const std::atomic<bool>*> s_givenUpFlag{nullptr};
+
 } // namespace
+
+bool DownloadableData::BatchGivenUp()
+{
+    if (WebDownload::IsQuitting())
+        return true;
+    const std::atomic<bool>* flag = s_givenUpFlag.load();
+    return flag != nullptr && flag->load();
+}
+
+void DownloadableData::SetGivenUpFlag(const std::atomic<bool>* flag)
+{
+    s_givenUpFlag.store(flag);
+}
 
 bool DownloadableData::IsBadData() const
 {

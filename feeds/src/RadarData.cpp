@@ -309,7 +309,7 @@ void RadarData::ProcessList()
     else
     {
         SelectFrames(list);
-        if (WebDownload::IsQuitting())
+        if (BatchGivenUp())
             m_downloadState = 2;
     }
     m_framePhase = true;
@@ -329,8 +329,9 @@ void RadarData::SelectFrames(const std::vector<ListEntry>& list)
 
     for (const ListEntry& entry : list)
     {
-        // Cached mosaics are decoded here: a close does not wait for them.
-        if (WebDownload::IsQuitting())
+        // Cached mosaics are decoded here: a close, or a start given up,
+        // does not wait for them.
+        if (BatchGivenUp())
         {
             m_badData = true;
             break;
@@ -390,9 +391,9 @@ void RadarData::ProcessFrames()
             size_t index = 0;
             while (index < m_frames.size())
             {
-                // Each mosaic takes a while to decode: a close does not wait
-                // for the rest of the loop.
-                if (WebDownload::IsQuitting())
+                // Each mosaic takes a while to decode: a close, or a start
+                // given up, does not wait for the rest of the loop.
+                if (BatchGivenUp())
                 {
                     m_badData = true;
                     break;

@@ -5,7 +5,9 @@
 // request over without waiting for the bulletin poll's transfer, which a
 // request, the end of the simulation or a quit interrupts; Escape ends a
 // start that loads from them. Escape during a data set's processing ends the
-// batch before the next start touches its data sets. The station finder's
+// batch before the next start touches its data sets, and Escape while the
+// radar loop decodes its mosaics ends it within a mosaic or two. The station
+// finder's
 // capability requests and a start's observations keep their own requests;
 // a start given up leaves none of its cities in the next start's requests.
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include "feeds/Endpoints.h"
 #include "feeds/LoopbackEnvironment.h"
 #include "feeds/NWSBulletinData.h"
+#include "feeds/RadarData.h"
+#include "feeds/RadarGifs.h"
 #include "feeds/Version.h"
 #include "feeds/WeatherForecast.h"
 #include "feeds/WeatherReport.h"
@@ -541,6 +545,92 @@ TEST_F(DownloadThreadTest, ANewStartAfterEscapeLeavesTheAbandonedBatchItsDataSet
         EXPECT_EQ(slow->m_processed.load(std::memory_order_relaxed), 1) << slow->GetName();
     }
     simulator.EndSimulation();
+}
+
+namespace
+{
+
+// The largest mosaic the radar server sends, most of it noise: each takes a
+// while to decode.
+const std::vector<uint8_t>& LargestMosaic()
+{
+    static const std::vector<uint8_t> bytes = radartest::MakeMosaic(
+        RadarData::MaxMosaicWidth, RadarData::MaxMosaicHeight, [](int, int) { return radartest::Background; }, 400);
+    return bytes;
+}
+
+// Until a logged line holds the text; looked for often, so that what the
+// test does next follows the line closely.
+bool WaitForLogLine(const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (apptest::CountLogLines(text) == 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+// Escape while a start's local radar decodes the six mosaics of its loop,
+// each a while: the start ends within a mosaic or two, not after the six.
+TEST_F(DownloadThreadTest, EscapeWhileTheRadarDecodesItsMosaicsEndsTheStartWithinAMosaicOrTwo)
+{
+    const auto body = std::make_shared<const std::string>(LargestMosaic().begin(), LargestMosaic().end());
+    ASSERT_LE(body->size(), RadarData::MaxMosaicSize);
+    const auto now = std::chrono::system_clock::now();
+    std::string list;
+    for (int age = 6; age-- > 0;)
+    {
+        // Eight minutes apart, the newest a minute old: all six are taken.
+        const radartest::Stamp stamp = radartest::StampAt(now - std::chrono::minutes(1 + 8 * age));
+        list += "Conus_" + stamp.text + "_N0Ronly.gif\n";
+        LoopbackEnvironment::Server().AddRawRoute(radartest::FramePath(stamp), [body](const testsupport::RawRequest&) {
+            testsupport::RawResponse response;
+            response.body = *body;
+            response.contentType = "image/gif";
+            return response;
+        });
+    }
+    LoopbackEnvironment::Server().AddRawRoute(radartest::ListPath(), [list](const testsupport::RawRequest&) {
+        testsupport::RawResponse response;
+        response.body = list;
+        return response;
+    });
+    uint8_t echoFloor = 0;
+    glm::vec2 home = radartest::Denver;
+    glm::ivec2 offset(0, 1);
+    struct End
+    {
+        ~End()
+        {
+            RadarData::Cache.clear();
+            RadarData::DBZ_Hide = nullptr;
+        }
+    } end;
+    RadarData::Cache.clear();
+    RadarData::DBZ_Hide = &echoFloor;
+    RadarData radar(false);
+    radar.m_loc = &home;
+    radar.m_offset = &offset;
+    PlayOnly(simulator, "Radar", std::make_shared<ShowingSegment>(std::vector<DownloadableData*>{&radar}));
+    LoopbackEnvironment::Server().SetDataVersion(GetVersion());
+
+    simulator.StartSimulation();
+    simulator.LoadSimulationStep();
+    ASSERT_EQ(simulator.m_loadPhase, Simulator::LoadPhase::WaitDownloads);
+    // Logged as each mosaic's decoding begins.
+    const std::string decoding = "Processing " + LoopbackEnvironment::Server().BaseUrl();
+    ASSERT_TRUE(WaitForLogLine(decoding, BatchTimeout));
+
+    simulator.OnKey(256, 0, 1, 0); // Escape: returns once the batch has ended
+    EXPECT_EQ(simulator.m_state, AppState::Configuration);
+    EXPECT_LE(apptest::CountLogLines(decoding), 2u);
+    EXPECT_LE(RadarData::Cache.size(), 2u);
+    EXPECT_TRUE(radar.IsBadData());
 }
 
 namespace

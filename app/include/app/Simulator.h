@@ -967,7 +967,8 @@ public:
     // the batch under way (download mutex; an abandoned start takes its own
     // back, so that they are never set for a later start), whether a request
     // waits (the bulletin poll then gives up its transfer) and whether nobody
-    // waits for the batch under way any more (its transfers are given up).
+    // waits for the batch under way any more (its transfers are given up,
+    // and a data set's long processing stops: DownloadableData::BatchGivenUp).
     std::vector<std::atomic<bool>*> m_batchFlags;
     std::atomic<bool> m_requestWaiting{false};
     std::atomic<bool> m_interruptBatch{false};

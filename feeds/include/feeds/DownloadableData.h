@@ -8,6 +8,7 @@
 // GetDownloadSpeed, IsDownloading) may run meanwhile and never wait.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,15 @@ public:
     bool NeedsUpdateAt(TimePoint now) const;
     // Logs the bad-data flag, the download time and the expiry time.
     void PrintDebug() const;
+
+    // Whether the batch under way is given up: the application quits, or
+    // nobody waits for the batch any more (the flag of SetGivenUpFlag). A
+    // data set whose processing is long (the radar decoding its mosaics)
+    // stops between its steps once it is.
+    static bool BatchGivenUp();
+    // The download thread's flag of a batch given up; null (the default)
+    // reads as never given up.
+    static void SetGivenUpFlag(const std::atomic<bool>* flag);
 
     // Saved form: the interval in whole seconds, downloadAt, m_expiresAt,
     // m_rawData and m_badData.
