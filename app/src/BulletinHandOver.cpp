@@ -23,6 +23,18 @@ constexpr long LastCutPosition = 1;
 
 } // namespace
 
+void Simulator::DropReplacedPresentations()
+{
+    std::vector<std::shared_ptr<void>> replaced;
+    {
+        std::unique_lock<std::mutex> lock(m_storeMutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        replaced.swap(m_replacedPresentations);
+    }
+    // They go as this returns, on the main thread, the store already free.
+}
+
 void Simulator::TakePendingCrawl()
 {
     std::unique_lock<std::mutex> lock(m_storeMutex, std::try_to_lock);

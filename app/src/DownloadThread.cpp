@@ -303,7 +303,7 @@ void Simulator::CheckBulletins()
             bulletin_presentations::MakeWarningCrawl(candidate, m_sound, m_currentSegment);
         if (crawl == nullptr)
             return;
-        m_pendingCrawl = std::move(crawl);
+        PendCrawl(std::move(crawl));
         m_config.m_lastCrawlBulletin = candidate;
     }
     else
@@ -327,6 +327,15 @@ void Simulator::CheckBulletins()
         // Its bulletin is recorded only when the main loop takes it into
         // play: a pending scroll that a new start drops was never shown, and
         // a record made now would refuse the same statement for good.
+        if (m_pendingScroll != nullptr)
+            m_replacedPresentations.push_back(std::move(m_pendingScroll));
         m_pendingScroll = std::move(scroll);
     }
+}
+
+void Simulator::PendCrawl(std::shared_ptr<WarningCrawl> crawl)
+{
+    if (m_pendingCrawl != nullptr)
+        m_replacedPresentations.push_back(std::move(m_pendingCrawl));
+    m_pendingCrawl = std::move(crawl);
 }

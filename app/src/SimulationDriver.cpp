@@ -109,6 +109,7 @@ void Simulator::LoadSimulationStep(bool reset)
             m_activeScroll.reset();
             m_pendingScroll.reset();
             m_pendingCrawl.reset();
+            m_replacedPresentations.clear();
             m_warningCut = false;
             m_radarMode = false;
         }

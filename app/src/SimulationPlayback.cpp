@@ -11,6 +11,7 @@
 void Simulator::UpdateSimulation(double dt)
 {
     m_renderer.m_camera.Update(dt);
+    DropReplacedPresentations();
     TakePendingCrawl();
     bool segmentsMayAdvance = true;
     if (CrawlShowing())
@@ -125,6 +126,7 @@ void Simulator::DestroyBulletinPresentations(bool withPending)
     std::lock_guard<std::mutex> lock(m_storeMutex);
     m_activeScroll.reset();
     m_activeCrawl.reset();
+    m_replacedPresentations.clear();
     if (withPending)
     {
         m_pendingScroll.reset();

@@ -3,12 +3,14 @@
 // output): crawls and scrolls are left in the pending slots as the bulletin
 // poll leaves them, and the tick takes them into play, replaces them by
 // higher ones, holds the segments under a scroll's intro, switches the music
-// back after the scroll, brings back what a crawl's beep lowered, and gives
-// the crawl the colours of the screen under it.
+// back after the scroll, brings back what a crawl's beep lowered, gives the
+// crawl the colours of the screen under it, and drops what the poll
+// replaced.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -551,4 +553,26 @@ TEST_F(HandOver, AWarningWithoutTextLeavesTheScrollRunning)
         EXPECT_LT(scroll->m_scroll.position.y, textY);
         EXPECT_TRUE(song->m_linked->IsPlaying());
     }
+}
+
+// What the bulletin poll replaced in the pending store goes with the next
+// tick that gets the store, on the main thread.
+TEST_F(HandOver, ATickDropsWhatThePollReplaced)
+{
+    std::weak_ptr<VerticalBulletinScroll> replaced;
+    {
+        auto scroll =
+            std::make_shared<VerticalBulletinScroll>(Bulletin(NWSBulletinData::CategoryStatement, 10, "OLD STATEMENT"));
+        replaced = scroll;
+        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
+        simulator->m_replacedPresentations.push_back(std::move(scroll));
+    }
+    {
+        // The store busy on the download thread: the tick does not wait.
+        std::lock_guard<std::mutex> lock(simulator->m_storeMutex);
+        simulator->Update(Tick);
+    }
+    EXPECT_FALSE(replaced.expired());
+    Tick1();
+    EXPECT_TRUE(replaced.expired());
 }

@@ -1,8 +1,9 @@
 // The download thread's bulletin poll against the loopback data server: an
 // active warning leaves a warning crawl in the pending store and a statement
 // a bulletin scroll, each only when it outranks what is shown or was last
-// shown; nothing is polled while no simulation runs, and the polls go on
-// when the wall clock is set back.
+// shown; what the poll replaces in the store is left to the main thread to
+// drop; nothing is polled while no simulation runs, and the polls go on when
+// the wall clock is set back.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -272,6 +273,86 @@ TEST_F(BulletinPollTest, AScrollWaitingForAnExpiredStatementGivesWayToANewerOne)
     ASSERT_NE(simulator.m_pendingScroll, nullptr);
     EXPECT_EQ(simulator.m_pendingScroll->GetBulletin().m_text, "NEWEST STATEMENT");
     EXPECT_TRUE(simulator.m_activeScroll->BulletinLess(*simulator.m_pendingScroll));
+}
+
+namespace
+{
+
+// A bulletin that notes the thread that destroys it: it goes with the
+// presentation that holds it.
+std::shared_ptr<NWSBulletinData> NotedBulletin(uint8_t category, int64_t expires, const std::string& text,
+                                               std::shared_ptr<std::atomic<std::thread::id>> destroyer)
+{
+    auto* bulletin = new NWSBulletinData();
+    bulletin->m_text = text;
+    bulletin->m_category = category;
+    bulletin->m_active = true;
+    bulletin->m_issued = NWSBulletinData::Clock::from_time_t(static_cast<std::time_t>(expires - 3600));
+    bulletin->m_expires = NWSBulletinData::Clock::from_time_t(static_cast<std::time_t>(expires));
+    bulletin->m_priority = static_cast<uint64_t>(expires - 3600);
+    return std::shared_ptr<NWSBulletinData>(bulletin, [destroyer](NWSBulletinData* gone) {
+        destroyer->store(std::this_thread::get_id());
+        delete gone;
+    });
+}
+
+} // namespace
+
+// A crawl or a scroll waiting in the pending store that the poll replaces (a
+// higher warning came; the waiting statement expired and a newer one came)
+// is not destroyed on the download thread that replaced it: its destructors
+// read what the main thread writes every frame. The main thread drops it.
+TEST_F(BulletinPollTest, APendingPresentationThePollReplacesIsDestroyedOnTheMainThread)
+{
+    const int64_t now = NowSeconds();
+    for (const bool warning : {true, false})
+    {
+        SCOPED_TRACE(warning ? "a waiting crawl" : "a waiting scroll");
+        simulator.DestroyBulletinPresentations(true);
+        NWSBulletinData::ClearAll();
+        auto destroyer = std::make_shared<std::atomic<std::thread::id>>();
+        if (warning)
+        {
+            auto waiting = std::make_shared<WarningCrawl>(
+                NotedBulletin(NWSBulletinData::CategoryWarning, now + 3600, "SEVERE THUNDERSTORM WARNING", destroyer),
+                &simulator.m_sound, &simulator.m_currentSegment);
+            std::lock_guard<std::mutex> lock(simulator.m_storeMutex);
+            simulator.m_pendingCrawl = std::move(waiting);
+            Answer({testsupport::BulletinPiece("TOR", now - 60, now + 3600, "tornado warning")});
+        }
+        else
+        {
+            auto waiting = std::make_shared<VerticalBulletinScroll>(
+                NotedBulletin(NWSBulletinData::CategoryStatement, now - 1, "SHORT STATEMENT", destroyer));
+            std::lock_guard<std::mutex> lock(simulator.m_storeMutex);
+            simulator.m_pendingScroll = std::move(waiting);
+            Answer({testsupport::BulletinPiece("SPS", now - 60, now + 3600, "newer statement")});
+        }
+
+        // The poll on a thread of its own, as the download thread runs it.
+        std::thread::id pollThread;
+        std::thread download([&] {
+            pollThread = std::this_thread::get_id();
+            Poll();
+        });
+        download.join();
+        if (warning)
+        {
+            ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+            EXPECT_EQ(simulator.m_pendingCrawl->GetText(), "TORNADO WARNING");
+        }
+        else
+        {
+            ASSERT_NE(simulator.m_pendingScroll, nullptr);
+            EXPECT_EQ(simulator.m_pendingScroll->GetBulletin().m_text, "NEWER STATEMENT");
+        }
+        EXPECT_NE(destroyer->load(), pollThread);
+        EXPECT_EQ(destroyer->load(), std::thread::id());
+
+        // The main thread's tick drops what was replaced.
+        simulator.DropReplacedPresentations();
+        EXPECT_EQ(destroyer->load(), std::this_thread::get_id());
+    }
 }
 
 TEST_F(BulletinPollTest, NothingIsPolledWhileNoSimulationRuns)

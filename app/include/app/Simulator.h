@@ -528,6 +528,9 @@ public:
 
     // ---- warning crawl and bulletin scroll on the main thread
     //      (BulletinHandOver.cpp) ----
+    // Destroys the crawls and scrolls that the download thread replaced in
+    // the pending slots (the store mutex only tried).
+    void DropReplacedPresentations();
     // Takes a pending crawl that outranks the active one into play (the
     // store mutex only tried, never waited for).
     void TakePendingCrawl();
@@ -580,6 +583,9 @@ public:
                             const std::vector<DownloadableData*>& unfinished);
     // The bulletin poll (download thread, without the download mutex).
     void CheckBulletins();
+    // Under the store mutex, on the download thread: a crawl into the
+    // pending slot, handing the one it replaces to the main thread.
+    void PendCrawl(std::shared_ptr<WarningCrawl> crawl);
 
     // ---- shape database (ShapeLoader.cpp) ----
     // The loader thread's body.
@@ -899,6 +905,10 @@ public:
     std::shared_ptr<VerticalBulletinScroll> m_activeScroll;
     std::shared_ptr<WarningCrawl> m_pendingCrawl;
     std::shared_ptr<WarningCrawl> m_activeCrawl;
+    // Pending ones that the download thread replaced. They are destroyed on
+    // the main thread, as they were made for it: their destructors read the
+    // lower display line and the still layers, which it writes every frame.
+    std::vector<std::shared_ptr<void>> m_replacedPresentations;
     bool m_warningCut = false;              // 49
     bool m_radarMode = false;
     uint32_t m_layoutIndex = 0;             // 50
