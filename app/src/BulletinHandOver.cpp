@@ -47,6 +47,9 @@ void Simulator::TakePendingCrawl()
     if (m_activeCrawl != nullptr)
         m_activeCrawl->RestoreVolumes();
     m_activeCrawl = std::move(m_pendingCrawl);
+    // Shown now: the next warning in force waited behind the one before it
+    // and was not recorded when it was made.
+    m_config.m_lastCrawlBulletin = m_activeCrawl->m_bulletin;
     m_activeCrawl->m_currentSong = [this] { return m_currentSong; };
     m_activeCrawl->Init(m_renderer, false);
     m_radarMode = m_currentSegment != nullptr && presentation_link::IsRadarSegment(*m_currentSegment);

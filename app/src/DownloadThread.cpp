@@ -297,7 +297,10 @@ void Simulator::CheckBulletins()
         std::lock_guard<std::mutex> storeLock(m_storeMutex);
         const NWSBulletinData* shown = m_activeCrawl ? bulletin_presentations::BulletinOf(*m_activeCrawl) : nullptr;
         if (shown != nullptr && !(*shown < *candidate))
+        {
+            PendNextWarning(*shown);
             return;
+        }
         LogLine("Found active bulletin warning crawl, creating warning crawl store..");
         std::shared_ptr<WarningCrawl> crawl =
             bulletin_presentations::MakeWarningCrawl(candidate, m_sound, m_currentSegment);
@@ -338,4 +341,22 @@ void Simulator::PendCrawl(std::shared_ptr<WarningCrawl> crawl)
     if (m_pendingCrawl != nullptr)
         m_replacedPresentations.push_back(std::move(m_pendingCrawl));
     m_pendingCrawl = std::move(crawl);
+}
+
+void Simulator::PendNextWarning(const NWSBulletinData& shown)
+{
+    // The warning that crawls is the highest in force. The next one waits
+    // behind it in the store and is taken the tick it ends, while a scroll
+    // it suspended stays suspended; were it made only by the poll after the
+    // end, the scroll would come back for the seconds in between.
+    const std::shared_ptr<NWSBulletinData> next = NWSBulletinData::GetTopWarningBelow(shown);
+    if (next == nullptr)
+        return;
+    // One that waits already for it, or for a higher one, stays.
+    if (m_pendingCrawl != nullptr && !(*bulletin_presentations::BulletinOf(*m_pendingCrawl) < *next))
+        return;
+    LogLine("Found the next warning in force, creating warning crawl store..");
+    std::shared_ptr<WarningCrawl> crawl = bulletin_presentations::MakeWarningCrawl(next, m_sound, m_currentSegment);
+    if (crawl != nullptr)
+        PendCrawl(std::move(crawl));
 }

@@ -393,6 +393,22 @@ std::shared_ptr<NWSBulletinData> NWSBulletinData::GetTopBulletin()
     return nullptr;
 }
 
+std::shared_ptr<NWSBulletinData> NWSBulletinData::GetTopWarningBelow(const NWSBulletinData& above)
+{
+    std::unique_lock<std::mutex> lock(Mutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return nullptr;
+    const NWSBulletinData* warning = nullptr;
+    for (const NWSBulletinData& bulletin : s_bulletins)
+    {
+        if (bulletin.m_category == CategoryStatement || !bulletin.IsActive() || IsBlank(bulletin.m_text) ||
+            !(bulletin < above))
+            continue;
+        warning = &bulletin;
+    }
+    return warning != nullptr ? std::make_shared<NWSBulletinData>(*warning) : nullptr;
+}
+
 void NWSBulletinData::ClearAll()
 {
     std::lock_guard<std::mutex> lock(Mutex());

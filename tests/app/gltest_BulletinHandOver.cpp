@@ -4,8 +4,8 @@
 // poll leaves them, and the tick takes them into play, replaces them by
 // higher ones, holds the segments under a scroll's intro, switches the music
 // back after the scroll, brings back what a crawl's beep lowered, gives the
-// crawl the colours of the screen under it, and drops what the poll
-// replaced.
+// crawl the colours of the screen under it, lets the next warning crawl the
+// moment the one before it ends, and drops what the poll replaced.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -553,6 +553,36 @@ TEST_F(HandOver, AWarningWithoutTextLeavesTheScrollRunning)
         EXPECT_LT(scroll->m_scroll.position.y, textY);
         EXPECT_TRUE(song->m_linked->IsPlaying());
     }
+}
+
+// A statement scrolls and a tornado warning crawls over it, the next warning
+// in force waiting behind it in the store (as the bulletin poll leaves it):
+// the tick on which the tornado warning ends takes the next one into play,
+// and the scroll stays suspended, its text where it was.
+TEST_F(HandOver, TheNextWarningCrawlsOnTheTickTheOneBeforeItEndsAndTheScrollStaysSuspended)
+{
+    auto scroll = ScrollingStatement();
+    ASSERT_TRUE(scroll->m_scrolling);
+    auto tornado = PendCrawl(20, "TORNADO WARNING");
+    Tick1();
+    ASSERT_EQ(simulator->m_activeCrawl, tornado);
+    ASSERT_TRUE(scroll->IsSuspended());
+    auto thunderstorm = PendCrawl(10, "SEVERE THUNDERSTORM WARNING");
+    Tick1();
+    ASSERT_EQ(simulator->m_activeCrawl, tornado);
+    const float textY = scroll->m_scroll.position.y;
+
+    tornado->m_bulletin->m_expires = NWSBulletinData::Clock::now() - std::chrono::seconds(1);
+    Tick1();
+    EXPECT_EQ(simulator->m_activeCrawl, thunderstorm);
+    EXPECT_TRUE(simulator->CrawlShowing());
+    EXPECT_TRUE(scroll->IsSuspended());
+    EXPECT_FALSE(simulator->ScrollRunning());
+    EXPECT_FALSE(LDLSegment::LDL.m_state.forcedOn);
+    EXPECT_EQ(scroll->m_scroll.position.y, textY);
+    EXPECT_TRUE(song->IsPlaying());
+    // Shown now: the poll compares new warnings with this one.
+    EXPECT_EQ(simulator->m_config.m_lastCrawlBulletin, thunderstorm->m_bulletin);
 }
 
 // What the bulletin poll replaced in the pending store goes with the next

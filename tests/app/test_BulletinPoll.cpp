@@ -1,9 +1,10 @@
 // The download thread's bulletin poll against the loopback data server: an
 // active warning leaves a warning crawl in the pending store and a statement
 // a bulletin scroll, each only when it outranks what is shown or was last
-// shown; what the poll replaces in the store is left to the main thread to
-// drop; nothing is polled while no simulation runs, and the polls go on when
-// the wall clock is set back.
+// shown, and the next warning in force waits behind the one that crawls;
+// what the poll replaces in the store is left to the main thread to drop;
+// nothing is polled while no simulation runs, and the polls go on when the
+// wall clock is set back.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -180,11 +181,13 @@ TEST_F(BulletinPollTest, AWarningMakesACrawlOnlyWhenItOutranksTheOneShown)
     TakeIntoPlay();
 
     // Only an older, lower warning left: the stored tornado warning is the
-    // candidate, and it is shown already.
+    // candidate, and it is shown already; the older one waits behind it.
     NWSBulletinData::ClearAll();
     Answer({testsupport::BulletinPiece("SVR", now - 7200, now + 3600, "older warning")});
     Poll();
-    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(simulator.m_pendingCrawl->GetText(), "OLDER WARNING");
+    EXPECT_FALSE(simulator.m_activeCrawl->GetBulletin() < simulator.m_pendingCrawl->GetBulletin());
     EXPECT_EQ(simulator.m_config.m_lastCrawlBulletin->m_text, "TORNADO WARNING");
 }
 
@@ -273,6 +276,43 @@ TEST_F(BulletinPollTest, AScrollWaitingForAnExpiredStatementGivesWayToANewerOne)
     ASSERT_NE(simulator.m_pendingScroll, nullptr);
     EXPECT_EQ(simulator.m_pendingScroll->GetBulletin().m_text, "NEWEST STATEMENT");
     EXPECT_TRUE(simulator.m_activeScroll->BulletinLess(*simulator.m_pendingScroll));
+}
+
+// A statement scrolls, a tornado warning crawls over it and a severe
+// thunderstorm warning is in force too: the poll leaves the thunderstorm
+// warning's crawl waiting behind the tornado warning's, so that the tick on
+// which the tornado warning ends takes it into play, the scroll still
+// suspended, instead of a poll some seconds later.
+TEST_F(BulletinPollTest, TheNextWarningInForceWaitsBehindTheOneThatCrawls)
+{
+    struct ClockBack
+    {
+        ~ClockBack() { NWSBulletinData::SetClockSource(nullptr); }
+    } clockBack;
+    const int64_t now = NowSeconds();
+    Answer({testsupport::BulletinPiece("TOR", now - 60, now + 24, "tornado warning"),
+            testsupport::BulletinPiece("SVR", now - 120, now + 150, "severe thunderstorm warning")});
+    Poll();
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    ASSERT_EQ(simulator.m_pendingCrawl->GetText(), "TORNADO WARNING");
+    TakeIntoPlay();
+
+    Poll();
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    EXPECT_EQ(simulator.m_pendingCrawl->GetText(), "SEVERE THUNDERSTORM WARNING");
+    // Shown only once the tornado warning has ended.
+    EXPECT_EQ(simulator.m_config.m_lastCrawlBulletin->m_text, "TORNADO WARNING");
+    EXPECT_FALSE(simulator.m_activeCrawl->GetBulletin() < simulator.m_pendingCrawl->GetBulletin());
+    // Polled again, the same crawl waits.
+    const WarningCrawl* waiting = simulator.m_pendingCrawl.get();
+    Poll();
+    EXPECT_EQ(simulator.m_pendingCrawl.get(), waiting);
+    EXPECT_EQ(apptest::CountLogLines("Found the next warning in force"), 1u);
+
+    // Half a minute on: the tornado warning has ended, and the crawl that
+    // waits outranks it.
+    NWSBulletinData::SetClockSource([] { return NWSBulletinData::Clock::now() + std::chrono::seconds(30); });
+    EXPECT_TRUE(simulator.m_activeCrawl->GetBulletin() < simulator.m_pendingCrawl->GetBulletin());
 }
 
 namespace
@@ -408,7 +448,9 @@ TEST_F(BulletinPollTest, TheComparedPrioritiesAreLoggedWhole)
     Answer({testsupport::BulletinPiece("SVR", now - 60, now + 3600, "severe thunderstorm warning")});
     NWSBulletinData::ClearAll();
     Poll();
-    EXPECT_EQ(simulator.m_pendingCrawl, nullptr);
+    // It waits behind the tornado warning.
+    ASSERT_NE(simulator.m_pendingCrawl, nullptr);
+    EXPECT_FALSE(simulator.m_activeCrawl->GetBulletin() < simulator.m_pendingCrawl->GetBulletin());
     EXPECT_EQ(apptest::CountLogLines("Stored priority: " + std::to_string(tornado) +
                                      " m_bd priority: " + std::to_string(severe)),
               1u);

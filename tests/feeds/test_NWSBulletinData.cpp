@@ -480,6 +480,32 @@ TEST_F(NWSBulletinPollTest, TopBulletinIsTheHighestActiveWarning)
     EXPECT_EQ(top->m_text, "NEWEST STATEMENT");
 }
 
+// The warning to crawl once a given one has ended: the highest active
+// warning ranked below it, a blank one passed by; never a statement.
+TEST_F(NWSBulletinPollTest, TheNextWarningBelowOneIsTheHighestWarningUnderIt)
+{
+    const int64_t now = NowSeconds();
+    const std::vector<std::string> pieces = {
+        BulletinPiece("TOR", now - 60, now + 3600, "tornado warning"),
+        BulletinPiece("EWW", now - 120, now + 3600, "  "),
+        BulletinPiece("FFW", now - 3600, now + 3600, "flash flood warning"),
+        BulletinPiece("SVR", now - 30, now + 3600, "severe thunderstorm warning"),
+        BulletinPiece("HLS", now, now + 3600, "newest statement"),
+    };
+    SetReply([&pieces] { return pieces; });
+    Poll();
+    ASSERT_EQ(Held(), pieces.size());
+    std::shared_ptr<NWSBulletinData> shown = NWSBulletinData::GetTopBulletin();
+    ASSERT_TRUE(shown);
+    for (const char* next : {"FLASH FLOOD WARNING", "SEVERE THUNDERSTORM WARNING"})
+    {
+        shown = NWSBulletinData::GetTopWarningBelow(*shown);
+        ASSERT_TRUE(shown) << next;
+        EXPECT_EQ(shown->m_text, next);
+    }
+    EXPECT_FALSE(NWSBulletinData::GetTopWarningBelow(*shown));
+}
+
 // A bulletin whose text is nothing but blanks shows nothing: it is never the
 // one chosen, so it hides neither a lower warning nor a statement.
 TEST_F(NWSBulletinPollTest, ABulletinWithoutTextIsNeverTheTop)

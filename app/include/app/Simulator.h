@@ -586,6 +586,10 @@ public:
     // Under the store mutex, on the download thread: a crawl into the
     // pending slot, handing the one it replaces to the main thread.
     void PendCrawl(std::shared_ptr<WarningCrawl> crawl);
+    // The same, while the crawl shows the highest warning in force: a crawl
+    // for the next one waits in the pending slot, to be taken into play on
+    // the tick the shown one ends.
+    void PendNextWarning(const NWSBulletinData& shown);
 
     // ---- shape database (ShapeLoader.cpp) ----
     // The loader thread's body.

@@ -112,6 +112,10 @@ public:
     // statement, else null (also when the lock is busy); a bulletin of
     // nothing but blanks is passed by.
     static std::shared_ptr<NWSBulletinData> GetTopBulletin();
+    // A copy of the highest active warning that ranks below the given one
+    // (the one to crawl once it has ended), else null (also when the lock is
+    // busy); one of nothing but blanks is passed by.
+    static std::shared_ptr<NWSBulletinData> GetTopWarningBelow(const NWSBulletinData& above);
     // Forgets every bulletin and asks for all of them again next time.
     static void ClearAll();
 
