@@ -38,34 +38,6 @@ int32_t CharacterCode(char character)
     return static_cast<int32_t>(static_cast<int8_t>(character));
 }
 
-// Characters above ASCII that the fonts show as one of their own (shown) or
-// as nothing (not shown): a dash or minus drawn as a blank would turn "-5"
-// into "5".
-struct StandIn
-{
-    char32_t first;
-    char32_t last;
-    char code;
-    bool shown;
-};
-
-constexpr StandIn StandIns[] = {
-    {0x00A0, 0x00A0, ' ', true},                    // no-break space
-    {0x00AD, 0x00AD, 0, false},                     // soft hyphen
-    {0x00B0, 0x00B0, static_cast<char>(176), true}, // degree sign
-    {0x2000, 0x200A, ' ', true},                    // spaces of set widths
-    {0x200B, 0x200D, 0, false},                     // zero-width space and joiners
-    {0x2010, 0x2015, '-', true},                    // hyphens, en and em dashes
-    {0x2018, 0x201B, '\'', true},                   // single quotation marks
-    {0x201C, 0x201F, '"', true},                    // double quotation marks
-    {0x202F, 0x202F, ' ', true},                    // narrow no-break space
-    {0x2032, 0x2032, '\'', true},                   // prime
-    {0x2033, 0x2033, '"', true},                    // double prime
-    {0x2060, 0x2060, 0, false},                     // word joiner
-    {0x2212, 0x2212, '-', true},                    // minus sign
-    {0xFEFF, 0xFEFF, 0, false},                     // byte-order mark
-};
-
 // Whole number nearest to the value, halves away from zero.
 float RoundHalfAway(float value)
 {
@@ -397,20 +369,6 @@ void SpriteFont::WarnMissing(char character) const
               << m_name << std::endl;
 }
 
-SpriteFont::TextCharacter SpriteFont::ReadCharacter(std::string_view text, size_t at)
-{
-    char32_t code = 0;
-    const size_t length = Utf8SequenceAt(text, at, code);
-    if (length == 1)
-        return {1, text[at], true, true};
-    for (const StandIn& standIn : StandIns)
-    {
-        if (code >= standIn.first && code <= standIn.last)
-            return {length, standIn.code, true, standIn.shown};
-    }
-    return {length, text[at], false, true};
-}
-
 glm::vec2 SpriteFont::PlaceGlyph(char character, glm::vec2& pen, glm::vec4* source, float& carry,
                                  float letterSpacing, bool noTrailingExtra) const
 {
@@ -420,12 +378,28 @@ glm::vec2 SpriteFont::PlaceGlyph(char character, glm::vec2& pen, glm::vec4* sour
     return PlaceFound(glyph, pen, source, carry, letterSpacing, noTrailingExtra);
 }
 
-glm::vec2 SpriteFont::PlaceCharacter(const TextCharacter& character, glm::vec2& pen, glm::vec4* source,
-                                     float& carry, float letterSpacing, bool noTrailingExtra) const
+glm::vec2 SpriteFont::PlaceCharacter(const Utf8Drawn& character, glm::vec2& pen, glm::vec4* source, float& carry,
+                                     float letterSpacing, bool noTrailingExtra) const
 {
-    const FontGlyph* glyph = character.known ? GetGlyph(character.code) : nullptr;
+    glm::vec2 first = pen;
+    for (size_t k = 0; k < character.glyphs.size(); ++k)
+    {
+        const bool last = k + 1 == character.glyphs.size();
+        const glm::vec2 at = PlaceDrawn(character, k, pen, k == 0 ? source : nullptr, carry, letterSpacing,
+                                        last && noTrailingExtra);
+        if (k == 0)
+            first = at;
+    }
+    return first;
+}
+
+glm::vec2 SpriteFont::PlaceDrawn(const Utf8Drawn& character, size_t k, glm::vec2& pen, glm::vec4* source,
+                                 float& carry, float letterSpacing, bool noTrailingExtra) const
+{
+    const char code = character.glyphs[k];
+    const FontGlyph* glyph = character.known ? GetGlyph(code) : nullptr;
     if (glyph == nullptr)
-        WarnMissing(character.code);
+        WarnMissing(code);
     return PlaceFound(glyph, pen, source, carry, letterSpacing, noTrailingExtra);
 }
 
@@ -486,18 +460,19 @@ void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const g
         carry = letterSpacing;
         for (size_t i = 0; i < text.size();)
         {
-            const TextCharacter character = ReadCharacter(text, i);
+            const Utf8Drawn character = Utf8DrawnAt(text, i);
             i += character.length;
-            if (!character.shown)
-                continue;
-            glm::vec4 source;
-            const glm::vec2 at = PlaceCharacter(character, pen, &source, carry, letterSpacing, false);
-            source.z += 1.0f;
-            source.w += 1.0f;
-            if (!layered || layer == 0)
-                batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
-            if (!layered || layer == 1)
-                batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
+            for (size_t k = 0; k < character.glyphs.size(); ++k)
+            {
+                glm::vec4 source;
+                const glm::vec2 at = PlaceDrawn(character, k, pen, &source, carry, letterSpacing, false);
+                source.z += 1.0f;
+                source.w += 1.0f;
+                if (!layered || layer == 0)
+                    batch.DrawTextureRegion(source, shadow, shadowColor, at, 0.0f, 1.0f);
+                if (!layered || layer == 1)
+                    batch.DrawTextureRegion(source, *m_outlineTexture, OutlineColor, at, 0.0f, 1.0f);
+            }
         }
     }
 
@@ -505,13 +480,14 @@ void SpriteFont::DrawString(SpriteBatch& batch, const std::string& text, const g
     carry = letterSpacing;
     for (size_t i = 0; i < text.size();)
     {
-        const TextCharacter character = ReadCharacter(text, i);
+        const Utf8Drawn character = Utf8DrawnAt(text, i);
         i += character.length;
-        if (!character.shown)
-            continue;
-        glm::vec4 source;
-        const glm::vec2 at = PlaceCharacter(character, pen, &source, carry, letterSpacing, false);
-        batch.DrawTextureRegion(source, *m_texture, color, at, 0.0f, 1.0f);
+        for (size_t k = 0; k < character.glyphs.size(); ++k)
+        {
+            glm::vec4 source;
+            const glm::vec2 at = PlaceDrawn(character, k, pen, &source, carry, letterSpacing, false);
+            batch.DrawTextureRegion(source, *m_texture, color, at, 0.0f, 1.0f);
+        }
     }
 }
 
@@ -533,14 +509,15 @@ glm::vec2 SpriteFont::MeasureString(const std::string& text, float letterSpacing
     int32_t height = 0;
     for (size_t i = 0; i < text.size();)
     {
-        const TextCharacter character = ReadCharacter(text, i);
+        const Utf8Drawn character = Utf8DrawnAt(text, i);
         i += character.length;
-        if (!character.shown)
-            continue;
         PlaceCharacter(character, pen, nullptr, carry, letterSpacing, i == text.size());
-        const FontGlyph* glyph = character.known ? GetGlyph(character.code) : nullptr;
-        if (glyph != nullptr)
-            height = std::max(height, static_cast<int32_t>(glyph->height));
+        for (const char code : character.glyphs)
+        {
+            const FontGlyph* glyph = character.known ? GetGlyph(code) : nullptr;
+            if (glyph != nullptr)
+                height = std::max(height, static_cast<int32_t>(glyph->height));
+        }
     }
     return {pen.x, static_cast<float>(height)};
 }
@@ -583,14 +560,14 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
     // does not fit: cutting a word of n characters costs n placements, not n
     // squared.
     auto longestFittingPrefix = [&](const std::string& s, size_t from) {
-        size_t best = ReadCharacter(s, from).length;
+        size_t best = Utf8DrawnAt(s, from).length;
         glm::vec2 pen(0.0f);
         float carry = letterSpacing;
         for (size_t end = from; end < s.size();)
         {
-            const TextCharacter character = ReadCharacter(s, end);
+            const Utf8Drawn character = Utf8DrawnAt(s, end);
             end += character.length;
-            if (character.shown)
+            if (!character.glyphs.empty())
             {
                 // Width up to this character: the pen before it plus that
                 // one without its trailing extra.
@@ -617,10 +594,9 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
     auto placeOnLine = [&](const std::string& s) {
         for (size_t i = 0; i < s.size();)
         {
-            const TextCharacter character = ReadCharacter(s, i);
+            const Utf8Drawn character = Utf8DrawnAt(s, i);
             i += character.length;
-            if (character.shown)
-                PlaceCharacter(character, linePen, nullptr, lineCarry, letterSpacing, false);
+            PlaceCharacter(character, linePen, nullptr, lineCarry, letterSpacing, false);
         }
     };
     auto setLine = [&](std::string start) {
@@ -641,10 +617,9 @@ void SpriteFont::WrapText(const std::string& text, const glm::vec2& maxSize, uin
         float carry = lineCarry;
         for (size_t i = 0; i < s.size();)
         {
-            const TextCharacter character = ReadCharacter(s, i);
+            const Utf8Drawn character = Utf8DrawnAt(s, i);
             i += character.length;
-            if (character.shown)
-                PlaceCharacter(character, pen, nullptr, carry, letterSpacing, i == s.size());
+            PlaceCharacter(character, pen, nullptr, carry, letterSpacing, i == s.size());
         }
         return pen.x;
     };

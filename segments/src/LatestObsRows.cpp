@@ -1,8 +1,8 @@
 // The column rules of the latest-observations rows.
 #include "segments/LatestObsRows.h"
 
-#include "engine/SpriteFont.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 #include "locations/City.h"
 #include "presentation/ReportNumbers.h"
 
@@ -16,22 +16,13 @@ constexpr size_t WindColumn = 4;
 constexpr size_t WindColumnMost = 5;
 
 // The text cut to at most columns characters as the fonts draw them (a
-// UTF-8 character of several bytes is one, a mark of no width none), never
-// inside one, and padded with spaces to columns: a server text counted in
-// bytes moved the columns after it left.
+// UTF-8 character of several bytes is one, an ellipsis three, a mark of no
+// width none), never inside one, and padded with spaces to columns: a server
+// text counted in bytes moved the columns after it left.
 std::string FitColumns(const std::string& text, size_t columns)
 {
-    size_t end = 0;
-    size_t taken = 0;
-    while (end < text.size())
-    {
-        const Quorin::SpriteFont::TextCharacter character = Quorin::SpriteFont::ReadCharacter(text, end);
-        if (character.shown && taken == columns)
-            break;
-        taken += character.shown ? 1 : 0;
-        end += character.length;
-    }
-    return text.substr(0, end) + std::string(columns - taken, ' ');
+    const std::string kept = text.substr(0, Utf8ColumnCut(text, 0, columns));
+    return kept + std::string(columns - Utf8Columns(kept), ' ');
 }
 
 std::string CityText(const CityASOS& city)

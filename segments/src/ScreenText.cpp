@@ -2,6 +2,7 @@
 #include "segments/ScreenText.h"
 
 #include "engine/SpriteFont.h"
+#include "foundation/Utf8.h"
 #include "presentation/Segment.h"
 
 glm::vec2 TextOrigin(const ScreenText& item)
@@ -25,15 +26,16 @@ std::string FitToWidth(const Quorin::SpriteFont& font, const std::string& text, 
     // The width up to a character is the pen before it plus that one
     // without its trailing spacing; prefix widths only grow, so the scan
     // stops at the first one that does not fit. A character of several
-    // bytes goes whole or not at all.
+    // bytes, or drawn as several ("..." for an ellipsis), goes whole or not
+    // at all.
     glm::vec2 pen(0.0f);
     float carry = spacing;
     size_t fits = 0;
     for (size_t end = 0; end < text.size();)
     {
-        const Quorin::SpriteFont::TextCharacter character = Quorin::SpriteFont::ReadCharacter(text, end);
+        const Utf8Drawn character = Utf8DrawnAt(text, end);
         end += character.length;
-        if (character.shown)
+        if (!character.glyphs.empty())
         {
             glm::vec2 probe = pen;
             float probeCarry = carry;

@@ -297,7 +297,7 @@ TEST(SpriteFontMeasure, AUtf8CharacterIsOneCharacter)
         {"\xE2\x80\x9C" "A\xE2\x80\x9D \xE2\x80\x98" "B\xE2\x80\x99", 43.0f}, // curly quotes
         {"A\xC2\xA0" "B", 25.0f},                    // no-break space
         {"\xEF\xBB\xBF" "AB", 20.0f},               // byte-order mark
-        {"CA\xC3\xB1ON", 60.0f},                     // a letter the font lacks: one blank
+        {"CA\xC3\x97ON", 60.0f},                     // a character the font lacks: one blank
         {"\xE2\x98\x85\xF0\x9F\x8C\xA7", 40.0f}, // three and four bytes: one blank each
         {"A\xC3" "B", 40.0f},                         // a cut sequence: its byte is a blank
         {"\xC0\xAF", 40.0f},                          // an overlong sequence: two bytes, two blanks
@@ -307,10 +307,44 @@ TEST(SpriteFontMeasure, AUtf8CharacterIsOneCharacter)
         EXPECT_EQ(font.GetStringWidth(c.text, 0.0f), c.width) << c.text;
 
     // Lines are never cut inside a character: three blanks fit a line of 70.
-    const std::string letters = "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1";
-    EXPECT_EQ(Wrap(font, letters, 70.0f), (Pages{{"\xC3\xB1\xC3\xB1\xC3\xB1", "\xC3\xB1\xC3\xB1"}}));
+    const std::string blanks = "\xC3\x97\xC3\x97\xC3\x97\xC3\x97\xC3\x97";
+    EXPECT_EQ(Wrap(font, blanks, 70.0f), (Pages{{"\xC3\x97\xC3\x97\xC3\x97", "\xC3\x97\xC3\x97"}}));
     EXPECT_EQ(Wrap(font, "\xE2\x80\x94\xE2\x80\x94", 5.0f), (Pages{{"\xE2\x80\x94", "\xE2\x80\x94"}}));
     testing::internal::GetCapturedStderr();
+}
+
+// A letter with a diacritic is drawn as its base letter and an ellipsis as
+// three dots: the text measures, at any letter spacing, as its plain form
+// does, so that it is centred and right-aligned where it is drawn. Only a
+// character with no plain form is a blank. Wrapping keeps the three dots of
+// an ellipsis together.
+TEST(SpriteFontMeasure, LettersAndTheEllipsisMeasureAsTheirPlainForms)
+{
+    const SpriteFont font = FixtureFont("fixture-plain-forms");
+    const struct
+    {
+        const char* text;
+        const char* plain;
+    } cases[] = {
+        {"Caf\xC3\xA9 au lait", "Cafe au lait"},
+        {"Espa\xC3\xB1ola", "Espanola"},
+        {"\xC3\x85LESUND \xC5\x81\xC3\x93" "D\xC5\xB9", "ALESUND LODZ"},
+        {"\xC3\x86on \xC5\x93uvre Stra\xC3\x9F" "e", "AEon oeuvre Strasse"},
+        {"Snow\xE2\x80\xA6Heavy", "Snow...Heavy"},
+        {"Rain\xE2\x80\xA6", "Rain..."},
+        {"\xE2\x80\xA6", "..."},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases)
+        for (const float spacing : {0.0f, 1.25f, -0.582f})
+            EXPECT_EQ(font.MeasureString(c.text, spacing), font.MeasureString(c.plain, spacing))
+                << c.text << " at " << spacing;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // "Snow" and the ellipsis are 70 wide: the line is cut after it, never
+    // between its dots.
+    EXPECT_EQ(Wrap(font, "Snow\xE2\x80\xA6Heavy", 75.0f), (Pages{{"Snow\xE2\x80\xA6", "Heavy"}}));
+    EXPECT_EQ(Wrap(font, "Snow\xE2\x80\xA6", 65.0f), (Pages{{"Snow", "\xE2\x80\xA6"}}));
 }
 
 // A font object remembers which characters it has warned about; a font that

@@ -194,8 +194,9 @@ TEST_F(LocalForecastScreen, WithoutUsableForecastOnlyTheFrameShows)
 // A forecast in UTF-8 reads on the screen as its plain form: a dash or minus
 // sign shows as the font's dash (drawn as blanks, "-5" read "5"), the degree
 // sign as the font's own without a blank before it, a no-break space as a
-// space and a byte-order mark as nothing; a character the font lacks is one
-// blank, not one for each of its bytes.
+// space and a byte-order mark as nothing, a letter with a diacritic as its
+// base letter and an ellipsis as three dots; a character with no plain form
+// is one blank, not one for each of its bytes.
 TEST_F(LocalForecastScreen, Utf8TextsShowAsTheirPlainForms)
 {
     struct Case
@@ -209,7 +210,9 @@ TEST_F(LocalForecastScreen, Utf8TextsShowAsTheirPlainForms)
         {"local_forecast_utf8_degree", "Highs 72\xC2\xB0" "F.", "Highs 72\xB0" "F."},
         {"local_forecast_utf8_spaces", "\xEF\xBB\xBF" "Snow.\xC2\xA0" "Cold.", "Snow. Cold."},
         {"local_forecast_utf8_quotes", "\xE2\x80\x9C" "Cold\xE2\x80\x9D.", "\"Cold\"."},
-        {"local_forecast_utf8_letter", "Ca\xC3\xB1on City.", "Ca\x01on City."},
+        {"local_forecast_utf8_letter", "CA\xC3\x91ON CITY.", "CANON CITY."},
+        {"local_forecast_utf8_ellipsis", "Snow\xE2\x80\xA6heavy.", "Snow...heavy."},
+        {"local_forecast_utf8_blank", "3\xC3\x97" "4 ft.", "3\x01" "4 ft."},
     };
     const auto firstLine = [&](const std::string& text, const std::string& name) {
         ReadZoneForecast(m_config.m_home.m_zoneForecast, {},

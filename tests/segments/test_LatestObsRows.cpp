@@ -108,6 +108,14 @@ TEST(LatestObsRows, ColumnsCountCharactersNotBytes)
         {"Ames", {10.0, "Fog", "\xEF\xBB\xBF" "Fog", 5, 270}, "Ames           50 \xEF\xBB\xBF" "Fog       W  5"},
         // A byte outside a well-formed sequence is a column of its own.
         {"Ames", {10.0, "Fog", "Fog\xB0Mist", 5, 270}, "Ames           50 Fog\xB0Mist  W  5"},
+        // An ellipsis is drawn as three dots and takes their three columns:
+        // one that would pass the column's end stays out whole.
+        {"Ames", {10.0, "Rain", "Rain\xE2\x80\xA6" "Fog", 5, 270}, "Ames           50 Rain\xE2\x80\xA6" "Fog W  5"},
+        {"Ames", {10.0, "Rain", "Drizzles\xE2\x80\xA6" "Fog", 5, 270}, "Ames           50 Drizzles  W  5"},
+        {"Ames", {10.0, "Rain", "Drizzl\xE2\x80\xA6", 5, 270}, "Ames           50 Drizzl\xE2\x80\xA6 W  5"},
+        // A ligature drawn as two letters takes two.
+        {"\xC3\x86rsk\xC3\xB8" "bing Harbour", {20.0, "Cloudy", "Cloudy", 5, 270},
+         "\xC3\x86rsk\xC3\xB8" "bing Har 68 Cloudy    W  5"},
     };
     for (const Case& c : cases)
     {

@@ -56,9 +56,10 @@ TEST(ScreenText, TextsAreCutToTheirRoom)
         {"For Wednesday Night", 0.0f, 135.0f, "For Wednesday ", "For Wednesday"},
         // The letter spacing is measured as drawn: 2 px more per letter.
         {"ABCDEF", 2.0f, 40.0f, "ABC", "ABC"},
-        // A character of two bytes goes whole or not at all (a blank of 20).
-        {"AB\xC3\xB1\xC3\xB1", 0.0f, 45.0f, "AB\xC3\xB1", "AB\xC3\xB1"},
-        {"AB\xC3\xB1", 0.0f, 30.0f, "AB", "AB"},
+        // A character of two bytes goes whole or not at all (the blank of 20
+        // of a character with no plain form).
+        {"AB\xC3\x97\xC3\x97", 0.0f, 45.0f, "AB\xC3\x97", "AB\xC3\x97"},
+        {"AB\xC3\x97", 0.0f, 30.0f, "AB", "AB"},
     };
     for (const Case& c : cases)
     {
@@ -70,4 +71,7 @@ TEST(ScreenText, TextsAreCutToTheirRoom)
                   fitted.size() < c.text.size() ? c.width : -1.0f);
         EXPECT_EQ(FitWordsToWidth(font, c.text, c.spacing, c.width), c.words);
     }
+    // So do the three dots that an ellipsis is drawn as.
+    EXPECT_EQ(FitToWidth(font, "AB\xE2\x80\xA6", 0.0f, 45.0f), "AB");
+    EXPECT_EQ(FitToWidth(font, "AB\xE2\x80\xA6", 0.0f, 50.0f), "AB\xE2\x80\xA6");
 }

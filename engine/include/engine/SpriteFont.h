@@ -16,6 +16,7 @@
 
 #include "foundation/Assets.h"
 #include "foundation/Color.h"
+#include "foundation/Utf8.h"
 
 namespace Quorin
 {
@@ -121,27 +122,13 @@ public:
     glm::vec2 PlaceGlyph(char character, glm::vec2& pen, glm::vec4* source, float& carry,
                          float letterSpacing, bool noTrailingExtra) const;
 
-    // One character of a text as the fonts show it. The fonts hold ASCII and
-    // the degree sign (176), and the program's own texts put those bytes in
-    // as they are; server texts come in UTF-8, whose characters above ASCII
-    // take two to four bytes. A well-formed sequence is one character: the
-    // degree sign, a no-break space and the marks with a plain stand-in
-    // (dashes and the minus sign, curly quotes) are drawn as the fonts' own,
-    // marks of no width (a byte-order mark) as nothing, and any other as the
-    // blank of one character the font lacks. Every other byte is a
-    // character of its own.
-    struct TextCharacter
-    {
-        size_t length = 1; // bytes taken in the text
-        char code = 0;     // the font character (the first byte when unknown)
-        bool known = true; // false: drawn as the blank of a missing glyph
-        bool shown = true; // false: drawn as nothing, with no width
-    };
-    // The character that begins at byte at (before the text's end).
-    static TextCharacter ReadCharacter(std::string_view text, size_t at);
-    // PlaceGlyph for a character that is shown.
-    glm::vec2 PlaceCharacter(const TextCharacter& character, glm::vec2& pen, glm::vec4* source,
-                             float& carry, float letterSpacing, bool noTrailingExtra) const;
+    // Places the font characters that one character of a text is drawn as
+    // (Utf8DrawnAt: one, several, as "..." for an ellipsis, or none), each
+    // as PlaceGlyph, and returns where the first one's rectangle goes;
+    // noTrailingExtra holds for the last of them. A character the fonts lack
+    // is the blank of a missing glyph.
+    glm::vec2 PlaceCharacter(const Utf8Drawn& character, glm::vec2& pen, glm::vec4* source, float& carry,
+                             float letterSpacing, bool noTrailingExtra) const;
 
 private:
     void TakeAsset(const FontAsset& asset);
@@ -151,6 +138,9 @@ private:
     // Points every character at its glyph in m_glyphs (or at none).
     void IndexCharacters();
     static uint16_t ReadLittleEndian(const uint8_t* bytes);
+    // Places the k-th font character that the character is drawn as.
+    glm::vec2 PlaceDrawn(const Utf8Drawn& character, size_t k, glm::vec2& pen, glm::vec4* source, float& carry,
+                         float letterSpacing, bool noTrailingExtra) const;
     // Places the glyph (or, null, the blank of a missing one).
     glm::vec2 PlaceFound(const FontGlyph* glyph, glm::vec2& pen, glm::vec4* source, float& carry,
                          float letterSpacing, bool noTrailingExtra) const;
