@@ -93,6 +93,42 @@ bool WriteBlocks(int fd, const std::vector<uint8_t>* header, const std::vector<u
     return WriteAll(fd, payload.data(), payload.size());
 }
 
+// The bytes from start of the next piece of a word longer than the width:
+// up to the end of the last ellipsis ("..." or its one character) that
+// ends within width columns after some other character, so that
+// "SNOW...HEAVY" in 10 columns reads "SNOW..." and "HEAVY", not "SNOW...HEA"
+// and "VY"; else the whole characters of width columns, and one at least,
+// so that cutting always moves on.
+size_t OverlongWordCut(std::string_view text, size_t start, size_t width)
+{
+    const size_t cut = Utf8ColumnCut(text, start, width);
+    if (cut == 0)
+        return Utf8DrawnAt(text, start).length;
+    if (start + cut == text.size())
+        return cut;
+    size_t afterEllipsis = 0;
+    size_t dots = 0;
+    bool before = false;
+    for (size_t at = start; at < start + cut;)
+    {
+        const Utf8Drawn character = Utf8DrawnAt(text, at);
+        at += character.length;
+        for (const char glyph : character.glyphs)
+        {
+            if (glyph == '.')
+            {
+                ++dots;
+                continue;
+            }
+            before = true;
+            dots = 0;
+        }
+        if (dots >= 3 && before)
+            afterEllipsis = at - start;
+    }
+    return afterEllipsis > 0 ? afterEllipsis : cut;
+}
+
 } // namespace
 
 const RE2::Options& ByteRegexOptions()
@@ -305,47 +341,63 @@ std::vector<std::string> WordWrap(const std::string& text, size_t width, bool tr
         return lines;
     }
 
+    // Widths are counted in the characters that the fonts draw: a server
+    // text's character of several UTF-8 bytes takes one column, not one per
+    // byte, and an ellipsis, drawn as "...", takes three, so that no line
+    // comes out wider than its columns.
+    //
     // Finishes the current line before the next word. Only an over-long word
-    // reaches past the width: it is cut at every width characters, and its
-    // rest stays on the line when the next word fits after it whole. A word
-    // no longer than the width is never split.
+    // reaches past the width: it is cut into pieces of at most width
+    // columns, and its rest stays on the line when the next word fits after
+    // it whole. A word no longer than the width is never split.
     std::string line;
-    auto finishLine = [&](size_t nextWordSize) {
+    size_t lineColumns = 0;
+    auto finishLine = [&](size_t nextWordColumns) {
         std::string trimmed = line;
         TrimLine(trimmed, trimBoth);
         line.clear();
+        lineColumns = 0;
         size_t start = 0;
-        while (trimmed.size() - start > width)
+        size_t restColumns = Utf8Columns(trimmed);
+        while (restColumns > width)
         {
-            const size_t cut = Utf8CutLength(trimmed, start, width);
+            const size_t cut = OverlongWordCut(trimmed, start, width);
             lines.push_back(trimmed.substr(start, cut));
+            restColumns -= Utf8Columns(lines.back());
             start += cut;
         }
         if (start == trimmed.size())
             return;
         std::string rest = trimmed.substr(start);
-        if (start > 0 && rest.size() + 1 + nextWordSize <= width)
+        if (start > 0 && restColumns + 1 + nextWordColumns <= width)
+        {
             line = rest + " ";
+            lineColumns = restColumns + 1;
+        }
         else
+        {
             lines.push_back(std::move(rest));
+        }
     };
 
     for (const std::string& word : Split(text, ' '))
     {
-        if (line.size() + word.size() > width)
-            finishLine(word.size());
+        const size_t wordColumns = Utf8Columns(word);
+        if (lineColumns + wordColumns > width)
+            finishLine(wordColumns);
         line += word;
         line += ' ';
+        lineColumns += wordColumns + 1;
     }
 
     if (!line.empty())
     {
         TrimLine(line, trimBoth);
-        if (line.size() > width)
+        if (Utf8Columns(line) > width)
         {
             for (size_t start = 0; start < line.size();)
             {
-                const size_t cut = Utf8CutLength(line, start, width);
+                const size_t cut = OverlongWordCut(line, start, width);
                 lines.push_back(line.substr(start, cut));
                 start += cut;
             }

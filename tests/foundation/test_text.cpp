@@ -273,10 +273,11 @@ TEST(WordWrap, BreaksAtSpacesAndCutsOverlongWords)
             << '"' << c.text << "\" width " << c.width;
 }
 
-// A word cut at the width is cut between characters: a UTF-8 character
-// across the cut goes whole to the next line, where its bytes split over two
-// lines were drawn as blanks (an en dash gone, a degree sign after a blank).
-TEST(WordWrap, CutsAnOverlongWordBetweenCharacters)
+// Widths count the characters that the fonts draw, not bytes: a server
+// text's UTF-8 character is one column, an ellipsis ("..." when drawn)
+// three. A word cut at the width is cut between characters, a UTF-8
+// character across the cut going whole to the next line.
+TEST(WordWrap, CountsTheCharactersDrawn)
 {
     const struct
     {
@@ -284,16 +285,42 @@ TEST(WordWrap, CutsAnOverlongWordBetweenCharacters)
         size_t width;
         Lines expected;
     } cases[] = {
-        {"FREEZING\xE2\x80\x93RAIN", 10, {"FREEZING", "\xE2\x80\x93RAIN"}},
-        {"TEMPS:100\xC2\xB0" "F", 10, {"TEMPS:100", "\xC2\xB0" "F"}},
-        {"ABCDEFGHI\xF0\x9F\x8C\xA7 NOW", 10, {"ABCDEFGHI", "\xF0\x9F\x8C\xA7 NOW"}},
+        // Seven characters in eleven bytes fit ten columns.
+        {"\xE2\x80\x9CSunny\xE2\x80\x9D", 10, {"\xE2\x80\x9CSunny\xE2\x80\x9D"}},
+        {"Caf\xC3\xA9 au lait", 10, {"Caf\xC3\xA9 au", "lait"}},
+        {"Espa\xC3\xB1ola Se\xC3\xB1or\xC3\xAD" "a", 16, {"Espa\xC3\xB1ola Se\xC3\xB1or\xC3\xAD" "a"}},
+        // A lower-line text of 30 characters in 36 bytes is one line of 32.
+        {"Conditions at Espa\xC3\xB1ola \xE2\x80\x93 Caf\xC3\xA9s", 32,
+         {"Conditions at Espa\xC3\xB1ola \xE2\x80\x93 Caf\xC3\xA9s"}},
+        {"Temp: 72\xC2\xB0" "F \xE2\x80\x93 Caf\xC3\xA9 Espa\xC3\xB1ola \xE2\x80\x9CNice\xE2\x80\x9D", 32,
+         {"Temp: 72\xC2\xB0" "F \xE2\x80\x93 Caf\xC3\xA9 Espa\xC3\xB1ola", "\xE2\x80\x9CNice\xE2\x80\x9D"}},
+        // An ellipsis takes the three columns it is drawn in; an over-long
+        // word breaks after it rather than inside the word that follows.
+        {"Snow\xE2\x80\xA6Heavy", 10, {"Snow\xE2\x80\xA6", "Heavy"}},
+        {"Snow...Heavy", 10, {"Snow...", "Heavy"}},
+        {"Snow\xE2\x80\xA6Heavy at times", 10, {"Snow\xE2\x80\xA6", "Heavy at", "times"}},
+        {"Rain\xE2\x80\xA6Snow\xE2\x80\xA6Sleet", 10, {"Rain\xE2\x80\xA6", "Snow\xE2\x80\xA6", "Sleet"}},
+        {"Rain\xE2\x80\xA6Snow", 9, {"Rain\xE2\x80\xA6", "Snow"}},
+        {"Snow\xE2\x80\xA6 Heavy", 10, {"Snow\xE2\x80\xA6", "Heavy"}},
+        {"Snow\xE2\x80\xA6", 7, {"Snow\xE2\x80\xA6"}},
+        {"Snow\xE2\x80\xA6", 6, {"Snow", "\xE2\x80\xA6"}},
+        // A leading ellipsis is no place to break.
+        {"\xE2\x80\xA6" "ABCDEFGHIJ", 10, {"\xE2\x80\xA6" "ABCDEFG", "HIJ"}},
+        // Without an ellipsis the word is cut at the width.
+        {"FREEZING\xE2\x80\x93RAIN", 10, {"FREEZING\xE2\x80\x93R", "AIN"}},
+        {"TEMPS:100\xC2\xB0" "F", 10, {"TEMPS:100\xC2\xB0", "F"}},
+        {"ABCDEFGHI\xF0\x9F\x8C\xA7 NOW", 10, {"ABCDEFGHI\xF0\x9F\x8C\xA7", "NOW"}},
         // The rest of a cut word keeps a short next word.
-        {"ABCDEFGH\xE2\x80\x93XYZ AB", 10, {"ABCDEFGH", "\xE2\x80\x93XYZ AB"}},
-        // A character that fits before the cut stays; a lone byte is cut as it is.
-        {"ABCDEFGH\xC3\xB1XYZ", 10, {"ABCDEFGH\xC3\xB1", "XYZ"}},
+        {"ABCDEFGH\xE2\x80\x93XYZ AB", 10, {"ABCDEFGH\xE2\x80\x93X", "YZ AB"}},
+        {"ABCDEFGH\xC3\xB1XYZ", 10, {"ABCDEFGH\xC3\xB1X", "YZ"}},
+        // A lone byte is a character of its own.
         {"ABCDEFGHI\xB0\xB0XYZ", 10, {"ABCDEFGHI\xB0", "\xB0XYZ"}},
-        // A character wider than the width is cut, as a line holds one at least.
-        {"\xE2\x80\x93", 2, {"\xE2\x80", "\x93"}},
+        // Marks of no width take no room.
+        {"\xEF\xBB\xBF" "ABCDEFGHIJ", 10, {"\xEF\xBB\xBF" "ABCDEFGHIJ"}},
+        // A character wider than the width stands alone, as a line holds one at least.
+        {"\xE2\x80\xA6", 2, {"\xE2\x80\xA6"}},
+        {"A\xE2\x80\xA6" "B", 2, {"A", "\xE2\x80\xA6", "B"}},
+        {"\xE2\x80\x93", 2, {"\xE2\x80\x93"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WordWrap(c.text, c.width, true), c.expected) << '"' << c.text << "\" width " << c.width;

@@ -1,7 +1,10 @@
-// Fuzz target: wrapping a downloaded text into lines of a width, as the text
-// screens wrap nowcasts and bulletins. Whatever the text, no line is longer
-// than the width, no character but the spaces and tabs between words is
-// lost or moved, and a word no longer than the width stays whole on one line.
+// Fuzz target: wrapping a downloaded text into lines of a width, as the
+// lower display line and the extended forecast wrap the server's texts.
+// Widths are counted in the characters that the fonts draw (Utf8Columns).
+// Whatever the text, no line is wider than the width but one that holds a
+// single character wider than it (an ellipsis in fewer than three columns),
+// no character but the spaces and tabs between words is lost or moved, and
+// a word no wider than the width stays whole on one line.
 //
 // Input: one byte for the width (0 means no limit), one whose lowest bit asks
 // for trimming at both ends, then the text.
@@ -11,6 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 
 namespace
 {
@@ -52,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string joined;
     for (const std::string& line : lines)
     {
-        if (width != 0 && line.size() > width)
-            fuzzing::Broken("a wrapped line is longer than the width");
+        const bool oneCharacter = !line.empty() && Utf8DrawnAt(line, 0).length == line.size();
+        if (width != 0 && Utf8Columns(line) > width && !oneCharacter)
+            fuzzing::Broken("a wrapped line is wider than the width");
         joined += line;
     }
     if (WithoutBlanks(joined) != WithoutBlanks(text))
@@ -62,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& word : Split(text, ' '))
     {
         const size_t first = word.find_first_not_of('\t');
-        if (first == std::string::npos || word.size() > width)
+        if (first == std::string::npos || Utf8Columns(word) > width)
             continue;
         const std::string core = word.substr(first, word.find_last_not_of('\t') - first + 1);
         bool whole = false;

@@ -239,6 +239,45 @@ TEST_F(ExtendedForecastScreen, ServerTextsOfThousandsOfLettersKeepToTheirBoxes)
     }
 }
 
+// A condition in UTF-8 reads in its box as its plain form does: its lines
+// are wrapped by the characters the font draws, not by bytes ("\u201CSunny\u201D"
+// was cut into "\u201CSunny" and "\u201D"), an ellipsis shows as three dots and
+// the line breaks after them ("Snow\u2026Hea" and "vy" before), and a letter
+// with a diacritic shows as its base letter (a blank for the "\u00E9" before).
+TEST_F(ExtendedForecastScreen, Utf8ConditionsShowAsTheirPlainForms)
+{
+    const auto frameOf = [&](const char* first, const char* second, const char* third, const std::string& name) {
+        Forecast().m_days = {
+            ForecastDay("Thursday", "Cloudy", first, "38", "50"),
+            ForecastDay("Friday", "Cloudy", second, "38", "50"),
+            ForecastDay("Saturday", "Cloudy", third, "38", "50"),
+        };
+        ExtendedForecast9209 screen;
+        screen.Init(Renderer(), false);
+        Play(screen, 0.5);
+        return Frame(screen, name, 0.0);
+    };
+    const Shot shown = frameOf("\xE2\x80\x9CSunny\xE2\x80\x9D", "Snow\xE2\x80\xA6Heavy", "Caf\xC3\xA9 au lait",
+                               "ef_utf8_conditions");
+    const Shot plain = frameOf("\"Sunny\"", "Snow...Heavy", "Cafe au lait", "ef_utf8_conditions_plain");
+    for (size_t i = 0; i < DayCount; ++i)
+    {
+        const glm::ivec2 origin(BoxPosition(i));
+        int differing = 0;
+        for (int y = origin.y + 135; y < origin.y + 212; ++y)
+            for (int x = origin.x; x < origin.x + 175; ++x)
+                differing += shown.At(x, y) != plain.At(x, y);
+        EXPECT_EQ(differing, 0) << i;
+    }
+    // "Sunny" in quotes is one line; the second box's second line is "Heavy".
+    const auto secondLine = [&](const Shot& frame, size_t i) {
+        return CountInBox(frame, i, DefaultTextColor, 0, 180, 175, 212);
+    };
+    EXPECT_EQ(secondLine(shown, 0), 0);
+    EXPECT_GT(secondLine(shown, 1), 100);
+    EXPECT_GT(secondLine(shown, 2), 50);
+}
+
 TEST_F(ExtendedForecastScreen, BadOrShortForecastShowsTheUnavailableForm)
 {
     const struct

@@ -70,6 +70,10 @@ TEST(ExtendedForecastTexts, ConditionLines)
         {"Chance of Rain and Snow Showers Late", {"Chance of", "Rain and"}},
         {"Thunderstorms", {"Thundersto", "rms"}},
         {"", {}},
+        // Ten columns of characters as the font draws them, not bytes.
+        {"\xE2\x80\x9CSunny\xE2\x80\x9D", {"\xE2\x80\x9CSunny\xE2\x80\x9D"}},
+        {"Snow\xE2\x80\xA6Heavy", {"Snow\xE2\x80\xA6", "Heavy"}},
+        {"Rain\xE2\x80\x93Snow Mix", {"Rain\xE2\x80\x93Snow", "Mix"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConditionLinesOf(c.forecast), c.lines) << c.forecast;

@@ -82,10 +82,13 @@ std::vector<std::string> Split(const std::string& text, char delimiter);
 // Pieces between occurrences of the separator, the rest last (possibly empty).
 // An empty separator appends the whole text once.
 void SplitByString(const std::string& text, const std::string& separator, std::vector<std::string>& out);
-// Lines of at most width characters, broken at spaces. A word no longer than
-// the width is never split; a longer one is cut at the width and its rest
-// shares the next line with the words that fit after it. Each line trimmed of spaces and tabs at the right end, or at both ends
-// with trimBoth. Width 0 means no limit: the whole text trimmed as one line.
+// Lines of at most width characters as the fonts draw them (Utf8Columns: a
+// UTF-8 character is one, an ellipsis three), broken at spaces. A word no
+// longer than the width is never split; a longer one is cut after its last
+// ellipsis within the width, else at the width between characters, and its
+// rest shares the next line with the words that fit after it. Each line
+// trimmed of spaces and tabs at the right end, or at both ends with
+// trimBoth. Width 0 means no limit: the whole text trimmed as one line.
 std::vector<std::string> WordWrap(const std::string& text, size_t width, bool trimBoth);
 void NormalizeLatLon(std::string& first, std::string& second);
 
