@@ -10,6 +10,7 @@
 #include "foundation/DataManager.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 #include "locations/City.h"
 #include "locations/ProfileData.h"
 #include "presentation/Flavor.h"
@@ -161,7 +162,10 @@ void LDL::Update(const double& dt)
                                               LineWidth);
 
     s.currentLine = s.lineIndex < s.lines.size() ? s.lines[s.lineIndex] : std::string();
-    s.shownText = s.currentLine.substr(0, std::min<uint64_t>(s.visibleCharacters, s.currentLine.size()));
+    // Typed in the characters that the font draws: a UTF-8 character of
+    // several bytes shows whole once typed, never as the blank of its first
+    // bytes, and a full line of 32 such characters shows to its end.
+    s.shownText = s.currentLine.substr(0, Utf8ColumnCut(s.currentLine, 0, s.visibleCharacters));
     if (s.shownText != s.previousShownText)
         m_lineTexture.m_needsRendering = true;
     s.previousShownText = s.shownText;

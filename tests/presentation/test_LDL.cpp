@@ -206,6 +206,26 @@ TEST_F(LDLSchedule, LinesAreTypedAndHeldForFourSeconds)
     EXPECT_EQ(m_ldl.m_state.currentLine, "Temp:  68\xB0" "F");
 }
 
+// A server text in UTF-8 is wrapped and typed in the characters that the
+// font draws: 31 of them in 35 bytes are one line, typed without ever
+// showing part of a character, and shown to its end.
+TEST_F(LDLSchedule, AUtf8LineIsWrappedAndTypedByTheCharactersDrawn)
+{
+    StartWithACloudyReport();
+    const std::string weather = "Snow\xE2\x80\xA6" "Fog \xE2\x80\x93 Espa\xC3\xB1ola Caf\xC3\xA9 area";
+    m_city.m_report.m_ldlConditions = weather;
+    Tick1();
+    RunTo(4.0);
+    Tick1();
+    ASSERT_EQ(m_ldl.m_state.currentLine, weather);
+    EXPECT_EQ(m_ldl.m_state.lines, std::vector<std::string>{weather});
+    EXPECT_EQ(m_ldl.m_state.shownText, "");
+    Tick1(); // five characters typed: the ellipsis needs three more
+    EXPECT_EQ(m_ldl.m_state.shownText, "Snow");
+    RunTo(4.5);
+    EXPECT_EQ(m_ldl.m_state.shownText, weather);
+}
+
 TEST_F(LDLSchedule, HidingRestartsAtTheCityLine)
 {
     MakeCurrent(m_city.m_report);
