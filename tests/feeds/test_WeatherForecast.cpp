@@ -288,6 +288,23 @@ TEST_F(WeatherForecastTest, OverlongTextFieldsAreCutWhereTheReplyIsRead)
     EXPECT_FALSE(logged("Forecast of"));
 }
 
+// A field cut at its limit is cut between characters: a UTF-8 character
+// across the limit goes whole, where its first bytes were drawn as a blank
+// at the end of the text.
+TEST_F(WeatherForecastTest, AnOverlongFieldIsCutBetweenCharacters)
+{
+    ForecastPeriod period = Period("Thursday", "50", Data().expiresAt);
+    period.forecast = std::string(126, 'F') + "\xE2\x80\xA6" "Snow";
+    period.low = std::string(127, '1') + "\xC2\xB0";
+    SetBody(testsupport::ForecastReply(false, false, {period}));
+    WeatherForecast home(&m_austin, true);
+    RunBatch({&home});
+
+    ASSERT_EQ(home.m_days.size(), 1u);
+    EXPECT_EQ(home.m_days[0].Forecast, std::string(126, 'F'));
+    EXPECT_EQ(home.m_days[0].Low, std::string(127, '1'));
+}
+
 TEST_F(WeatherForecastTest, NodesMatchPositionsOrTheObjectFails)
 {
     WeatherForecast austin(&m_austin, false);

@@ -14,7 +14,8 @@ namespace reply_texts {
 // Longer than any text the server writes into a field.
 inline constexpr size_t MaxFieldLength = 128;
 
-// Cuts text to MaxFieldLength characters. When it cuts, it logs
+// Cuts text to at most MaxFieldLength bytes, never inside a UTF-8
+// character. When it cuts, it logs
 // "<where>: <field> of <n> characters cut to <MaxFieldLength>" and returns true.
 bool Bound(std::string& text, const char* where, const char* field);
 
