@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/SpriteFont.h"
+#include "foundation/Utf8.h"
 
 namespace ExtendedForecastLayout
 {
@@ -186,7 +187,9 @@ std::vector<BoxText> LayOutBox(const WeatherForecast::ForecastInfo* day, const s
 
 std::string DayName(const std::string& day)
 {
-    std::string name = day.substr(0, 3);
+    // Three characters as the font draws them: a server's day name in UTF-8
+    // cut at three bytes could end in half a character, drawn as a blank.
+    std::string name = day.substr(0, Utf8ColumnCut(day, 0, 3));
     ToUpper(name);
     return name;
 }
