@@ -26,6 +26,7 @@
 #include "segments/RegionalObs92.h"
 #include "segments/RegionalPreview.h"
 #include "foundation/Log.h"
+#include "segments/support/RegionalInk.h"
 #include "support/ConfigurationFixture.h"
 #include "support/MemoryLog.h"
 
@@ -102,7 +103,7 @@ void WriteFrame(Quorin::RenderManager& renderer, Segment& screen, const std::str
 // The locale of a first run on both regional screens: every city shows, and
 // no name, temperature or picture of one city touches those of another, with
 // temperatures of three characters, the widest that a report or a forecast
-// gives.
+// gives; nor does a city's own picture touch its name or temperature.
 TEST_F(ConfigurationWindowTest, TheSampleRegionalCitiesKeepApartOnBothRegionalScreens)
 {
     ConfigData& config = simulator->m_config;
@@ -142,6 +143,14 @@ TEST_F(ConfigurationWindowTest, TheSampleRegionalCitiesKeepApartOnBothRegionalSc
         for (size_t i = 0; i < icons.size(); ++i)
         {
             EXPECT_EQ(icons[i].m_temperatureText.size(), 3u) << icons[i].m_cityText;
+            // Its own picture under the name and beside the temperature, by
+            // the pixels that the three really ink.
+            const std::vector<SegmentsTest::InkBox> ink = SegmentsTest::IconInk(simulator->m_renderer, icons[i]);
+            EXPECT_FALSE(ink[2].Empty()) << icons[i].m_cityText;
+            for (const SegmentsTest::InkBox& text : {ink[0], ink[1]})
+                EXPECT_TRUE(SegmentsTest::InksApart(text, ink[2]))
+                    << icons[i].m_cityText << "'s " << text.part << " down to " << text.y1 - 1
+                    << " and its picture from " << ink[2].y0;
             for (size_t j = i + 1; j < icons.size(); ++j)
                 for (const DrawnBox& a : DrawnBoxes(icons[i]))
                     for (const DrawnBox& b : DrawnBoxes(icons[j]))

@@ -2,11 +2,14 @@
 // map composed from the archive's tiles around Des Moines, city icons placed
 // by their projected positions and culled at the map window's edges, the
 // observation and forecast fills with their unavailable forms, and the
-// configuration's preview. Frames are written as segments_regional_*.png.
+// configuration's preview; and every picture of the icon table clear of its
+// own city's name and temperature. Frames are written as
+// segments_regional_*.png.
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,10 +19,12 @@
 #include "foundation/DateTime.h"
 #include "presentation/LocaleClock.h"
 #include "segments/RegionalForecast92.h"
+#include "segments/RegionalIconTable.h"
 #include "segments/RegionalObs92.h"
 #include "segments/RegionalPreview.h"
 #include "support/ArchivePicture.h"
 #include "support/RegionalCities.h"
+#include "support/RegionalInk.h"
 #include "support/ScreenGLTest.h"
 
 using namespace ScreenTest;
@@ -319,6 +324,63 @@ TEST_F(RegionalMapGL, ServerTextsOfThousandsOfLettersKeepToTheirPlaces)
     EXPECT_FALSE(home->m_temperatureText.empty());
     EXPECT_LE(home->m_temperatureTextSize.x, RegionalForecast92::TemperatureRoom);
     EXPECT_GT(TextPixels(frame, home->m_temperatureTextPosition, home->m_temperatureTextSize, Temperature), 10);
+}
+
+TEST_F(RegionalMapGL, NoPictureTouchesItsOwnCitysNameOrTemperature)
+{
+    // Every picture of the icon table under a name of everyday length and one
+    // of the longest that the city finder gives (14 letters), both with
+    // letters that reach below the line, and temperatures of three
+    // characters: by what the screen really inks, a clear pixel stays
+    // between the picture and each text. The icons' surroundings are
+    // gathered on one sheet, segments_regional_own_pictures.png.
+    CityRegional& city = Add("Sioux City", DesMoines, CityRegional::FlagForecast);
+    const std::pair<const char*, const char*> texts[] = {{"Sioux City", "-10"}, {"Cape Girardeau", "100"}};
+    const glm::ivec2 cell(200, 92);
+    const int columns = 4;
+    Shot sheet;
+    sheet.width = cell.x * columns;
+    sheet.height = cell.y * int((regional_icons::Rows().size() * 2 + columns - 1) / columns);
+    sheet.pixels.assign(size_t(sheet.width) * sheet.height * 4, 0);
+    int shown = 0;
+    for (const regional_icons::Row& row : regional_icons::Rows())
+    {
+        if (row.name.empty())
+            continue;
+        for (const auto& [name, temperature] : texts)
+        {
+            SCOPED_TRACE(std::string(row.name) + " under " + name);
+            city.SetName(name);
+            GiveForecast(city, "Tonight", std::string(row.name), temperature);
+            RegionalForecast92 screen;
+            screen.Init(Renderer(), false);
+            const RegionalWeatherIcon* icon = IconOf(screen, name);
+            ASSERT_NE(icon, nullptr);
+            const std::vector<InkBox> ink = IconInk(Renderer(), *icon);
+            ASSERT_EQ(ink.size(), 3u);
+            if (ink[2].Empty())
+                continue; // a name without a picture in the archive
+            EXPECT_FALSE(ink[0].Empty());
+            EXPECT_FALSE(ink[1].Empty());
+            for (const InkBox& text : {ink[0], ink[1]})
+                EXPECT_TRUE(InksApart(text, ink[2]))
+                    << text.part << " " << text.x0 << "," << text.y0 << " to " << text.x1 << "," << text.y1
+                    << "; picture " << ink[2].x0 << "," << ink[2].y0 << " to " << ink[2].x1 << ","
+                    << ink[2].y1;
+
+            const Shot frame = Frame(screen);
+            const glm::ivec2 from = glm::ivec2(icon->m_position) - glm::ivec2(cell.x / 2, 20);
+            const glm::ivec2 to((shown % columns) * cell.x, (shown / columns) * cell.y);
+            for (int y = 0; y < cell.y; ++y)
+                for (int x = 0; x < cell.x; ++x)
+                    if (from.x + x >= 0 && from.x + x < 640 && from.y + y >= 0 && from.y + y < 480)
+                        std::copy_n(&frame.pixels[(size_t(from.y + y) * 640 + from.x + x) * 4], 4,
+                                    &sheet.pixels[(size_t(to.y + y) * sheet.width + to.x + x) * 4]);
+            ++shown;
+        }
+    }
+    EXPECT_GE(shown, 60);
+    Write(sheet, "regional_own_pictures");
 }
 
 TEST_F(RegionalMapGL, AnIconIsCulledByItsWholePicture)

@@ -16,6 +16,9 @@ regional folder this checks that:
     extended-forecast icon inside its 170 px day box above the condition
     text, the regional icon within the 75 px the map reserves for it and
     less than 66 px tall;
+  * no frame inks the rows that the text above it inks: a regional picture
+    starts 16 px or more below its anchor, under the city name centred on it
+    (inked down to 14 px below);
   * every frame shows something and keeps a transparent background (its
     corners are clear);
   * no two pictures of one folder are the same (a screen would show one
@@ -96,10 +99,16 @@ RG_ANIMATED = {"Clear1", "FreezingRain", "IsolatedTStorms", "Mix",
                "Sleet", "SleetIce", "SleetRain", "SleetSnow", "SnowIce",
                "TStorm", "WindySunny"}
 RG_MAX_W, RG_MAX_H = 75, 65
+# Where a regional picture's frame starts below the anchor, and the first row
+# below the anchor it may ink: one clear row under the city name.
+RG_OFFSET_Y = {"Fog": 7, "Windy": 12}
+RG_DEFAULT_OFFSET_Y = 6
+RG_PICTURE_TOP = 16
 
 
 def expected():
-    """(folder, name, animated, area check) for every picture."""
+    """(folder, name, animated, area check, area, clear top rows) for every
+    picture."""
     out = []
     for sub, spell in CC_SPELLING.items():
         folder = "CurrentConditionsIcons" + ("/" + sub if sub else "")
@@ -111,17 +120,18 @@ def expected():
                 x0, y0, x1, y1 = CC_AREA
                 return x >= x0 and y >= y0 and x + fw <= x1 and y + fh <= y1
             out.append((folder, name, base in CC_ANIMATED, fits,
-                        "the left column %s from (%d,%d)" % (CC_AREA, x, y)))
+                        "the left column %s from (%d,%d)" % (CC_AREA, x, y), 0))
     for name, (ox, oy) in sorted(EF_OFFSET.items()):
         def fits(fw, fh, ox=ox, oy=oy):
             x0, y0, x1, y1 = EF_BOX
             return ox >= x0 and oy >= y0 and ox + fw <= x1 and oy + fh <= y1
         out.append(("ExtendedIcons/9209", name, name not in EF_STILL, fits,
-                    "the day box %s from (%d,%d)" % (EF_BOX, ox, oy)))
+                    "the day box %s from (%d,%d)" % (EF_BOX, ox, oy), 0))
     for name in RG_NAMES:
+        oy = RG_OFFSET_Y.get(name, RG_DEFAULT_OFFSET_Y)
         out.append(("RegionalIcons/9209", name, name in RG_ANIMATED,
                     lambda fw, fh: fw <= RG_MAX_W and fh <= RG_MAX_H,
-                    "%dx%d" % (RG_MAX_W, RG_MAX_H)))
+                    "%dx%d" % (RG_MAX_W, RG_MAX_H), max(0, RG_PICTURE_TOP - oy)))
     return out
 
 
@@ -135,7 +145,7 @@ def png_header(path):
     return w, h, depth, ctype
 
 
-def check_picture(root, folder, name, animated, fits, area, faults):
+def check_picture(root, folder, name, animated, fits, area, clear, faults):
     path = os.path.join(root, folder, name + ".png")
     label = folder + "/" + name
     if not os.path.isfile(path):
@@ -165,8 +175,12 @@ def check_picture(root, folder, name, animated, fits, area, faults):
     frames = [img.crop((i * fw, 0, (i + 1) * fw, h)) for i in range(w // fw)]
     for i, fr in enumerate(frames):
         alpha = fr.getchannel("A")
-        if alpha.getbbox() is None:
+        ink = alpha.getbbox()
+        if ink is None:
             faults.append("%s: frame %d is empty" % (label, i))
+        elif ink[1] < clear:
+            faults.append("%s: frame %d inks row %d, under the text over it "
+                          "(its first %d rows must stay clear)" % (label, i, ink[1], clear))
         corners = [(0, 0), (fw - 1, 0), (0, h - 1), (fw - 1, h - 1)]
         if any(alpha.getpixel(c) != 0 for c in corners):
             faults.append("%s: frame %d has no transparent background" % (label, i))
@@ -207,11 +221,11 @@ def check_current(root, pictures, faults):
         return
     sys.path.insert(0, here)
     import make_icons
-    for folder, name, animated, w, h, style in make_icons.icon_jobs():
+    for folder, name, animated, w, h, style, top in make_icons.icon_jobs():
         have = pictures.get((folder, name))
         if have is None:
             continue
-        drawn = make_icons.render(name, animated, w, h, style)
+        drawn = make_icons.render(name, animated, w, h, style, top)
         if have.size != drawn.size or have.convert("RGBA").tobytes() != drawn.tobytes():
             faults.append("%s/%s: differs from what make_icons.py draws; "
                           "run tools/assets/make_icons.py" % (folder, name))
@@ -223,8 +237,8 @@ def main(argv):
     faults = []
     pictures = {}
     items = expected()
-    for folder, name, animated, fits, area in items:
-        img = check_picture(root, folder, name, animated, fits, area, faults)
+    for folder, name, animated, fits, area, clear in items:
+        img = check_picture(root, folder, name, animated, fits, area, clear, faults)
         if img is not None:
             pictures[(folder, name)] = img
     check_stray(root, faults)

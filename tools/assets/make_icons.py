@@ -43,7 +43,14 @@ Regional maps and travel forecast (RegionalIcons/9209/): the map screens
 reserve 75 px of width for an icon drawn at anchor + (-5, 6), and the travel
 rows are 72 px apart, so a frame is 75 x 60: it ends 66 px below the anchor
 and 70 px right of it.  Fog is drawn at (-5, 7) and Windy at (-3, 12); they
-keep the same bottom-right corner, giving 75 x 59 and 73 x 54.
+keep the same bottom-right corner, giving 75 x 59 and 73 x 54.  The city's
+name is centred on the anchor and inks down to 14 px below it (descenders
+and shadow), across the whole frame for a long name, so a picture starts 16
+px below the anchor (RG_PICTURE_TOP): the top 10 rows of a frame (9 of Fog's,
+4 of Windy's) stay clear, and a picture that would reach into them is drawn
+in the 50 rows below, standing on the frame's bottom.  In the travel rows
+the pictures therefore stand from 8 to 58 px below the row's top.  The
+temperature ends 8 px left of the anchor, 3 px left of the frame.
 
 Which pictures are animated follows the screens that show them (the tables
 below); a picture shown both on the regional maps and in the travel forecast
@@ -167,40 +174,47 @@ RG_ANIMATED = {
 RG_OFFSET = {"Fog": (-5, 7), "Windy": (-3, 12)}
 RG_DEFAULT_OFFSET = (-5, 6)
 RG_CORNER = (70, 66)  # bottom-right corner of every frame, from the anchor
+# A city name, centred on the anchor, inks down to 14 px below it with its
+# descenders and shadow, across the whole frame for a long name; a picture
+# starts one clear row below it.
+RG_PICTURE_TOP = 16
 
 
 def cc_frame(name):
+    """(animated, width, height, clear top rows) of a current-conditions frame."""
     key = {"ThunderSnow": "Thundersnow", "Thunde2": "Thunder"}.get(name, name)
     animated, (x, y) = CC_PLACE[key]
-    return animated, 2 * (CC_CENTRE[0] - x), 2 * (CC_CENTRE[1] - y)
+    return animated, 2 * (CC_CENTRE[0] - x), 2 * (CC_CENTRE[1] - y), 0
 
 
 def ef_frame(name):
     animated, (ox, oy) = EF_PLACE[name]
-    return animated, 2 * (EF_CENTRE[0] - ox), 2 * (EF_CENTRE[1] - oy)
+    return animated, 2 * (EF_CENTRE[0] - ox), 2 * (EF_CENTRE[1] - oy), 0
 
 
 def rg_frame(name):
     ox, oy = RG_OFFSET.get(name, RG_DEFAULT_OFFSET)
-    return name in RG_ANIMATED, RG_CORNER[0] - ox, RG_CORNER[1] - oy
+    return (name in RG_ANIMATED, RG_CORNER[0] - ox, RG_CORNER[1] - oy,
+            max(0, RG_PICTURE_TOP - oy))
 
 
 def icon_jobs():
-    """(archive folder, name, animated, frame width, frame height, style)."""
+    """(archive folder, name, animated, frame width, frame height, style,
+    clear top rows)."""
     jobs = []
     for n in CC_NAMES:
-        a, w, h = cc_frame(n)
-        jobs.append(("CurrentConditionsIcons", n, a, w, h, "9209"))
+        a, w, h, top = cc_frame(n)
+        jobs.append(("CurrentConditionsIcons", n, a, w, h, "9209", top))
     for folder in ("0491", "0591", "0791"):
         for n in CC_OLD_NAMES[folder]:
-            a, w, h = cc_frame(n)
-            jobs.append(("CurrentConditionsIcons/" + folder, n, a, w, h, folder))
+            a, w, h, top = cc_frame(n)
+            jobs.append(("CurrentConditionsIcons/" + folder, n, a, w, h, folder, top))
     for n in EF_NAMES:
-        a, w, h = ef_frame(n)
-        jobs.append(("ExtendedIcons/9209", n, a, w, h, "9209"))
+        a, w, h, top = ef_frame(n)
+        jobs.append(("ExtendedIcons/9209", n, a, w, h, "9209", top))
     for n in RG_NAMES:
-        a, w, h = rg_frame(n)
-        jobs.append(("RegionalIcons/9209", n, a, w, h, "9209"))
+        a, w, h, top = rg_frame(n)
+        jobs.append(("RegionalIcons/9209", n, a, w, h, "9209", top))
     return jobs
 
 
@@ -254,10 +268,11 @@ TAU = 2 * math.pi
 # ---------------------------------------------------------------------------
 
 class Canvas:
-    """An RGBA picture addressed in frame pixels, drawn SS times finer."""
+    """An RGBA picture addressed in frame pixels, drawn SS times finer; its
+    top rows that a text over the picture needs are kept clear."""
 
-    def __init__(self, w, h):
-        self.w, self.h = w, h
+    def __init__(self, w, h, top=0):
+        self.w, self.h, self.top = w, h, top
         self.img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
         self.d = ImageDraw.Draw(self.img)
 
@@ -533,7 +548,7 @@ def fog_band(cv, x0, x1, y, th, colour, grow=0.0, ink=None):
 # Compositions
 # ---------------------------------------------------------------------------
 
-def fit(W, H, amin, amax):
+def fit_box(W, H, amin, amax):
     """Largest centred box inside W x H whose aspect (w/h) is in [amin, amax]."""
     a = W / H
     if a > amax:
@@ -547,6 +562,22 @@ def fit(W, H, amin, amax):
     return (W - w) / 2.0, (H - h) / 2.0, w, h
 
 
+def fit(cv, amin, amax):
+    """The box a composition draws in: the largest centred box of the canvas
+    whose aspect is in [amin, amax], kept below the canvas's clear top rows.
+    A box reaching into them moves down; where the rows left are fewer than
+    its height, it is fitted into those rows, so the picture is drawn smaller
+    and stands on the frame's bottom."""
+    x, y, w, h = fit_box(cv.w, cv.h, amin, amax)
+    if y < cv.top:
+        if h <= cv.h - cv.top:
+            y = float(cv.top)
+        else:
+            x, y, w, h = fit_box(cv.w, cv.h - cv.top, amin, amax)
+            y += cv.top
+    return x, y, w, h
+
+
 def body(cv, night, cx, cy, R, t, ow):
     if night:
         twice(cv, moon, ow, cx, cy, R * 0.82)
@@ -555,7 +586,7 @@ def body(cv, night, cx, cy, R, t, ow):
 
 
 def comp_clear(cv, night, t, ow):
-    x, y, w, h = fit(cv.w, cv.h, 1.0, 1.0)
+    x, y, w, h = fit(cv, 1.0, 1.0)
     if night:
         R = w * 0.40
         twice(cv, moon, ow, x + w * 0.45, y + h * 0.52, R)
@@ -566,7 +597,7 @@ def comp_clear(cv, night, t, ow):
 
 
 def comp_partly(cv, night, t, ow, am=False):
-    x, y, w, h = fit(cv.w, cv.h, 1.0, 1.45)
+    x, y, w, h = fit(cv, 1.0, 1.45)
     R = min(h * 0.40, w * 0.36)
     if am:
         # morning clouds moving off to the left, the sun taking over
@@ -583,7 +614,7 @@ def comp_partly(cv, night, t, ow, am=False):
 
 
 def comp_mostly(cv, night, t, ow):
-    x, y, w, h = fit(cv.w, cv.h, 1.15, 1.6)
+    x, y, w, h = fit(cv, 1.15, 1.6)
     R = min(h * 0.30, w * 0.22)
     body(cv, night, x + R + ow + w * 0.04, y + R + ow, R, t, ow)
     back_w = min(w * 0.62, h * 0.62 / CLOUD_ASPECT)
@@ -595,7 +626,7 @@ def comp_mostly(cv, night, t, ow):
 
 
 def comp_cloudy(cv, ow):
-    x, y, w, h = fit(cv.w, cv.h, 1.2, 1.7)
+    x, y, w, h = fit(cv, 1.2, 1.7)
     back_w = min(w * 0.66, h * 0.62 / CLOUD_ASPECT)
     draw_cloud(cv, x + w - back_w - ow, y + ow, back_w, GREY_CLOUD, ow)
     front_w = min(w * 0.80, h * 0.66 / CLOUD_ASPECT)
@@ -623,7 +654,7 @@ def comp_precip(cv, t, ow, kinds, tone=WHITE_CLOUD, sun_peek=False, lightning=No
     """A cloud at the top, precipitation falling below it; optionally a sun
     peeking out at the upper left, lightning under the cloud, or an icy
     ledge that the rain freezes on."""
-    x, y, w, h = fit(cv.w, cv.h, 0.5, 1.6 if sun_peek else 1.45)
+    x, y, w, h = fit(cv, 0.5, 1.6 if sun_peek else 1.45)
     cloud_frac = 0.54 if kinds or lightning is not None else 1.0
     if ice_bar:
         cloud_frac = 0.48
@@ -676,7 +707,7 @@ def comp_precip(cv, t, ow, kinds, tone=WHITE_CLOUD, sun_peek=False, lightning=No
 
 
 def comp_fog(cv, ow):
-    x, y, w, h = fit(cv.w, cv.h, 1.0, 1.7)
+    x, y, w, h = fit(cv, 1.0, 1.7)
     n = 5 if h >= 50 else 4
     th = h / (n * 1.55)
     rows = [(0.10, 0.82), (0.00, 0.70), (0.18, 1.00), (0.04, 0.78), (0.24, 0.96)]
@@ -689,7 +720,7 @@ def comp_fog(cv, ow):
 
 
 def comp_haze(cv, night, t, ow):
-    x, y, w, h = fit(cv.w, cv.h, 0.9, 1.5)
+    x, y, w, h = fit(cv, 0.9, 1.5)
     R = min(w * 0.36, h * 0.40)
     bcx, bcy = x + w / 2, y + R + ow
     if night:
@@ -710,7 +741,7 @@ def comp_haze(cv, night, t, ow):
 
 
 def comp_wind(cv, t, ow, sunny=False, flakes=False, with_cloud=False):
-    x, y, w, h = fit(cv.w, cv.h, 1.25, 2.3)
+    x, y, w, h = fit(cv, 1.25, 2.3)
     width = max(2.0, h * 0.075)
     rr = h * 0.13
     shift = math.sin(TAU * t) * w * 0.04
@@ -749,10 +780,10 @@ def comp_wind(cv, t, ow, sunny=False, flakes=False, with_cloud=False):
             twice(cv, snow_item, ow, fx, fy, size)
 
 
-def compose(name, W, H, t, style):
+def compose(name, W, H, t, style, top=0):
     global ST
     ST = STYLES[style]
-    cv = Canvas(W, H)
+    cv = Canvas(W, H, top)
     ow = outline_width(min(W, H))
     n = {"Thundersnow": "ThunderSnow", "Thunde2": "Thunder"}.get(name, name)
     # Steady precipitation falls from a grey overcast, showers from a white
@@ -819,11 +850,23 @@ def compose(name, W, H, t, style):
     return img
 
 
-def render(name, animated, W, H, style):
+def render(name, animated, W, H, style, top=0):
+    """The picture's strip.  Where any frame of it would ink one of the top
+    rows to keep clear, every frame is drawn again below them, so that the
+    picture keeps one size through its loop; a picture already clear of them
+    stays as it is drawn."""
     frames = FRAMES if animated else 1
-    strip = Image.new("RGBA", (W * frames, H), (0, 0, 0, 0))
-    for f in range(frames):
-        strip.paste(compose(name, W, H, f / FRAMES, style), (f * W, 0))
+
+    def strip_below(rows):
+        strip = Image.new("RGBA", (W * frames, H), (0, 0, 0, 0))
+        for f in range(frames):
+            strip.paste(compose(name, W, H, f / FRAMES, style, rows), (f * W, 0))
+        return strip
+
+    strip = strip_below(0)
+    ink = strip.getchannel("A").getbbox()
+    if top > 0 and ink is not None and ink[1] < top:
+        strip = strip_below(top)
     return strip
 
 
@@ -840,8 +883,8 @@ def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(here, "..", "..", "assets", "icons")
     root = os.path.normpath(root)
     count = 0
-    for folder, name, animated, W, H, style in icon_jobs():
-        img = render(name, animated, W, H, style)
+    for folder, name, animated, W, H, style, top in icon_jobs():
+        img = render(name, animated, W, H, style, top)
         save_png(img, os.path.join(root, folder, name + ".png"))
         count += 1
     digest = 0
