@@ -1,13 +1,16 @@
 // The current-conditions screen under a real window: the preview, a report
 // from a fixture, the backup city, the "No Report Available" form, a report
 // whose icon the icon table lacks, the night picture and the trend mark,
-// each checked where the layout places it. Frames are written as
+// each checked where the layout places it; a condition of several lines, and
+// every picture clear of a condition of one line. Frames are written as
 // segments_currentconditions_*.png.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "segments/CurrentConditions92.h"
@@ -364,6 +367,83 @@ TEST_F(CurrentConditionsScreen, AConditionThatWrapsShowsEveryWordClearOfTheIconA
                 for (int x = x0; x < x1; ++x)
                     drawn += !(frame.At(x, y) == without.At(x, y));
             EXPECT_GT(drawn, opaque * scale * scale * 0.9f) << c.icon;
+        }
+    }
+}
+
+TEST_F(CurrentConditionsScreen, AOneLineConditionKeepsClearOfEveryPicture)
+{
+    // Every picture of the icon table at its own place under a condition of
+    // one line: one that reports send with it (the sample data server's,
+    // where that is one line), and one as wide as a line gets, with letters
+    // that reach below it. No pixel of any text or its shadow lies on or
+    // beside a pixel that any frame of the picture covers. The frames under
+    // the wide line are written as
+    // segments_currentconditions_one_line_<icon>.png.
+    const std::map<std::string, std::string> paired = {
+        {"BlowSnow", "Blowing Snow"}, {"Clear0", "Clear"}, {"Clear1", "Fair"}, {"Cloudy", "Cloudy"}, {"Fog", "Fog"},
+        {"FreezingRain", "Freezing Rain"}, {"Haze0", "Haze"}, {"Haze1", "Haze"}, {"Mix", "Wintry Mix"},
+        {"MostlyCloudy0", "Mostly Cloudy"}, {"MostlyCloudy1", "Mostly Cloudy"}, {"PartlyCloudy0", "Partly Cloudy"},
+        {"PartlyCloudy1", "Partly Cloudy"}, {"Rain", "Light Rain"}, {"RainSnow", "Rain and Snow"},
+        {"Showers", "Rain Shower"}, {"Sleet", "Sleet"}, {"SleetIce", "Freezing Rain"},
+        {"SleetRain", "Rain and Sleet"}, {"SleetSnow", "Sleet and Snow"}, {"Snow", "Light Snow"},
+        {"SnowIce", "Freezing Rain"}, {"SnowShowers", "Snow Shower"}, {"TStorm", "Thunderstorm"},
+        {"Thunder", "Thunder"}, {"ThunderSnow", "Thundersnow"}, {"WindySnow", "Snow and Wind"},
+    };
+    const std::string wide = "Freezing Spray";
+    m_config.m_ccPrimary.m_longLat = glm::vec2(LongitudeAtSolarHour(12.0), 0.0f);
+    CurrentConditions92 table;
+    Observe(m_config.m_ccPrimary);
+    table.Init(Renderer(), false);
+    ASSERT_EQ(table.m_icons.size(), paired.size());
+    for (const auto& row : table.m_icons)
+    {
+        const std::string& name = row.first;
+        ASSERT_EQ(paired.count(name), 1u) << name;
+        for (const std::string& condition : {paired.at(name), wide})
+        {
+            SCOPED_TRACE(name + " under \"" + condition + "\"");
+            Observe(m_config.m_ccPrimary, name);
+            m_config.m_ccPrimary.m_report.m_conditions = condition;
+            CurrentConditions92 screen;
+            screen.Init(Renderer(), false);
+            ASSERT_EQ(screen.m_iconName, name);
+            ASSERT_EQ(screen.m_conditionLines.size(), 1u);
+            EXPECT_EQ(screen.m_iconOffset, glm::vec2(0.0f));
+            if (condition == wide)
+            {
+                // Across every picture's columns (x 109 to 247).
+                const ScreenText& line = screen.m_table[0];
+                const float left = TextOrigin(line).x;
+                EXPECT_LE(left, 109.0f);
+                EXPECT_GE(left + line.font->GetStringWidth(line.text, line.spacing), 247.0f);
+            }
+            Frame(screen, condition == wide ? "currentconditions_one_line_" + name : "");
+            const Shot texts = Read(Segment::TextTexture);
+
+            // Where the picture's frames cover, at the table's position.
+            WeatherIcon& icon = screen.m_icons[name];
+            const Shot strip = ArchivePicture(icon.m_picture);
+            const int frameWidth = static_cast<int>(icon.GetSize().x);
+            const glm::ivec2 at(icon.m_position);
+            std::vector<bool> covered(640 * 480, false);
+            for (int y = 0; y < strip.height; ++y)
+                for (int x = 0; x < strip.width; ++x)
+                    if (strip.At(x, y).a != 0)
+                        covered[size_t(at.y + y) * 640 + at.x + x % frameWidth] = true;
+            int touching = 0;
+            for (int y = 1; y < 479; ++y)
+                for (int x = 1; x < 639; ++x)
+                {
+                    if (texts.At(x, y).a == 0)
+                        continue;
+                    bool near = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            near = near || covered[size_t(y + dy) * 640 + x + dx];
+                    touching += near;
+                }
+            EXPECT_EQ(touching, 0);
         }
     }
 }

@@ -16,9 +16,10 @@ regional folder this checks that:
     extended-forecast icon inside its 170 px day box above the condition
     text, the regional icon within the 75 px the map reserves for it and
     less than 66 px tall;
-  * no frame inks the rows that the text above it inks: a regional picture
-    starts 16 px or more below its anchor, under the city name centred on it
-    (inked down to 14 px below);
+  * no frame inks the rows that the text above it inks: a current-conditions
+    picture starts at y 178 or lower, under a condition of one line (y 140,
+    inked down to y 176), and a regional picture 16 px or more below its
+    anchor, under the city name centred on it (inked down to 14 px below);
   * every frame shows something and keeps a transparent background (its
     corners are clear);
   * no two pictures of one folder are the same (a screen would show one
@@ -72,6 +73,9 @@ CC_SPELLING = {
 # edge, left of the right-hand labels (x 338), below the first condition line
 # (y 140, about 20 px tall) and above the wind line (y 302).
 CC_AREA = (60, 160, 338, 302)
+# The first row a current-conditions picture may ink: one clear row under a
+# condition of one line.
+CC_PICTURE_TOP = 178
 
 EF_OFFSET = {
     "AMClouds": (27, 50), "BlowSnow": (40, 67), "Clear1": (45, 50),
@@ -120,7 +124,8 @@ def expected():
                 x0, y0, x1, y1 = CC_AREA
                 return x >= x0 and y >= y0 and x + fw <= x1 and y + fh <= y1
             out.append((folder, name, base in CC_ANIMATED, fits,
-                        "the left column %s from (%d,%d)" % (CC_AREA, x, y), 0))
+                        "the left column %s from (%d,%d)" % (CC_AREA, x, y),
+                        max(0, CC_PICTURE_TOP - y)))
     for name, (ox, oy) in sorted(EF_OFFSET.items()):
         def fits(fw, fh, ox=ox, oy=oy):
             x0, y0, x1, y1 = EF_BOX

@@ -30,8 +30,13 @@ y 220 (the middle of the space from the condition line to the wind line).
 So a frame is W = 2 * (178 - x) wide and H = 2 * (220 - y) tall.  The
 lowest corner (y 161) then ends at y 279, clear of the wind line, and the
 widest picture (MostlyCloudy1, x 109) spans x 109..247, clear of the right
-column that starts at x 338.  The older sets are earlier drawings for the
-same spot and use the same frames.
+column that starts at x 338.  A condition of one line may be as wide as the
+column (243 px, x 57..299) and inks down to y 176 with its descenders and
+shadow, so nothing is drawn above y 178 (CC_PICTURE_TOP): a picture whose
+frame starts higher and that would reach up there is drawn below that row,
+smaller where the rows left (down to the frame's bottom, on which it then
+stands) are fewer than its height; the 118 px frames keep 101 rows.  The
+older sets are earlier drawings for the same spot and use the same frames.
 
 Extended forecast (ExtendedIcons/9209/): offsets are relative to the 170 px
 wide day box; the condition text below the icon is centred on x 85 at y 140
@@ -122,6 +127,9 @@ CC_PLACE = {
     "WindySnow": (False, (119, 187)),
 }
 CC_CENTRE = (178, 220)
+# A condition of one line (y 140) inks down to y 176 with its descenders and
+# shadow; a picture starts one clear row below it.
+CC_PICTURE_TOP = 178
 
 EF_NAMES = [
     "AMClouds", "BlowSnow", "Clear1", "Cloudy", "Fog", "FreezingRain",
@@ -184,7 +192,8 @@ def cc_frame(name):
     """(animated, width, height, clear top rows) of a current-conditions frame."""
     key = {"ThunderSnow": "Thundersnow", "Thunde2": "Thunder"}.get(name, name)
     animated, (x, y) = CC_PLACE[key]
-    return animated, 2 * (CC_CENTRE[0] - x), 2 * (CC_CENTRE[1] - y), 0
+    return (animated, 2 * (CC_CENTRE[0] - x), 2 * (CC_CENTRE[1] - y),
+            max(0, CC_PICTURE_TOP - y))
 
 
 def ef_frame(name):
