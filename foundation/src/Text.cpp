@@ -183,11 +183,51 @@ std::string PadRight(const std::string& text, size_t width, char fill)
     return text + std::string(width - text.size(), fill);
 }
 
+namespace
+{
+// The capital of a Latin letter with a diacritic (U+00E0 to U+017F), 0 for
+// one that has none of two bytes (or is a capital already).
+char32_t LatinCapital(char32_t code)
+{
+    if ((code >= 0x00E0 && code <= 0x00FE && code != 0x00F7))
+        return code - 0x20;
+    if (code == 0x00FF)
+        return 0x0178;
+    // Latin Extended-A pairs its letters, the capital first, except where
+    // a run begins on an odd code point.
+    const bool oddRun = (code >= 0x0139 && code <= 0x0148) || (code >= 0x0179 && code <= 0x017E);
+    const bool evenRun = (code >= 0x0100 && code <= 0x012F) || (code >= 0x0132 && code <= 0x0137) ||
+                         (code >= 0x014A && code <= 0x0177);
+    if ((evenRun && code % 2 == 1) || (oddRun && code % 2 == 0))
+        return code - 1;
+    return 0;
+}
+} // namespace
+
 void ToUpper(std::string& text)
 {
-    for (char& c : text)
+    // Server texts are turned to capitals for the screens: a letter with a
+    // diacritic in UTF-8 turns too, so that it is drawn as its capital base
+    // letter ("CAÑON" as "CANON", not "CAnON"). Bytes outside a well-formed
+    // sequence (the program's own degree sign) stay as they are.
+    for (size_t at = 0; at < text.size();)
+    {
+        char& c = text[at];
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
+        char32_t code = 0;
+        const size_t length = Utf8SequenceAt(text, at, code);
+        if (length == 2 && code == 0x00DF)
+        {
+            text.replace(at, 2, "SS");
+        }
+        else if (const char32_t capital = length == 2 ? LatinCapital(code) : 0; capital != 0)
+        {
+            text[at] = static_cast<char>(0xC0 | (capital >> 6));
+            text[at + 1] = static_cast<char>(0x80 | (capital & 0x3F));
+        }
+        at += length;
+    }
 }
 
 void ToLower(std::string& text)

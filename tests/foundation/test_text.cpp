@@ -24,6 +24,7 @@
 #include "foundation/FileWriting.h"
 #include "foundation/Log.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 #include "support/PipeEnds.h"
 
 namespace {
@@ -83,6 +84,43 @@ TEST(Case, ChangesAsciiLettersOnlyPerByte)
     EXPECT_EQ(wide, L"MIXED 9");
     ToLowerWide(wide);
     EXPECT_EQ(wide, L"mixed 9");
+}
+
+TEST(Case, UpperCaseTurnsLatinLettersWithDiacriticsInUtf8)
+{
+    // A server text turned to capitals is drawn with each letter's base
+    // letter: a small one left small showed "CAnON" in a capital line.
+    const struct
+    {
+        std::string text;
+        std::string upper;
+        std::string drawn;
+    } cases[] = {
+        {"Ca\u00f1on City", "CA\u00d1ON CITY", "CANON CITY"},
+        {"caf\u00e9 \u00e0 \u00ff \u00fe", "CAF\u00c9 \u00c0 \u0178 \u00de", "CAFE A Y TH"},
+        {"\u0142\u00f3d\u017a \u0161\u0165 \u013e", "\u0141\u00d3D\u0179 \u0160\u0164 \u013d", "LODZ ST L"},
+        {"stra\u00dfe", "STRASSE", "STRASSE"},
+        // Not letters, or of no capital of two bytes: kept.
+        {"\u00f7 \u0131 \u0138 \u2026", "\u00f7 \u0131 \u0138 \u2026", ""},
+        // Bytes outside a well-formed sequence: the program's degree sign.
+        {"72\xb0" "f \xC4\xE4", "72\xb0" "F \xC4\xE4", ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = c.text;
+        ToUpper(text);
+        EXPECT_EQ(text, c.upper) << c.text;
+        if (c.drawn.empty())
+            continue;
+        std::string drawn;
+        for (size_t at = 0; at < text.size();)
+        {
+            const Utf8Drawn character = Utf8DrawnAt(text, at);
+            drawn += character.glyphs;
+            at += character.length;
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.text;
+    }
 }
 
 TEST(EndsWith, ComparesTheTail)
