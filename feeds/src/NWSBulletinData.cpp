@@ -103,7 +103,8 @@ NWSBulletinData::NWSBulletinData(const std::string& bulletinText)
     Parse(bulletinText, *this);
 }
 
-std::string NWSBulletinData::Parse(const std::string& bulletinText, NWSBulletinData& bulletin)
+std::string NWSBulletinData::Parse(const std::string& bulletinText, NWSBulletinData& bulletin,
+                                   bool* stampOutOfRange)
 {
     std::string text = bulletinText;
     ToUpper(text);
@@ -117,8 +118,8 @@ std::string NWSBulletinData::Parse(const std::string& bulletinText, NWSBulletinD
         return "a header of " + std::to_string(fields.size()) + " fields, where 3 are needed";
 
     const uint8_t type = ProductToType(fields[0]);
-    bulletin.m_issued = ParseTimestamp(fields[1]);
-    bulletin.m_expires = ParseTimestamp(fields[2]);
+    bulletin.m_issued = ParseTimestamp(fields[1], stampOutOfRange);
+    bulletin.m_expires = ParseTimestamp(fields[2], stampOutOfRange);
 
     uint8_t category = CategoryStatement;
     if (!TypeToCategory(type, category))
@@ -238,7 +239,7 @@ bool NWSBulletinData::SplitHeader(const std::string& bulletin, std::string& head
     return true;
 }
 
-NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& text)
+NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& text, bool* outOfRange)
 {
     static const RE2 pattern("(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})(\\d{2})", ByteRegexOptions());
     int16_t year = 0;
@@ -256,7 +257,10 @@ NWSBulletinData::TimePoint NWSBulletinData::ParseTimestamp(const std::string& te
     // wrap to an unrelated one: such a stamp reads as no stamp.
     if (!stamp.IsInClockRange())
     {
-        LogLine("NWSBulletinData: time stamp %s lies outside the representable range", text.c_str());
+        if (outOfRange)
+            *outOfRange = true;
+        else
+            LogLine("NWSBulletinData: time stamp %s lies outside the representable range", text.c_str());
         return TimePoint{};
     }
     return stamp.timePoint;
@@ -455,18 +459,26 @@ void NWSBulletinData::ProcessReply()
     // few of a reply), never a line per bulletin received.
     size_t expired = 0;
     size_t refused = 0;
+    size_t unstamped = 0;
     size_t heldAlready = 0;
     BulletinSet inserted;
     for (size_t i = 1; i < pieces.size(); ++i)
     {
         NWSBulletinData bulletin;
-        const std::string refusal = Parse(pieces[i], bulletin);
+        bool stampOutOfRange = false;
+        const std::string refusal = Parse(pieces[i], bulletin, &stampOutOfRange);
         if (!refusal.empty())
         {
             if (++refused <= MaxRefusalsLogged)
                 LogLine("Bulletin poll: bulletin %zu of the reply refused: %s", i, refusal.c_str());
             continue;
         }
+        // Such a stamp reads as none; the same few lines as the refusals,
+        // since a server may send it in every piece of every reply.
+        if (stampOutOfRange && ++unstamped <= MaxRefusalsLogged)
+            LogLine("Bulletin poll: bulletin %zu of the reply has a time stamp outside the representable range, "
+                    "read as none",
+                    i);
         if (!bulletin.IsActive())
         {
             ++expired;
@@ -527,6 +539,7 @@ void NWSBulletinData::ProcessReply()
     add(heldAlready, "held already");
     add(expired, "expired");
     add(refused, "refused");
+    add(unstamped, "with a time stamp out of range");
     add(notKept, "not kept (only the " + std::to_string(MaxBulletins) + " most important are held)");
     summary += counts;
     if (dropped != 0)

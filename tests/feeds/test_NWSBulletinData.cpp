@@ -607,6 +607,42 @@ TEST_F(NWSBulletinPollTest, TheSetKeepsTheMostImportantFew)
         "Bulletin poll: 301 received: 256 new, 45 not kept (only the 256 most important are held); 256 held"));
 }
 
+// A server may send time stamps beyond the clock's range in every piece of
+// every reply: each read as none, and the poll says so in a few lines and
+// its summary, not in a line per stamp.
+TEST_F(NWSBulletinPollTest, StampsOutOfRangeAreCountedNotLoggedOneByOne)
+{
+    const int64_t now = NowSeconds();
+    constexpr int Sent = 500;
+    SetReply([now] {
+        std::vector<std::string> pieces;
+        for (int i = 0; i < Sent; ++i)
+            pieces.push_back("SPS,99999999999999,30000101000000\x01statement " + std::to_string(i));
+        pieces.push_back(BulletinPiece("SVR", now - 600, now + 3600, "severe thunderstorm warning"));
+        return pieces;
+    });
+    LogClearMemory();
+    LogToMemory() = true;
+    Poll();
+    LogToMemory() = false;
+
+    const std::vector<std::string> lines = LogMemoryLines();
+    EXPECT_LE(lines.size(), 30u);
+    const auto count = [&lines](const std::string& text) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("lies outside the representable range"), 0);
+    EXPECT_EQ(count("Bulletin poll: bulletin 1 of the reply has a time stamp outside the representable range, "
+                    "read as none"),
+              1);
+    EXPECT_TRUE(feedtest::LogHas("Bulletin poll: 501 received: 1 new, 500 expired, 500 with a time stamp out of "
+                                 "range; 1 held"));
+    // Read as none: the pieces expired long ago, the warning stands.
+    EXPECT_EQ(Held(), 1u);
+    EXPECT_EQ(NWSBulletinData::GetTopBulletin()->m_text, "SEVERE THUNDERSTORM WARNING");
+}
+
 // Any warning is chosen before any statement, so a full set gives up its
 // statements first: a flood warning issued before a flood of newer statements
 // has the priority class of those statements, but is still the one shown.

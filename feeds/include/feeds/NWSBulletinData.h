@@ -60,8 +60,11 @@ public:
     explicit NWSBulletinData(const std::string& bulletinText);
     // The same parse into bulletin; why it stays inactive (no header and
     // text, a header of other than three fields, an unknown product code),
-    // or empty when it parsed (it may still have expired).
-    static std::string Parse(const std::string& bulletinText, NWSBulletinData& bulletin);
+    // or empty when it parsed (it may still have expired). Given
+    // stampOutOfRange, a time stamp beyond the clock's range sets it instead
+    // of being logged.
+    static std::string Parse(const std::string& bulletinText, NWSBulletinData& bulletin,
+                             bool* stampOutOfRange = nullptr);
 
     // Active flag set and the expiry still ahead.
     bool IsActive() const;
@@ -126,8 +129,9 @@ public:
     // 14 digits of the UTC date and time, "YYYYMMDDhhmmss".
     static std::string FormatTimestamp(TimePoint timePoint);
     // The time of 14 such digits (fields outside their ranges roll over); 0
-    // otherwise, and for a time outside the clock's range.
-    static TimePoint ParseTimestamp(const std::string& text);
+    // otherwise, and for a time outside the clock's range, which is logged,
+    // or with outOfRange given sets it instead.
+    static TimePoint ParseTimestamp(const std::string& text, bool* outOfRange = nullptr);
     // One bulletin's header (everything before its first byte 0x01 that
     // has at least one byte before it) and its text (everything after that
     // byte, at least one byte); false when there is no such split.
