@@ -35,9 +35,7 @@
 #include <thread>
 #include <vector>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -46,6 +44,7 @@
 #include <unistd.h>
 
 #include "SampleSettings.h"
+#include "app/support/X11Client.h"
 #include "presentation/Flavor.h"
 
 extern char** environ;
@@ -282,156 +281,27 @@ private:
 
 // The X server as the viewer's screen: the program's window found by its
 // process, its pixels read back, and a key, a click or the close button
-// given to it as a user would.
-class ViewerScreen
+// given to it as a user would (the display tests' own client).
+class ViewerScreen : public apptest::X11Client
 {
 public:
-    ViewerScreen()
-    {
-        m_display = XOpenDisplay(nullptr);
-        // A window that goes away (or is not mapped yet) while it is looked
-        // at is no failure.
-        if (m_display != nullptr)
-            XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-
-    ~ViewerScreen()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-
-    ViewerScreen(const ViewerScreen&) = delete;
-    ViewerScreen& operator=(const ViewerScreen&) = delete;
-
-    bool IsConnected() const { return m_display != nullptr; }
-
     // A mapped top-level window of the process (its _NET_WM_PID); 0 when none.
-    Window FindWindow(pid_t pid)
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count) == 0)
-            return 0;
-        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", True);
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0 && pidAtom != None; ++i)
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(m_display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success &&
-                data != nullptr && items == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid)
-            {
-                found = children[i];
-            }
-            if (data != nullptr)
-                XFree(data);
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
+    Window FindWindow(pid_t pid) { return X11Client::FindWindow("", pid); }
 
     // The pixels of a rectangle of the window as 0xRRGGBB, row by row; false
     // when they cannot be read (the window is gone or not shown yet).
     bool Read(Window window, int x, int y, int width, int height, std::vector<uint32_t>& pixels)
     {
-        XImage* image = XGetImage(m_display, window, x, y, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (image == nullptr)
+        if (!CaptureRect(window, x, y, width, height, m_rgba))
             return false;
-        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        const auto channel = [](unsigned long pixel, unsigned long mask) {
-            int shift = 0;
-            while (mask != 0 && (mask & 1u) == 0)
-            {
-                mask >>= 1;
-                ++shift;
-            }
-            return static_cast<uint32_t>(((pixel >> shift) & mask) * 255u / (mask == 0 ? 1u : mask));
-        };
-        for (int row = 0; row < height; ++row)
-        {
-            for (int column = 0; column < width; ++column)
-            {
-                const unsigned long pixel = XGetPixel(image, column, row);
-                pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)] =
-                    channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
-                    channel(pixel, image->blue_mask);
-            }
-        }
-        XDestroyImage(image);
+        pixels.resize(m_rgba.size() / 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t{m_rgba[i * 4]} << 16 | uint32_t{m_rgba[i * 4 + 1]} << 8 | m_rgba[i * 4 + 2];
         return true;
     }
 
-    // A key press and release, as from the keyboard.
-    void PressKey(Window window, KeySym key)
-    {
-        XEvent event{};
-        event.xkey.display = m_display;
-        event.xkey.window = window;
-        event.xkey.root = DefaultRootWindow(m_display);
-        event.xkey.time = CurrentTime;
-        event.xkey.same_screen = True;
-        event.xkey.keycode = XKeysymToKeycode(m_display, key);
-        event.xkey.type = KeyPress;
-        XSendEvent(m_display, window, True, KeyPressMask, &event);
-        event.xkey.type = KeyRelease;
-        XSendEvent(m_display, window, True, KeyReleaseMask, &event);
-        XFlush(m_display);
-    }
-
-    // A left click at the window's point: the pointer moved there (the GUI
-    // asks the server where the pointer is), then the press and the release.
-    void Click(Window window, int x, int y)
-    {
-        XWarpPointer(m_display, None, window, 0, 0, 0, 0, x, y);
-        XSync(m_display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        XEvent event{};
-        event.xbutton.display = m_display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow(m_display);
-        event.xbutton.time = CurrentTime;
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.same_screen = True;
-        event.xbutton.button = Button1;
-        event.xbutton.type = ButtonPress;
-        XSendEvent(m_display, window, True, ButtonPressMask, &event);
-        XFlush(m_display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        event.xbutton.type = ButtonRelease;
-        event.xbutton.state = Button1Mask;
-        XSendEvent(m_display, window, True, ButtonReleaseMask, &event);
-        XFlush(m_display);
-    }
-
-    // WM_DELETE_WINDOW, as a window manager sends it for the close button.
-    void RequestClose(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(m_display, window, False, NoEventMask, &event);
-        XFlush(m_display);
-    }
-
 private:
-    Display* m_display = nullptr;
+    std::vector<uint8_t> m_rgba;
 };
 
 // The lines that the program adds to its log, as they come.

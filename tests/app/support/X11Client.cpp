@@ -1,5 +1,8 @@
 #include "X11Client.h"
 
+#include <chrono>
+#include <thread>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -113,25 +116,38 @@ bool X11Client::Capture(unsigned long window, int& width, int& height, std::vect
     XWindowAttributes attributes;
     if (m_display == nullptr || XGetWindowAttributes(m_display, window, &attributes) == 0)
         return false;
-    XImage* image = XGetImage(m_display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
+    if (!CaptureRect(window, 0, 0, attributes.width, attributes.height, rgba))
         return false;
     width = attributes.width;
     height = attributes.height;
+    return true;
+}
+
+bool X11Client::CaptureRect(unsigned long window, int x, int y, int width, int height, std::vector<uint8_t>& rgba)
+{
+    if (m_display == nullptr || width <= 0 || height <= 0)
+        return false;
+    XImage* image = XGetImage(m_display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    const int redShift = ShiftOf(image->red_mask);
-    const int greenShift = ShiftOf(image->green_mask);
-    const int blueShift = ShiftOf(image->blue_mask);
-    for (int y = 0; y < height; ++y)
+    // Each channel scaled to 8 bits, whatever the screen's depth gives it.
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        const int shift = ShiftOf(mask);
+        const unsigned long full = mask >> shift;
+        return static_cast<uint8_t>(full == 0 ? 0 : ((pixel & mask) >> shift) * 255u / full);
+    };
+    for (int row = 0; row < height; ++row)
     {
-        for (int x = 0; x < width; ++x)
+        for (int column = 0; column < width; ++column)
         {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            uint8_t* out = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-            out[0] = static_cast<uint8_t>((pixel & image->red_mask) >> redShift);
-            out[1] = static_cast<uint8_t>((pixel & image->green_mask) >> greenShift);
-            out[2] = static_cast<uint8_t>((pixel & image->blue_mask) >> blueShift);
+            const unsigned long pixel = XGetPixel(image, column, row);
+            uint8_t* out =
+                &rgba[(static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4];
+            out[0] = channel(pixel, image->red_mask);
+            out[1] = channel(pixel, image->green_mask);
+            out[2] = channel(pixel, image->blue_mask);
             out[3] = 255;
         }
     }
@@ -165,6 +181,31 @@ void X11Client::PressKey(unsigned long window, unsigned long keySymbol)
     XSendEvent(m_display, window, True, KeyPressMask, &event);
     event.xkey.type = KeyRelease;
     XSendEvent(m_display, window, True, KeyReleaseMask, &event);
+    XFlush(m_display);
+}
+
+void X11Client::Click(unsigned long window, int x, int y)
+{
+    // The GUI asks the server where the pointer is: it goes there first.
+    XWarpPointer(m_display, None, window, 0, 0, 0, 0, x, y);
+    XSync(m_display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XEvent event{};
+    event.xbutton.display = m_display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(m_display);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.same_screen = True;
+    event.xbutton.button = Button1;
+    event.xbutton.type = ButtonPress;
+    XSendEvent(m_display, window, True, ButtonPressMask, &event);
+    XFlush(m_display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    event.xbutton.type = ButtonRelease;
+    event.xbutton.state = Button1Mask;
+    XSendEvent(m_display, window, True, ButtonReleaseMask, &event);
     XFlush(m_display);
 }
 

@@ -1,6 +1,7 @@
-// A small client of the X server that the display tests run under: finds
-// the program's window by its title, reads its pixels, and sends it what a
-// user or a window manager would (a key press, the close request).
+// A small client of the X server that the display tests (and the
+// benchmarks that watch the real program) run under: finds the program's
+// window by its title, reads its pixels, and sends it what a user or a
+// window manager would (a key press, a click, the close request).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
 
     // The window's pixels, RGBA, top row first; false when it cannot be read.
     bool Capture(unsigned long window, int& width, int& height, std::vector<uint8_t>& rgba);
+    // The same of a rectangle of the window.
+    bool CaptureRect(unsigned long window, int x, int y, int width, int height, std::vector<uint8_t>& rgba);
 
     // Puts the window above the others (tests side by side on one display
     // open their windows at the same place, and a covered window reads back
@@ -43,6 +46,9 @@ public:
     void RequestClose(unsigned long window);
     // A key press and release of the key symbol, sent to the window.
     void PressKey(unsigned long window, unsigned long keySymbol);
+    // A left click at the window's point: the pointer moved there, then the
+    // press and the release.
+    void Click(unsigned long window, int x, int y);
 
 private:
     ::_XDisplay* m_display = nullptr;
