@@ -53,7 +53,7 @@ TEST(ExtendedForecastTexts, DayNames)
         const char* shown;
     } cases[] = {{"Thursday", "THU"}, {"Sat", "SAT"}, {"monday", "MON"}, {"Tu", "TU"}, {"", ""},
                  // Three characters, not three bytes: never half of one.
-                 {"Mi\xC3\xA9rcoles", "MI\xC3\xA9"}, {"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9"}};
+                 {"Mi\xC3\xA9rcoles", "MI\xC3\x89"}, {"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\x89"}};
     for (const auto& c : cases)
         EXPECT_EQ(DayName(c.day), c.shown) << c.day;
 }
