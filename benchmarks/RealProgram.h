@@ -44,10 +44,9 @@
 #include <unistd.h>
 
 #include "SampleSettings.h"
+#include "app/support/ChildStart.h"
 #include "app/support/X11Client.h"
 #include "presentation/Flavor.h"
-
-extern char** environ;
 
 namespace bench
 {
@@ -151,9 +150,8 @@ public:
     {
         const std::string closed = "http://127.0.0.1:9";
         std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry)
+        for (const std::string& text : apptest::OwnEnvironment())
         {
-            const std::string text = *entry;
             const std::string name = text.substr(0, text.find('='));
             std::string lower = name;
             std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -164,25 +162,13 @@ public:
             environment.push_back(std::string(name) + "=" + closed);
         for (const char* name : {"no_proxy", "NO_PROXY"})
             environment.push_back(std::string(name) + "=" + dataServerHost);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
-        const std::string out = folder.File("stdout.txt");
-        const std::string err = folder.File("stderr.txt");
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string program = folder.Executable();
-        char* argv[] = {program.data(), nullptr};
         m_started = MonotonicSeconds();
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+        if (apptest::StartChild(m_pid, folder.Path(), folder.Executable(), {}, environment,
+                                [&](posix_spawn_file_actions_t& actions) {
+                                    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+                                    apptest::WriteStreamsToFiles(actions, folder.Path());
+                                }) != 0)
             m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
     }
 
     ~ProgramChild() { Kill(); }

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "ChildStart.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,8 +18,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace apptest
 {
@@ -89,54 +89,36 @@ ProgramProcess::ProgramProcess(const ProgramDirectory& directory, bool withDispl
                                const std::vector<std::string>& arguments, StandardStreams streams)
 {
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry)
+    for (const std::string& entry : OwnEnvironment())
     {
-        if (!withDisplay && std::strncmp(*entry, "DISPLAY=", 8) == 0)
-            continue;
-        environment.emplace_back(*entry);
+        if (withDisplay || entry.rfind("DISPLAY=", 0) != 0)
+            environment.push_back(entry);
     }
     environment.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Started from its own directory, so that a file written relative to the
-    // working directory would show up there too.
-    posix_spawn_file_actions_addchdir_np(&actions, directory.Path().c_str());
-    const std::string out = directory.File("stdout.txt");
     m_errorPath = directory.File("stderr.txt");
-    const std::string& err = m_errorPath;
     // The pipe's read end is closed before the start: every write to it fails.
     int unread[2] = {-1, -1};
-    if (streams == StandardStreams::Closed)
-    {
-        for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-            posix_spawn_file_actions_addclose(&actions, stream);
-    }
-    else if (streams == StandardStreams::UnreadPipe)
+    if (streams == StandardStreams::UnreadPipe)
     {
         if (pipe2(unread, O_CLOEXEC) != 0)
             throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
         close(unread[0]);
-        posix_spawn_file_actions_adddup2(&actions, unread[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, unread[1], STDERR_FILENO);
     }
-    else
-    {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    std::string program = directory.Executable();
-    std::vector<std::string> words = arguments;
-    std::vector<char*> argv{program.data()};
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int result = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const int result = StartChild(m_pid, directory.Path(), directory.Executable(), arguments, environment,
+                                  [&](posix_spawn_file_actions_t& actions) {
+                                      if (streams == StandardStreams::Closed)
+                                      {
+                                          for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                                              posix_spawn_file_actions_addclose(&actions, stream);
+                                      }
+                                      else if (streams == StandardStreams::UnreadPipe)
+                                      {
+                                          posix_spawn_file_actions_adddup2(&actions, unread[1], STDOUT_FILENO);
+                                          posix_spawn_file_actions_adddup2(&actions, unread[1], STDERR_FILENO);
+                                      }
+                                      else
+                                          WriteStreamsToFiles(actions, directory.Path());
+                                  });
     if (unread[1] >= 0)
         close(unread[1]);
     if (result != 0)

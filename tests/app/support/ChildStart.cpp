@@ -1,0 +1,54 @@
+#include "ChildStart.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace apptest
+{
+
+int StartChild(pid_t& pid, const std::string& folder, const std::string& program,
+               const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+               const std::function<void(posix_spawn_file_actions_t&)>& streams)
+{
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> entries = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Started from its own folder, so that a file written relative to the
+    // working directory would show up there too.
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    streams(actions);
+    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+void WriteStreamsToFiles(posix_spawn_file_actions_t& actions, const std::string& folder)
+{
+    const std::string out = folder + "/stdout.txt";
+    const std::string err = folder + "/stderr.txt";
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+}
+
+std::vector<std::string> OwnEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+    return environment;
+}
+
+} // namespace apptest

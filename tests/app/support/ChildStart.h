@@ -1,0 +1,30 @@
+// Starting a program of the build as a child process in a folder of its own,
+// as the tests and the benchmarks that run the real program do: its working
+// directory is that folder, and its standard streams are whatever the
+// caller sets up (files in the folder, closed, a pipe).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/types.h>
+
+namespace apptest
+{
+
+// Starts program with the arguments after its name and exactly the given
+// environment, in folder; streams adds the child's standard streams to the
+// start's file actions. Returns posix_spawn's result: 0 when pid is set.
+int StartChild(pid_t& pid, const std::string& folder, const std::string& program,
+               const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+               const std::function<void(posix_spawn_file_actions_t&)>& streams);
+
+// Output and error written to "stdout.txt" and "stderr.txt" in folder.
+void WriteStreamsToFiles(posix_spawn_file_actions_t& actions, const std::string& folder);
+
+// This process's environment.
+std::vector<std::string> OwnEnvironment();
+
+} // namespace apptest
