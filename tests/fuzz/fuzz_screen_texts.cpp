@@ -3,8 +3,8 @@
 // current conditions' condition lines, an extended forecast box of one day
 // (day name, condition lines, values and their places), the travel cities'
 // row of one city. The condition lines
-// of a box stay within two lines of ten characters; every place is a
-// number.
+// of a box stay within two lines of ten characters as the fonts draw them
+// (Utf8Columns); every place is a number.
 //
 // Input: one byte of choices (lowest bit: the city is dark; next: the
 // travel row's temperatures swapped), then the texts separated by NUL
@@ -21,6 +21,7 @@
 #include "FuzzSupport.h"
 #include "engine/SpriteFont.h"
 #include "foundation/Text.h"
+#include "foundation/Utf8.h"
 #include "segments/CurrentConditionsTexts.h"
 #include "segments/ExtendedForecastLayout.h"
 #include "segments/TravelCitiesLayout.h"
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzing::Broken("a forecast box holds more than two condition lines");
     for (const std::string& line : lines)
     {
-        if (line.size() > 10)
+        if (Utf8Columns(line) > 10)
             fuzzing::Broken("a condition line of a forecast box is longer than ten characters");
     }
     for (const ExtendedForecastLayout::BoxText& text : ExtendedForecastLayout::LayOutBox(&day, "", Font("tarnixa"), Font("tarnixlargee")))
