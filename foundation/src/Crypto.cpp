@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -443,9 +442,7 @@ GuardedFileCheck CheckGuardedFile(const std::string& path, const uint32_t& seed)
     if (!file.is_open())
     {
         check.outcome = GuardedFileCheck::Outcome::CannotRead;
-        char text[256];
-        // GNU strerror_r: the text may not be in the buffer.
-        check.reason = strerror_r(errno, text, sizeof text);
+        check.reason = SystemErrorText(errno);
         return check;
     }
     check.outcome = VerifyFromStream(file, seed) ? GuardedFileCheck::Outcome::Verified

@@ -30,15 +30,6 @@
 
 namespace {
 
-std::string SystemErrorText(int error)
-{
-    if (error == 0)
-        return "unknown error";
-    char buffer[256];
-    // GNU strerror_r: returns a pointer to the text, not always into buffer.
-    return strerror_r(error, buffer, sizeof buffer);
-}
-
 void TrimLine(std::string& line, bool trimBoth)
 {
     if (trimBoth)
@@ -130,6 +121,15 @@ size_t OverlongWordCut(std::string_view text, size_t start, size_t width)
 }
 
 } // namespace
+
+std::string SystemErrorText(int error)
+{
+    if (error == 0)
+        return "unknown error";
+    char buffer[256];
+    // GNU strerror_r: returns a pointer to the text, not always into buffer.
+    return strerror_r(error, buffer, sizeof buffer);
+}
 
 const RE2::Options& ByteRegexOptions()
 {

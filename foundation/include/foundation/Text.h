@@ -110,6 +110,8 @@ glm::ivec2 RectDistance(const glm::ivec2& point, const IntRect& rect);
 int32_t IntegerNoise(int32_t value);
 
 // Files. Failures come back as OpResult with the system's reason.
+// The system's text for an errno value; "unknown error" for 0.
+std::string SystemErrorText(int error);
 bool FileExists(const std::string& path);
 OpResult OpenFile(std::ifstream& stream, const std::string& path, std::ios_base::openmode mode);
 // OpenFile's checks: a path that is no regular file (notRegular set) is
