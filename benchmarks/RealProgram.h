@@ -97,18 +97,9 @@ public:
             return;
         }
         m_path = pattern;
-        std::error_code error;
-        // A hard link or a copy, not a symbolic link: the program takes the
-        // folder of its own resolved path as its folder.
-        std::filesystem::create_hard_link(ZEPHRA_RUNTIME_DIR "/zephra", Executable(), error);
-        if (error)
-            std::filesystem::copy_file(ZEPHRA_RUNTIME_DIR "/zephra", Executable(), error);
-        if (error)
-        {
-            m_error = "cannot place the program: " + error.message();
+        m_error = apptest::PlaceProgram(m_path, ZEPHRA_RUNTIME_DIR "/zephra", ZEPHRA_RUNTIME_DIR "/Data.000");
+        if (!m_error.empty())
             return;
-        }
-        std::filesystem::create_symlink(ZEPHRA_RUNTIME_DIR "/Data.000", File("Data.000"), error);
         ConfigData locale;
         sample_settings::MakeLocale(locale);
         ProfileData profile;

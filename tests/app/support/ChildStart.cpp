@@ -1,5 +1,8 @@
 #include "ChildStart.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,6 +10,22 @@ extern char** environ;
 
 namespace apptest
 {
+
+std::string PlaceProgram(const std::string& folder, const std::string& program, const std::string& archive)
+{
+    const std::string placed = folder + "/zephra";
+    std::error_code error;
+    std::filesystem::create_hard_link(program, placed, error);
+    if (error)
+        std::filesystem::copy_file(program, placed, error);
+    if (error)
+        return "cannot place the program: " + error.message();
+    if (!archive.empty())
+        std::filesystem::create_symlink(archive, folder + "/Data.000", error);
+    if (error)
+        return "cannot link the archive: " + error.message();
+    return {};
+}
 
 int StartChild(pid_t& pid, const std::string& folder, const std::string& program,
                const std::vector<std::string>& arguments, const std::vector<std::string>& environment,

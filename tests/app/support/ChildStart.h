@@ -1,7 +1,8 @@
 // Starting a program of the build as a child process in a folder of its own,
-// as the tests and the benchmarks that run the real program do: its working
-// directory is that folder, and its standard streams are whatever the
-// caller sets up (files in the folder, closed, a pipe).
+// as the tests and the benchmarks that run the real program do: the program
+// placed in the folder as build/bin holds it, its working directory that
+// folder, and its standard streams whatever the caller sets up (files in the
+// folder, closed, a pipe).
 #pragma once
 
 #include <functional>
@@ -13,6 +14,12 @@
 
 namespace apptest
 {
+
+// Places program in folder as "zephra": a hard link, or a copy where the file
+// system allows none, never a symbolic link, since the program takes the
+// folder of its own resolved path as its folder. A non-empty archive is
+// linked beside it as "Data.000". Empty, or why it could not be done.
+std::string PlaceProgram(const std::string& folder, const std::string& program, const std::string& archive);
 
 // Starts program with the arguments after its name and exactly the given
 // environment, in folder; streams adds the child's standard streams to the

@@ -70,12 +70,10 @@ ProgramDirectory::ProgramDirectory(const std::string& programPath, bool withArch
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     m_path = std::filesystem::absolute(pattern).string();
 
-    std::error_code error;
-    std::filesystem::create_hard_link(programPath, Executable(), error);
-    if (error)
-        std::filesystem::copy_file(programPath, Executable());
-    if (withArchive)
-        std::filesystem::create_symlink(std::string(ZEPHRA_RUNTIME_DIR) + "/Data.000", File("Data.000"));
+    const std::string placed =
+        PlaceProgram(m_path, programPath, withArchive ? std::string(ZEPHRA_RUNTIME_DIR) + "/Data.000" : "");
+    if (!placed.empty())
+        throw std::runtime_error(placed);
 }
 
 ProgramDirectory::~ProgramDirectory()
