@@ -32,6 +32,8 @@
 #include "foundation/DataManager.h"
 #include "foundation/Text.h"
 
+#include "Statistics.h"
+
 namespace
 {
 
@@ -134,14 +136,7 @@ void BM_OpenAndVerifyArchive(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAndVerifyArchive)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseManualTime();
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
+using bench::Median;
 
 // Drops the file's pages from the page cache, as a reboot would, without
 // root's rights: the kernel lets go of clean pages on request, and those
