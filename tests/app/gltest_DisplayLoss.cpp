@@ -101,14 +101,19 @@ TEST(DisplayLoss, TheXServerGoneDuringAStartEndsTheProgramWithoutWaitingForItsTr
         << ReadText(directory.File("stderr.txt"));
 
     server.Kill();
-    EXPECT_EQ(program.Wait(ExitTimeout), 1) << ReadText(directory.File("stderr.txt"));
+    const int status = program.Wait(ExitTimeout);
+    const std::string log = ReadText(directory.File("log.txt"));
+    const std::string lastLines = log.substr(log.size() - std::min<size_t>(log.size(), 3000));
+    EXPECT_EQ(status, 1) << ReadText(directory.File("stderr.txt")) << "\n--- the log's end:\n" << lastLines;
     const std::string errors = ReadText(directory.File("stderr.txt"));
     // Xlib's own end: it says the connection broke, or names the error of
     // the read that found it gone (EAGAIN when a non-blocking read did).
     EXPECT_TRUE(errors.find("X connection to") != std::string::npos ||
                 errors.find("XIO:  fatal IO error") != std::string::npos)
         << errors;
-    const std::string log = ReadText(directory.File("log.txt"));
-    const std::string lastLines = log.substr(log.size() - std::min<size_t>(log.size(), 3000));
-    EXPECT_EQ(log.find("Timeout was reached"), std::string::npos) << lastLines;
+    // On a busy machine the server's end can be seen after the transfers
+    // have reached their limit of their own; the end must not wait for them.
+    const size_t lost = log.find("The connection to the X server was lost");
+    ASSERT_NE(lost, std::string::npos) << lastLines;
+    EXPECT_EQ(log.find("Timeout was reached", lost), std::string::npos) << lastLines;
 }

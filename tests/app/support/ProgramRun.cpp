@@ -142,6 +142,14 @@ bool ProgramProcess::IsRunning()
     {
         m_reaped = true;
         m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // Said where every test looks for what the program said: an end by
+        // a signal leaves no word of its own.
+        if (WIFSIGNALED(status))
+        {
+            std::ofstream out(m_errorPath, std::ios::app);
+            out << "\n--- ended by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")"
+                << (WCOREDUMP(status) ? ", core dumped" : "") << "\n";
+        }
         return false;
     }
     return true;
