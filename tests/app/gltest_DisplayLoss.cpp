@@ -104,8 +104,8 @@ TEST(DisplayLoss, TheXServerGoneDuringAStartEndsTheProgramWithoutWaitingForItsTr
     const int status = program.Wait(ExitTimeout);
     const std::string log = ReadText(directory.File("log.txt"));
     const std::string lastLines = log.substr(log.size() - std::min<size_t>(log.size(), 3000));
-    EXPECT_EQ(status, 1) << ReadText(directory.File("stderr.txt")) << "\n--- the log's end:\n" << lastLines;
     const std::string errors = ReadText(directory.File("stderr.txt"));
+    EXPECT_EQ(status, 1) << errors << "\n--- the log's end:\n" << lastLines;
     // Xlib's own end: it says the connection broke, or names the error of
     // the read that found it gone (EAGAIN when a non-blocking read did).
     EXPECT_TRUE(errors.find("X connection to") != std::string::npos ||

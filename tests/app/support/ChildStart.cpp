@@ -20,8 +20,9 @@ std::string PlaceProgram(const std::string& folder, const std::string& program, 
         std::filesystem::copy_file(program, placed, error);
     if (error)
         return "cannot place the program: " + error.message();
-    if (!archive.empty())
-        std::filesystem::create_symlink(archive, folder + "/Data.000", error);
+    if (archive.empty())
+        return {};
+    std::filesystem::create_symlink(archive, folder + "/Data.000", error);
     if (error)
         return "cannot link the archive: " + error.message();
     return {};
